@@ -1,0 +1,7 @@
+// kestrune: the game.
+#include <cstdio>
+
+int main() {
+    std::puts("Kestrune");
+    return 0;
+}

@@ -1,0 +1,2 @@
+// kestrune-relay: the room service.
+int main() { return 0; }

@@ -1,0 +1,234 @@
+// The room service's wire protocol: one kind byte, then the message's fields in a fixed order
+// (little-endian fixed-width integers, finite 32-bit floats, u16-length-prefixed bounded strings,
+// u8-counted bounded lists). Decoding any input returns an error or a message, never UB.
+// Depends on byte_reader / byte_writer, wire_types.h and protocol_limits.h.
+#pragma once
+
+#include "rooms/byte_reader.h"
+#include "rooms/protocol_limits.h"
+#include "rooms/wire_types.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrune::rooms {
+
+enum class MessageKind : std::uint8_t {
+    // client -> server
+    Hello = 1,
+    Probe = 2,
+    Ping = 3,
+    JoinRandom = 4,
+    CreateRoom = 5,
+    CloseRoom = 6,
+    CreateObject = 7,
+    RemoteCall = 8,
+    StateRecord = 9,
+    // server -> client
+    Welcome = 64,
+    ProbeReply = 65,
+    Pong = 66,
+    JoinRandomFailed = 67,
+    CreateRoomFailed = 68,
+    JoinedRoom = 69,
+    PlayerEntered = 70,
+    PlayerLeft = 71,
+    MasterSwitched = 72,
+    ObjectCreated = 73,
+    ObjectDestroyed = 74,
+    RelayedCall = 75,
+    RelayedState = 76,
+    RequestRejected = 77,
+};
+
+const char* message_kind_name(MessageKind kind);
+// The channel a message of this kind must travel on (state records and pings: the state channel).
+std::uint8_t channel_of(MessageKind kind);
+
+// ---- client -> server ----
+struct Hello {
+    std::uint32_t magic = kProtocolMagic;
+    std::uint16_t protocol = kProtocolVersion;
+    std::string game_version;  // clients of different versions never meet
+    friend bool operator==(const Hello&, const Hello&) = default;
+};
+// Asks "is this a relay?" without entering the service.
+struct Probe {
+    std::uint32_t magic = kProtocolMagic;
+    std::uint16_t protocol = kProtocolVersion;
+    friend bool operator==(const Probe&, const Probe&) = default;
+};
+struct Ping {
+    std::uint32_t stamp = 0;  // the client's clock in ms, echoed back
+    friend bool operator==(const Ping&, const Ping&) = default;
+};
+struct JoinRandom {
+    Properties expected;
+    std::uint8_t expected_max_players = 0;  // 0: any
+    friend bool operator==(const JoinRandom&, const JoinRandom&) = default;
+};
+struct CreateRoom {
+    std::uint8_t max_players = 0;  // 0: the server's limit
+    Properties custom;
+    std::vector<std::string> lobby_properties;  // the keys random joins may match on
+    bool visible = true;
+    bool open = true;
+    friend bool operator==(const CreateRoom&, const CreateRoom&) = default;
+};
+struct CloseRoom {
+    friend bool operator==(const CloseRoom&, const CloseRoom&) = default;
+};
+struct CreateObject {
+    std::int32_t view_id = 0;
+    std::string template_name;
+    Vec3 position;
+    Quat rotation;
+    std::uint8_t group = 0;
+    friend bool operator==(const CreateObject&, const CreateObject&) = default;
+};
+struct RemoteCall {
+    std::int32_t view_id = 0;
+    std::string method;
+    std::vector<Value> args;
+    bool buffered = false;
+    friend bool operator==(const RemoteCall&, const RemoteCall&) = default;
+};
+struct StateRecord {
+    std::int32_t view_id = 0;
+    std::vector<std::uint8_t> data;
+    friend bool operator==(const StateRecord&, const StateRecord&) = default;
+};
+
+// ---- server -> client ----
+struct Welcome {
+    std::uint16_t protocol = kProtocolVersion;
+    // Remote calls any member may send about any object of its room (the rest: owner only).
+    std::vector<std::string> any_member_calls;
+    friend bool operator==(const Welcome&, const Welcome&) = default;
+};
+struct ProbeReply {
+    std::uint32_t magic = kProtocolMagic;
+    std::uint16_t protocol = kProtocolVersion;
+    friend bool operator==(const ProbeReply&, const ProbeReply&) = default;
+};
+struct Pong {
+    std::uint32_t stamp = 0;
+    friend bool operator==(const Pong&, const Pong&) = default;
+};
+struct JoinRandomFailed {
+    std::string reason;
+    friend bool operator==(const JoinRandomFailed&, const JoinRandomFailed&) = default;
+};
+struct CreateRoomFailed {
+    std::string reason;
+    friend bool operator==(const CreateRoomFailed&, const CreateRoomFailed&) = default;
+};
+struct JoinedRoom {
+    std::string room_name;
+    std::int32_t actor = 0;
+    std::int32_t master_actor = 0;
+    std::uint8_t max_players = 0;
+    Properties custom;
+    std::vector<std::int32_t> actors;  // every member in join order, this client included
+    friend bool operator==(const JoinedRoom&, const JoinedRoom&) = default;
+};
+struct PlayerEntered {
+    std::int32_t actor = 0;
+    friend bool operator==(const PlayerEntered&, const PlayerEntered&) = default;
+};
+struct PlayerLeft {
+    std::int32_t actor = 0;
+    friend bool operator==(const PlayerLeft&, const PlayerLeft&) = default;
+};
+struct MasterSwitched {
+    std::int32_t actor = 0;
+    friend bool operator==(const MasterSwitched&, const MasterSwitched&) = default;
+};
+struct ObjectCreated {
+    std::int32_t view_id = 0;
+    std::int32_t owner = 0;
+    std::string template_name;
+    Vec3 position;
+    Quat rotation;
+    std::uint8_t group = 0;
+    friend bool operator==(const ObjectCreated&, const ObjectCreated&) = default;
+};
+struct ObjectDestroyed {
+    std::int32_t view_id = 0;
+    friend bool operator==(const ObjectDestroyed&, const ObjectDestroyed&) = default;
+};
+struct RelayedCall {
+    std::int32_t sender = 0;
+    std::int32_t view_id = 0;
+    std::string method;
+    std::vector<Value> args;
+    friend bool operator==(const RelayedCall&, const RelayedCall&) = default;
+};
+struct RelayedState {
+    std::int32_t sender = 0;
+    std::int32_t view_id = 0;
+    std::vector<std::uint8_t> data;
+    friend bool operator==(const RelayedState&, const RelayedState&) = default;
+};
+// A request the server refused without ending the connection (bad view id, not in a room, ...).
+struct RequestRejected {
+    MessageKind request = MessageKind::Hello;
+    std::string reason;
+    friend bool operator==(const RequestRejected&, const RequestRejected&) = default;
+};
+
+// The kind byte of a message, checked to be a known kind.
+DecodeError read_kind(std::span<const std::uint8_t> bytes, MessageKind& kind);
+
+// Encoders never fail; a string or list over its bound is cut to fit its length field, so the
+// sender checks its input first (the client decodes what it encoded before sending).
+std::vector<std::uint8_t> encode(const Hello& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, Hello& out);
+std::vector<std::uint8_t> encode(const Probe& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, Probe& out);
+std::vector<std::uint8_t> encode(const Ping& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, Ping& out);
+std::vector<std::uint8_t> encode(const JoinRandom& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, JoinRandom& out);
+std::vector<std::uint8_t> encode(const CreateRoom& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, CreateRoom& out);
+std::vector<std::uint8_t> encode(const CloseRoom& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, CloseRoom& out);
+std::vector<std::uint8_t> encode(const CreateObject& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, CreateObject& out);
+std::vector<std::uint8_t> encode(const RemoteCall& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, RemoteCall& out);
+std::vector<std::uint8_t> encode(const StateRecord& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, StateRecord& out);
+std::vector<std::uint8_t> encode(const Welcome& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, Welcome& out);
+std::vector<std::uint8_t> encode(const ProbeReply& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, ProbeReply& out);
+std::vector<std::uint8_t> encode(const Pong& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, Pong& out);
+std::vector<std::uint8_t> encode(const JoinRandomFailed& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, JoinRandomFailed& out);
+std::vector<std::uint8_t> encode(const CreateRoomFailed& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, CreateRoomFailed& out);
+std::vector<std::uint8_t> encode(const JoinedRoom& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, JoinedRoom& out);
+std::vector<std::uint8_t> encode(const PlayerEntered& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, PlayerEntered& out);
+std::vector<std::uint8_t> encode(const PlayerLeft& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, PlayerLeft& out);
+std::vector<std::uint8_t> encode(const MasterSwitched& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, MasterSwitched& out);
+std::vector<std::uint8_t> encode(const ObjectCreated& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, ObjectCreated& out);
+std::vector<std::uint8_t> encode(const ObjectDestroyed& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, ObjectDestroyed& out);
+std::vector<std::uint8_t> encode(const RelayedCall& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, RelayedCall& out);
+std::vector<std::uint8_t> encode(const RelayedState& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, RelayedState& out);
+std::vector<std::uint8_t> encode(const RequestRejected& message);
+DecodeError decode(std::span<const std::uint8_t> bytes, RequestRejected& out);
+
+}  // namespace kestrune::rooms

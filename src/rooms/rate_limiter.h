@@ -1,0 +1,25 @@
+// A token bucket: `rate` tokens a second up to `burst`; take() fails once the bucket is dry.
+// The room core keeps two per client (messages and bytes). Time comes from the caller.
+// Depends on the standard library only.
+#pragma once
+
+#include <cstdint>
+
+namespace kestrune::rooms {
+
+class RateLimiter {
+public:
+    RateLimiter() = default;
+    RateLimiter(double rate_per_second, double burst, std::uint64_t now_ms);
+
+    // Refills for the time since the last call, then takes `amount` if that many are there.
+    bool take(double amount, std::uint64_t now_ms);
+
+private:
+    double rate_ = 0;
+    double burst_ = 0;
+    double tokens_ = 0;
+    std::uint64_t last_ms_ = 0;
+};
+
+}  // namespace kestrune::rooms

@@ -1,0 +1,126 @@
+// The relay's logic with no sockets: clients, version partitions, rooms, serial matching, the
+// per-room replay cache, view id checks, ownership checks, rate limits and leave handling.
+// A transport steps it with (client, message) and sends what it returns; time is the caller's.
+// Depends on room.h, rate_limiter.h, disconnect_cause.h, protocol.h.
+#pragma once
+
+#include "rooms/disconnect_cause.h"
+#include "rooms/rate_limiter.h"
+#include "rooms/room.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrune::rooms {
+
+struct RoomCoreSettings {
+    std::size_t max_clients = 4000;
+    std::size_t max_clients_per_address = 16;
+    std::uint64_t hello_timeout_ms = 5000;
+    // Per client. The game sends about 35 state records and up to 60 calls a second.
+    double messages_per_second = 500;
+    double message_burst = 1000;
+    double bytes_per_second = 64 * 1024;
+    double byte_burst = 128 * 1024;
+    // Per room: object creations plus buffered calls kept for joiners.
+    std::size_t max_cache_entries = 256;
+    std::size_t max_cache_bytes = 64 * 1024;
+    // Calls any member may send about any object of its room: the game sends a fighter's mana on
+    // the other fighter's behalf when that fighter gains mana from a hit it landed.
+    std::vector<std::string> any_member_calls = {"SyncMana"};
+};
+
+struct Outgoing {
+    ClientId to = 0;
+    std::uint8_t channel = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Kick {
+    ClientId client = 0;
+    DisconnectCause cause = DisconnectCause::None;
+};
+
+// What one step produced: messages to send (in order), connections to end, and log lines.
+struct CoreOutput {
+    std::vector<Outgoing> messages;
+    std::vector<Kick> kicks;
+    std::vector<std::string> log;
+    void clear() {
+        messages.clear();
+        kicks.clear();
+        log.clear();
+    }
+};
+
+class RoomCore {
+public:
+    explicit RoomCore(RoomCoreSettings settings = {});
+
+    void connect(ClientId id, const std::string& address, std::uint64_t now_ms, CoreOutput& out);
+    void receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes,
+                 std::uint64_t now_ms, CoreOutput& out);
+    // The transport lost the client (or finished ending a kicked one, which is ignored).
+    void disconnect(ClientId id, std::uint64_t now_ms, CoreOutput& out);
+    // Ends clients that never said hello.
+    void tick(std::uint64_t now_ms, CoreOutput& out);
+
+    std::size_t client_count() const { return clients_.size(); }
+    std::size_t room_count() const { return rooms_.size(); }
+    // The room a client is in, or null (for tests and status).
+    const Room* room_of(ClientId id) const;
+    const RoomCoreSettings& settings() const { return settings_; }
+
+private:
+    enum class Phase : std::uint8_t { AwaitingHello, InService, InRoom };
+
+    struct ClientRecord {
+        std::string address;
+        Phase phase = Phase::AwaitingHello;
+        std::string version;
+        std::uint64_t connected_at = 0;
+        RateLimiter messages;
+        RateLimiter bytes;
+        std::uint64_t room = 0;  // serial of its room while InRoom
+        std::int32_t actor = 0;
+        std::uint64_t drops = 0;
+    };
+
+    void kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out);
+    void drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out);
+    void reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why,
+                CoreOutput& out);
+
+    // Decodes, or kicks the sender for a malformed message and returns false.
+    template <class Message>
+    bool decoded(ClientId id, std::span<const std::uint8_t> bytes, Message& m, CoreOutput& out);
+
+    void on_hello(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void on_probe(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void on_ping(ClientId id, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void on_join_random(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void on_create_room(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void on_close_room(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void on_create_object(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void on_remote_call(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void on_state_record(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+
+    void join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out);
+    void leave(ClientId id, ClientRecord& c, CoreOutput& out);
+    bool cache_has_room(const Room& room, std::size_t bytes) const;
+    bool any_member_may_call(const std::string& method) const;
+
+    RoomCoreSettings settings_;
+    std::unordered_map<ClientId, ClientRecord> clients_;
+    std::unordered_map<std::string, std::size_t> per_address_;
+    std::map<std::uint64_t, Room> rooms_;  // by serial: creation order
+    std::uint64_t next_room_serial_ = 1;
+    std::uint64_t last_hello_scan_ms_ = 0;
+};
+
+}  // namespace kestrune::rooms

@@ -1,0 +1,63 @@
+// The two faces of a transport: the server end (many connections) and the client end (one).
+// Implemented over ENet (enet_server_transport, enet_client_transport) and in memory
+// (memory_hub) so the relay server and the client run unchanged over either.
+// Depends on the standard library only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrune::rooms {
+
+using ConnectionId = std::uint32_t;
+
+enum class TransportEventKind : std::uint8_t { Connected, Received, Disconnected };
+
+struct TransportEvent {
+    TransportEventKind kind = TransportEventKind::Received;
+    ConnectionId connection = 0;  // server end only
+    std::uint8_t channel = 0;
+    std::vector<std::uint8_t> bytes;
+    std::string address;  // Connected, server end: the peer's address without the port
+    std::uint32_t code = 0;  // Disconnected: the code the other end gave (0: none, or a timeout)
+};
+
+// Bytes moved by a transport, for status lines and benchmarks.
+struct TrafficCounters {
+    std::uint64_t bytes_sent = 0;
+    std::uint64_t bytes_received = 0;
+    std::uint64_t datagrams_filtered = 0;  // dropped before the protocol stack saw them
+    std::uint64_t service_failures = 0;    // failed service calls, survived
+};
+
+class ServerTransport {
+public:
+    virtual ~ServerTransport() = default;
+    // Waits up to `wait_ms` for the first event, then appends every event ready.
+    virtual void service(int wait_ms, std::vector<TransportEvent>& out) = 0;
+    virtual void send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) = 0;
+    // Ends a connection after what was queued for it, telling the other end `code`.
+    virtual void disconnect(ConnectionId connection, std::uint32_t code) = 0;
+    // Pushes queued messages out now.
+    virtual void flush() = 0;
+    virtual std::uint64_t now_ms() const = 0;
+    virtual TrafficCounters traffic() const = 0;
+};
+
+class ClientTransport {
+public:
+    virtual ~ClientTransport() = default;
+    // Never blocks.
+    virtual void service(std::vector<TransportEvent>& out) = 0;
+    virtual void send(std::uint8_t channel, std::span<const std::uint8_t> bytes) = 0;
+    // Ends the connection at once; no event follows.
+    virtual void disconnect(std::uint32_t code) = 0;
+    virtual void flush() = 0;
+    virtual std::uint64_t now_ms() const = 0;
+    // An OS handle that becomes readable when data arrives (-1 when there is none).
+    virtual int wait_handle() const = 0;
+};
+
+}  // namespace kestrune::rooms
