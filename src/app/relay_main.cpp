@@ -1,2 +1,157 @@
-// kestrune-relay: the room service.
-int main() { return 0; }
+// kestrune-relay: the room service as a program. Parses --port, --bind, --max-clients, runs the
+// relay on its own thread, logs plain lines, prints a status line every 10 s, and stops cleanly on
+// SIGINT / SIGTERM (waited for with sigtimedwait, so no signal handler and no global flag).
+// Depends on rooms/relay_runner.h.
+#include "rooms/relay_runner.h"
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct RelayArgs {
+    std::string bind = "127.0.0.1";
+    unsigned port = 7777;
+    unsigned max_clients = 4000;
+    bool help = false;
+};
+
+const char* kUsage =
+    "usage: kestrune-relay [--port N] [--bind ADDR] [--max-clients N] [--help]\n"
+    "  --port N         UDP port to listen on (default 7777)\n"
+    "  --bind ADDR      IPv4 address to listen on (default 127.0.0.1; 0.0.0.0 for LAN play)\n"
+    "  --max-clients N  most clients served at once (default 4000, at most 4079)\n";
+
+bool read_number(const std::string& text, unsigned low, unsigned high, unsigned& out) {
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            args.help = true;
+            continue;
+        }
+        if (a != "--port" && a != "--bind" && a != "--max-clients") {
+            error = "unknown option " + a;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = a + " needs a value";
+            return false;
+        }
+        std::string v = argv[++i];
+        if (a == "--bind") {
+            args.bind = v;
+        } else if (a == "--port" && !read_number(v, 1, 65535, args.port)) {
+            error = "--port wants 1..65535, not " + v;
+            return false;
+        } else if (a == "--max-clients" && !read_number(v, 1, 4079, args.max_clients)) {
+            error = "--max-clients wants 1..4079, not " + v;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Lines from the relay thread and from main, whole and timestamped.
+class LineLog {
+public:
+    void write(const std::string& line) {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        char stamp[32] = "";
+        if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::fprintf(stderr, "%s kestrune-relay: %s\n", stamp, line.c_str());
+        std::fflush(stderr);
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kestrune::rooms;
+    RelayArgs args;
+    std::string error;
+    if (!parse_args(argc, argv, args, error)) {
+        std::fprintf(stderr, "kestrune-relay: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (args.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    // Block the stop signals before the relay thread exists, so only sigtimedwait sees them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    if (int e = pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr); e != 0) {
+        std::fprintf(stderr, "kestrune-relay: cannot block signals (error %d)\n", e);
+        return 1;
+    }
+
+    LineLog log;
+    RelayOptions options;
+    options.bind_address = args.bind;
+    options.port = static_cast<std::uint16_t>(args.port);
+    options.core.max_clients = args.max_clients;
+    options.log = [&log](const std::string& line) { log.write(line); };
+    RelayRunner relay;
+    if (!relay.start(options)) {
+        log.write("cannot start: " + relay.error());
+        return 1;
+    }
+
+    RelayRunnerStats last = relay.stats();
+    timespec last_time{};
+    clock_gettime(CLOCK_MONOTONIC, &last_time);
+    while (true) {
+        timespec wait{10, 0};
+        int caught = sigtimedwait(&stop_signals, nullptr, &wait);
+        if (caught == SIGINT || caught == SIGTERM) {
+            log.write(std::string("stopping on ") + (caught == SIGINT ? "SIGINT" : "SIGTERM"));
+            break;
+        }
+        if (caught < 0 && errno != EAGAIN && errno != EINTR) {
+            log.write("cannot wait for signals; stopping");
+            break;
+        }
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        double seconds = static_cast<double>(now.tv_sec - last_time.tv_sec) +
+                         static_cast<double>(now.tv_nsec - last_time.tv_nsec) / 1e9;
+        if (seconds < 9.5) continue;  // woken early by EINTR: status stays on its 10 s beat
+        RelayRunnerStats s = relay.stats();
+        double in = static_cast<double>(s.relay.messages_in - last.relay.messages_in) / seconds;
+        double out = static_cast<double>(s.relay.messages_out - last.relay.messages_out) / seconds;
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "status: %zu clients, %zu rooms, %.0f messages/s in, %.0f messages/s out, "
+                      "%llu datagrams filtered",
+                      s.relay.clients, s.relay.rooms, in, out,
+                      static_cast<unsigned long long>(s.relay.traffic.datagrams_filtered));
+        log.write(line);
+        last = s;
+        last_time = now;
+    }
+    relay.stop();
+    log.write("stopped");
+    return 0;
+}

@@ -1,6 +1,6 @@
-// The World's diagnostic log: plain lines to standard error and, once a file is opened, appended
-// to that file too; the last lines stay in memory for tests and the debug overlay.
-// Depends on the C library's file calls only. Used from the main thread only.
+// The World's diagnostic log: one plain "level: text" line per call, to standard error and, once a
+// file is opened, appended to that file too; the last lines stay in memory for tests and the
+// debug overlay. Depends on POSIX file calls only. Used from the main thread only.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,9 @@ public:
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
-    bool OpenFile(const std::string& path);         // append to this file too; false (and a line on stderr) on failure
+    // Appends to this file too (replacing any file opened before). False on failure, with an
+    // error line (on stderr unless echo is off, and in Recent).
+    bool OpenFile(const std::string& path);
     void Info(std::string_view line);
     void Warning(std::string_view line);
     void Error(std::string_view line);

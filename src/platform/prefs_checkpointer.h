@@ -1,6 +1,7 @@
 // Copies a preference file's write-ahead log into the database file on a background thread with
 // its own SQLite connection, so a game write only appends to the log and never waits for that
-// copy and the disk syncs it needs. Depends on SQLite 3 and std::thread.
+// copy, nor for the disk syncs it needs, nor for the sync of a new log header when the log starts
+// over. Depends on SQLite 3 and std::thread.
 #pragma once
 
 #include <condition_variable>
@@ -27,6 +28,7 @@ public:
 
 private:
     void Run();
+    int StartLogOver();
 
     sqlite3* db_ = nullptr;
     std::thread thread_;

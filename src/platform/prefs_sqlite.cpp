@@ -22,9 +22,11 @@ namespace {
 
 constexpr int kApplicationId = 0x4b535452;  // "KSTR" in the file header marks our stores
 constexpr int kSchemaVersion = 1;
-// A game process holds the write lock for microseconds per write. Waiting longer than this means
-// another program holds the file; the write is then kept for later rather than stalling frames.
+// A game process holds the write lock for microseconds per write, the checkpoint thread for about
+// one disk sync. Waiting longer than this means another program holds the file; the write is then
+// kept for later rather than stalling frames.
 constexpr int kBusyTimeoutMs = 200;
+constexpr int kBusyStepUs = 100;
 // The game stores short words and numbers; anything this long is a bug, not a preference.
 constexpr std::size_t kMaxBytes = 1u << 20;
 
@@ -50,6 +52,14 @@ struct ResetOnExit {
         sqlite3_clear_bindings(statement);
     }
 };
+
+// SQLite's own wait sleeps 1, 2, 5, 10 ms and more between tries; short steps make a write that
+// meets the checkpoint thread's brief lock wait about as long as the lock is held.
+int WaitInShortSteps(void*, int tries) {
+    if (tries >= kBusyTimeoutMs * 1000 / kBusyStepUs) return 0;
+    ::usleep(kBusyStepUs);
+    return 1;
+}
 
 bool IsContentError(int rc) {
     int primary = rc & 0xff;
@@ -190,7 +200,10 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& path, Log& log) {
     sqlite3* db = store->db_;
     if (rc != SQLITE_OK) return failWith(db, rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, WaitInShortSteps, nullptr);
+    // Until the file is accepted, closing must not fold a log found beside it into it: a bad file
+    // is moved aside exactly as it was found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(db, "main") == 1) return fail(OpenStatus::Unusable, "the file is read-only");
 
     // Look before changing anything, so a file of another program is moved aside untouched.
@@ -202,13 +215,19 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& path, Log& log) {
     bool fresh = appId == 0 && version == 0 && objects == 0;
     if (!fresh) {
         if (appId != kApplicationId) {
-            return fail(OpenStatus::NotAStore, "a SQLite database of another kind (application id " +
-                                                   std::to_string(appId) + ")");
+            return fail(OpenStatus::NotAStore, "a SQLite database of another program, application id " +
+                                                   std::to_string(appId));
         }
         if (version != kSchemaVersion) {
             return fail(OpenStatus::NotAStore, "store version " + std::to_string(version) +
                                                    ", this build reads version " + std::to_string(kSchemaVersion));
         }
+        int64_t columns = 0;
+        rc = QueryInt(db,
+                      "SELECT count(*) FROM pragma_table_info('prefs') WHERE name IN ('key', 'kind', 'value')",
+                      columns);
+        if (rc != SQLITE_OK) return failWith(db, rc);
+        if (columns != 3) return fail(OpenStatus::NotAStore, "our mark but not our table");
         std::string check;
         rc = QueryText(db, "PRAGMA quick_check", check);
         if (rc != SQLITE_OK) return failWith(db, rc);
@@ -220,10 +239,11 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& path, Log& log) {
     if (rc != SQLITE_OK) return failWith(db, rc);
     bool wal = mode == "wal";
     // Synchronous NORMAL in WAL mode: a commit is a write() into the log and no fsync. Once the
-    // call returns the bytes are the kernel's, so a killed game loses nothing; only a power cut
-    // or a kernel crash can drop the last commits (the file stays whole). FULL would add an fsync
-    // to every write, measured at about a millisecond here and far more on slow storage: a frame
-    // stall. The checkpoint thread syncs the log and the file off the main thread soon after.
+    // call returns the bytes are the kernel's, so a killed game loses nothing; only a power cut or
+    // a kernel crash can drop the last commits, and the file stays whole. FULL adds an fsync to
+    // every write: measured by bench/prefs_write at 0.25 ms a write on this machine's SSD against
+    // 0.02 ms for NORMAL, and tens of milliseconds on a spinning disk or a slow card, a frame
+    // stall. The checkpoint thread syncs the log and the file soon after each burst of writes.
     rc = Exec(db, "PRAGMA synchronous=NORMAL");
     if (rc != SQLITE_OK) return failWith(db, rc);
 
@@ -244,8 +264,8 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& path, Log& log) {
             return failed;
         }
         if (appId != 0 && appId != kApplicationId) {
-            return fail(OpenStatus::NotAStore, "a SQLite database of another kind (application id " +
-                                                   std::to_string(appId) + ")");
+            return fail(OpenStatus::NotAStore, "a SQLite database of another program, application id " +
+                                                   std::to_string(appId));
         }
     }
 
@@ -283,6 +303,8 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& path, Log& log) {
         log.Warning("prefs: " + path + ": the file system refuses write-ahead logging (journal mode " + mode +
                     "); every write waits for the disk");
     }
+    // Accepted: the last connection to close folds the log into the file and removes it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     log.Info("prefs: using " + path);
     result.store = std::move(store);
     result.status = OpenStatus::Ok;
@@ -326,25 +348,25 @@ std::optional<PrefValue> SqliteStore::Read(const std::string& key) const {
     // case the file was edited by hand.
     int64_t kind = sqlite3_column_int64(select_, 0);
     int type = sqlite3_column_type(select_, 1);
+    std::optional<PrefValue> value;  // stays empty for a value no game build wrote
     if (kind == 0 && type == SQLITE_INTEGER) {
         int64_t v = sqlite3_column_int64(select_, 1);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-            return PrefValue(std::in_place_index<0>, static_cast<int>(v));
+            value.emplace(std::in_place_index<0>, static_cast<int>(v));
         }
     } else if (kind == 1 && type == SQLITE_NULL) {
-        return PrefValue(std::in_place_index<1>, std::numeric_limits<float>::quiet_NaN());
+        value.emplace(std::in_place_index<1>, std::numeric_limits<float>::quiet_NaN());
     } else if (kind == 1 && type == SQLITE_FLOAT) {
         double v = sqlite3_column_double(select_, 1);
         if (!std::isfinite(v) || std::fabs(v) <= std::numeric_limits<float>::max()) {
-            return PrefValue(std::in_place_index<1>, static_cast<float>(v));
+            value.emplace(std::in_place_index<1>, static_cast<float>(v));
         }
     } else if (kind == 2 && type == SQLITE_TEXT) {
-        const unsigned char* text = sqlite3_column_text(select_, 1);
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 1));
         int bytes = sqlite3_column_bytes(select_, 1);
-        return PrefValue(std::in_place_index<2>, std::string(reinterpret_cast<const char*>(text),
-                                                             static_cast<std::size_t>(bytes)));
+        value.emplace(std::in_place_index<2>, text != nullptr ? text : "", static_cast<std::size_t>(bytes));
     }
-    return std::nullopt;  // a value no game build wrote reads as missing
+    return value;
 }
 
 void SqliteStore::Write(const std::string& key, PrefValue value) {

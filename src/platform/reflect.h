@@ -74,6 +74,20 @@ struct ValueTraits<std::string> {
     }
 };
 
+// A 2-vector reads and writes as a list of two numbers: [x, y].
+template <>
+struct ValueTraits<Vector2> {
+    static std::string Name() { return "Vector2"; }
+    static Value To(Vector2 x) { return Value::List({Value::Float(x.x), Value::Float(x.y)}); }
+    static bool From(const Value& v, Vector2& out, World&, std::string& err) {
+        if (v.kind == Value::Kind::List && v.list.size() == 2 && v.list[0].IsNumber() && v.list[1].IsNumber()) {
+            out = {v.list[0].AsFloat(), v.list[1].AsFloat()};
+            return true;
+        }
+        return err = "expected [x, y]", false;
+    }
+};
+
 template <>
 struct ValueTraits<Vector3> {
     static std::string Name() { return "Vector3"; }

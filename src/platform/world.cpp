@@ -4,11 +4,23 @@
 #include <algorithm>
 
 #include "platform/animator_system.h"
+#include "platform/audio_source.h"
 #include "platform/audio_system.h"
+#include "platform/button.h"
+#include "platform/camera.h"
+#include "platform/canvas.h"
 #include "platform/event_system.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/light.h"
+#include "platform/mesh_renderer.h"
 #include "platform/network_client.h"
 #include "platform/physics.h"
+#include "platform/pointer_handlers.h"
+#include "platform/post_process_volume.h"
+#include "platform/rect_transform.h"
+#include "platform/slider.h"
+#include "platform/text.h"
 
 namespace kestrune {
 
@@ -538,6 +550,18 @@ namespace kestrune {
 
 void World::RegisterPlatformTypes() {
     types.Register(Transform::StaticType());
+    types.Register(RectTransform::StaticType());
+    types.Register(Canvas::StaticType());
+    types.Register(Image::StaticType());
+    types.Register(Text::StaticType());
+    types.Register(Button::StaticType());
+    types.Register(PointerHandlers::StaticType());
+    types.Register(Slider::StaticType());
+    types.Register(AudioSource::StaticType());
+    types.Register(MeshRenderer::StaticType());
+    types.Register(Camera::StaticType());
+    types.Register(Light::StaticType());
+    types.Register(PostProcessVolume::StaticType());
 }
 
 }  // namespace kestrune

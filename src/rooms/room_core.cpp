@@ -23,8 +23,6 @@ void broadcast(CoreOutput& out, const Room& room, ClientId except, const std::ve
 
 std::string client_label(ClientId id) { return "client " + std::to_string(id); }
 
-bool is_scene_view(std::int32_t view_id) { return view_id > 0 && view_id < kViewIdsPerActor; }
-
 }  // namespace
 
 RoomCore::RoomCore(RoomCoreSettings settings) : settings_(std::move(settings)) {
@@ -240,7 +238,7 @@ void RoomCore::on_create_object(ClientId id, ClientRecord& c, std::span<const st
     constexpr auto kind = static_cast<std::uint8_t>(MessageKind::CreateObject);
     if (c.phase != Phase::InRoom) return reject(id, c, kind, "not in a room", out);
     Room& room = rooms_.at(c.room);
-    if (m.view_id <= 0 || m.view_id / kViewIdsPerActor != c.actor || m.view_id % kViewIdsPerActor == 0)
+    if (m.view_id <= 0 || actor_of_view(m.view_id) != c.actor || m.view_id % kViewIdsPerActor == 0)
         return reject(id, c, kind, "view id " + std::to_string(m.view_id) + " is not one of actor " +
                                        std::to_string(c.actor) + "'s",
                       out);

@@ -287,7 +287,7 @@ TEST_F(PrefsTest, BadFileIsMovedAsideAndAFreshStoreStarts) {
             ASSERT_EQ(prefs.Path(), path_) << LastLine(log);
             EXPECT_TRUE(log.Contains(path_ + " is not a readable preference store")) << LastLine(log);
             EXPECT_TRUE(log.Contains("moved it to " + path_ + ".corrupt-1")) << LastLine(log);
-            EXPECT_EQ(ReadFile(path_ + ".corrupt-1"), c.bytes);
+            EXPECT_TRUE(ReadFile(path_ + ".corrupt-1") == c.bytes) << "the bad file was not kept as it was";
             EXPECT_FALSE(prefs.HasKey("AttackChar0"));
             prefs.SetInt("Elo", 1000);
         }
@@ -318,7 +318,7 @@ TEST_F(PrefsTest, StaleLogOfABadFileGoesWithItAndTheNextBadFileTakesTheNextName)
     ASSERT_EQ(prefs.Path(), path_);
     EXPECT_TRUE(log_.Contains("moved it to " + path_ + ".corrupt-2"));
     EXPECT_EQ(ReadFile(path_ + ".corrupt-1"), "an earlier bad file");
-    EXPECT_EQ(ReadFile(path_ + ".corrupt-2-wal"), wal);
+    EXPECT_TRUE(ReadFile(path_ + ".corrupt-2-wal") == wal) << "the stale log did not go with the bad file";
     prefs.SetInt("Elo", 1000);
     EXPECT_EQ(prefs.GetInt("Elo"), 1000);
     EXPECT_FALSE(log_.Contains("error:"));

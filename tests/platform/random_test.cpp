@@ -40,8 +40,8 @@ TEST(RandomTest, FloatMappingReachesBothBoundsAndNeverLeavesThem) {
         EXPECT_EQ(RangeFromUnit(c.min, c.max, UnitFromBits(0xffffffffu)), c.max);
         float lo = std::min(c.min, c.max);
         float hi = std::max(c.min, c.max);
-        for (uint32_t bits = 0; bits < 0xffffff00u; bits += 0x00fedcbau) {
-            float v = RangeFromUnit(c.min, c.max, UnitFromBits(bits));
+        for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 0x00fedcbau) {
+            float v = RangeFromUnit(c.min, c.max, UnitFromBits(static_cast<uint32_t>(bits)));
             EXPECT_GE(v, lo);
             EXPECT_LE(v, hi);
         }

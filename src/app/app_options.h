@@ -1,0 +1,26 @@
+// The command line of `kestrune`: global options, then an optional command (scenario, simulate)
+// with its own arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrune {
+
+struct AppOptions {
+    std::string server;      // HOST:PORT of a relay; empty = the embedded one on 127.0.0.1
+    std::string prefsPath;   // empty = the user's data folder
+    std::string dataDir;     // empty = the content shipped with the game
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool window = false;     // scenario: run in a real window
+    bool help = false;
+    std::string command;     // "", "scenario", "simulate"
+    std::vector<std::string> arguments;  // what follows the command
+};
+
+// False with a one-line reason on a bad option.
+bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
+std::string AppUsage();
+
+}  // namespace kestrune

@@ -1,0 +1,34 @@
+// AudioClip length and checked construction.
+#include "platform/audio_clip.h"
+
+namespace kestrune {
+
+double AudioClip::length() const {
+    return sampleRate > 0 ? double(frameCount()) / double(sampleRate) : 0.0;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, int sampleRate, int channels,
+                                                   std::vector<int16_t> samples, std::string& error) {
+    std::string where = "audio clip \"" + name + "\": ";
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+        error = where + "sample rate " + std::to_string(sampleRate) + " is outside " +
+                std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate);
+        return nullptr;
+    }
+    if (channels != 1 && channels != 2) {
+        error = where + std::to_string(channels) + " channels (1 or 2 are playable)";
+        return nullptr;
+    }
+    if (samples.size() % size_t(channels) != 0) {
+        error = where + std::to_string(samples.size()) + " samples do not make whole stereo frames";
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sampleRate = sampleRate;
+    clip->channels = channels;
+    clip->samples = std::move(samples);
+    return clip;
+}
+
+}  // namespace kestrune

@@ -1,0 +1,30 @@
+// Checks each raw UDP datagram before ENet parses it, through the host's intercept callback:
+// too short for an ENet header and command, longer than the host's MTU, compressed (we never
+// compress), naming a peer slot the host does not have, or a connectionless datagram that is not
+// a connect. ENet 1.3.17's own parser is the second line; this one keeps junk off it cheaply.
+// Depends on ENet.
+#pragma once
+
+#include <enet/enet.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kestrune::rooms {
+
+enum class DatagramVerdict : std::uint8_t { Pass, TooShort, TooLong, Compressed, BadPeerId, NotConnect };
+
+DatagramVerdict check_datagram(std::span<const std::uint8_t> datagram, std::size_t mtu, std::size_t peer_count);
+
+struct DatagramFilterCounts {
+    std::uint64_t passed = 0;
+    std::uint64_t dropped = 0;
+};
+
+// Installs the filter on `host`; `counts` must outlive the host. The counters ride in the host's
+// compressor context, the one user pointer an ENetHost has: with no compress / decompress
+// functions set, ENet 1.3.17 never compresses and never calls into the compressor.
+void install_datagram_filter(ENetHost* host, DatagramFilterCounts* counts);
+
+}  // namespace kestrune::rooms

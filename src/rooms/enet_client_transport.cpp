@@ -1,0 +1,97 @@
+// ENet client end: connect, non-blocking service, send by channel, immediate disconnect.
+// Depends on enet_client_transport.h, protocol_limits.h.
+#include "rooms/enet_client_transport.h"
+
+#include "rooms/protocol_limits.h"
+
+namespace kestrune::rooms {
+
+namespace {
+
+constexpr std::size_t kMaxPacketBytes = kMaxMessageBytes + 64;
+// A joiner reads a whole room's replay at once: room for the largest cache, and then some.
+constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
+constexpr int kMaxEventsPerService = 4096;
+
+}  // namespace
+
+std::unique_ptr<EnetClientTransport> EnetClientTransport::open(const std::string& server, std::uint16_t default_port,
+                                                               std::string& error, DisconnectCause& cause) {
+    cause = DisconnectCause::TransportError;
+    if (!enet_ready(error)) return nullptr;
+    ENetAddress address{};
+    if (!parse_enet_address(server, default_port, address, error)) {
+        cause = DisconnectCause::InvalidAddress;
+        return nullptr;
+    }
+    ENetHost* host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    if (host == nullptr) {
+        error = "cannot create a socket";
+        return nullptr;
+    }
+    ENetPeer* peer = enet_host_connect(host, &address, kChannelCount, 0);
+    if (peer == nullptr) {
+        enet_host_destroy(host);
+        error = "cannot start a connection to " + server;
+        return nullptr;
+    }
+    auto transport = std::unique_ptr<EnetClientTransport>(new EnetClientTransport(host, peer));
+    harden_host(host, {kMaxPacketBytes, kMaxWaitingBytes, 0}, &transport->filter_);
+    enet_host_flush(host);  // the connect goes out now, not at the first service
+    cause = DisconnectCause::None;
+    return transport;
+}
+
+EnetClientTransport::~EnetClientTransport() {
+    disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
+    enet_host_destroy(host_);
+}
+
+void EnetClientTransport::service(std::vector<TransportEvent>& out) {
+    for (int i = 0; i < kMaxEventsPerService && peer_ != nullptr; ++i) {
+        ENetEvent event{};
+        int result = enet_host_service(host_, &event, 0);
+        if (result < 0) {
+            // A datagram ENet could not read (too large, say) is gone; the next call goes on.
+            ++failures_;
+            continue;
+        }
+        if (result == 0) return;
+        TransportEvent e;
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT: e.kind = TransportEventKind::Connected; break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                e.kind = TransportEventKind::Received;
+                e.channel = event.channelID;
+                e.bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                e.kind = TransportEventKind::Disconnected;
+                e.code = event.data;
+                peer_ = nullptr;  // ENet has reset it
+                break;
+            case ENET_EVENT_TYPE_NONE: continue;
+        }
+        out.push_back(std::move(e));
+    }
+}
+
+void EnetClientTransport::send(std::uint8_t channel, std::span<const std::uint8_t> bytes) {
+    if (peer_ == nullptr || channel >= kChannelCount) return;
+    enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (packet == nullptr) return;
+    if (enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetClientTransport::disconnect(std::uint32_t code) {
+    if (peer_ == nullptr) return;
+    // Tells the server at once and forgets the peer: the caller never waits for a goodbye.
+    enet_peer_disconnect_now(peer_, code);
+    peer_ = nullptr;
+}
+
+void EnetClientTransport::flush() { enet_host_flush(host_); }
+
+}  // namespace kestrune::rooms

@@ -1,0 +1,180 @@
+// The relay's ENet host: accepts peers, turns ENet events into transport events, and sends with
+// the channel's delivery mode. A failed enet_host_service (ENet 1.3.17 fails it on a datagram
+// larger than its receive buffer) is counted, noted once a second at most, and the loop goes on.
+// Depends on enet_server_transport.h, disconnect_cause.h, protocol_limits.h.
+#include "rooms/enet_server_transport.h"
+
+#include "rooms/disconnect_cause.h"
+#include "rooms/protocol_limits.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kestrune::rooms {
+
+namespace {
+
+constexpr std::size_t kSparePeers = 16;  // so a full server can still say "full" to a few
+constexpr std::size_t kMaxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
+// Our largest message, a little ENet framing, and no more.
+constexpr std::size_t kMaxPacketBytes = kMaxMessageBytes + 64;
+// Per peer: a handful of our largest messages waiting to be read. A peer that outruns it is
+// slowed down by ENet (its reliable datagrams go unacknowledged and are sent again).
+constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
+constexpr int kMaxEventsPerService = 8192;
+constexpr int kMaxFailuresPerService = 64;
+
+ConnectionId connection_of(const ENetPeer* peer) {
+    return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
+}
+
+}  // namespace
+
+std::unique_ptr<EnetServerTransport> EnetServerTransport::open(const EnetServerOptions& options, std::string& error) {
+    if (!enet_ready(error)) return nullptr;
+    ENetAddress address{};
+    if (!parse_enet_host(options.bind_address, address, error)) return nullptr;
+    address.port = options.port;
+    std::size_t peers = std::min(kMaxPeers, std::max<std::size_t>(options.max_connections, 1) + kSparePeers);
+    errno = 0;
+    ENetHost* host = enet_host_create(&address, peers, kChannelCount, 0, 0);
+    if (host == nullptr) {
+        error = "cannot listen on " + options.bind_address + ":" + std::to_string(options.port) +
+                (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string());
+        return nullptr;
+    }
+    auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options.log));
+    harden_host(host, {kMaxPacketBytes, kMaxWaitingBytes, options.max_per_address}, &transport->filter_);
+    return transport;
+}
+
+EnetServerTransport::EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log)
+    : host_(host), log_(std::move(log)) {}
+
+EnetServerTransport::~EnetServerTransport() {
+    for (auto& [id, peer] : peers_) {
+        peer->data = nullptr;
+        enet_peer_disconnect_now(peer, static_cast<std::uint32_t>(DisconnectCause::ServerShutdown));
+    }
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+}
+
+void EnetServerTransport::service(int wait_ms, std::vector<TransportEvent>& out) {
+    ENetEvent event{};
+    int result = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(wait_ms, 0)));
+    int events = 0;
+    int failures = 0;
+    while (true) {
+        if (result > 0) {
+            handle(event, out);
+            if (++events >= kMaxEventsPerService) break;
+            result = enet_host_check_events(host_, &event);
+            // Nothing dispatched: read whatever else the socket holds, without waiting.
+            if (result == 0) result = enet_host_service(host_, &event, 0);
+        } else if (result < 0) {
+            note_failure();
+            if (++failures >= kMaxFailuresPerService) break;
+            result = enet_host_service(host_, &event, 0);
+        } else {
+            break;
+        }
+    }
+    collect_traffic();
+}
+
+void EnetServerTransport::handle(ENetEvent& event, std::vector<TransportEvent>& out) {
+    TransportEvent e;
+    switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            ConnectionId id = next_connection_++;
+            event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+            peers_[id] = event.peer;
+            e.kind = TransportEventKind::Connected;
+            e.connection = id;
+            e.address = enet_host_text(event.peer->address);
+            out.push_back(std::move(e));
+            return;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            ConnectionId id = connection_of(event.peer);
+            if (id != 0) {
+                // Empty packets too: the room core refuses them like any other bad message.
+                e.kind = TransportEventKind::Received;
+                e.connection = id;
+                e.channel = event.channelID;
+                e.bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+                out.push_back(std::move(e));
+            }
+            enet_packet_destroy(event.packet);
+            return;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            ConnectionId id = connection_of(event.peer);
+            event.peer->data = nullptr;
+            if (id == 0) return;
+            peers_.erase(id);
+            e.kind = TransportEventKind::Disconnected;
+            e.connection = id;
+            e.code = event.data;
+            out.push_back(std::move(e));
+            return;
+        }
+        case ENET_EVENT_TYPE_NONE: return;
+    }
+}
+
+void EnetServerTransport::send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) {
+    auto it = peers_.find(connection);
+    if (it == peers_.end() || channel >= kChannelCount) return;
+    enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (packet == nullptr) {
+        note_failure();
+        return;
+    }
+    // A peer that is already going away refuses new packets; the packet is then ours to free.
+    if (enet_peer_send(it->second, channel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetServerTransport::disconnect(ConnectionId connection, std::uint32_t code) {
+    auto it = peers_.find(connection);
+    if (it == peers_.end()) return;
+    // After what is queued (the last replies), so the client reads the cause.
+    enet_peer_disconnect_later(it->second, code);
+}
+
+void EnetServerTransport::flush() { enet_host_flush(host_); }
+
+TrafficCounters EnetServerTransport::traffic() const {
+    TrafficCounters t = traffic_;
+    t.bytes_sent += host_->totalSentData;
+    t.bytes_received += host_->totalReceivedData;
+    t.datagrams_filtered = filter_.dropped;
+    return t;
+}
+
+void EnetServerTransport::collect_traffic() {
+    // ENet's counters are 32-bit: fold them into ours before they wrap.
+    traffic_.bytes_sent += host_->totalSentData;
+    traffic_.bytes_received += host_->totalReceivedData;
+    host_->totalSentData = 0;
+    host_->totalReceivedData = 0;
+    host_->totalSentPackets = 0;
+    host_->totalReceivedPackets = 0;
+}
+
+void EnetServerTransport::note_failure() {
+    ++traffic_.service_failures;
+    ++failures_since_note_;
+    std::uint64_t now = steady_now_ms();
+    if (log_ && now >= last_failure_note_ms_ + 1000) {
+        log_("network service failed " + std::to_string(failures_since_note_) +
+             " time(s) (an oversized or unreadable datagram); carrying on");
+        last_failure_note_ms_ = now;
+        failures_since_note_ = 0;
+    }
+}
+
+}  // namespace kestrune::rooms

@@ -1,0 +1,61 @@
+// The relay's ENet end: one host on BIND:PORT, channel 0 reliable ordered and channel 1
+// unreliable sequenced, with packet and waiting-data limits sized for our messages, a cap on
+// peers per address, the datagram filter, and failed service calls counted and survived.
+// Depends on transport.h, enet_support.h.
+#pragma once
+
+#include "rooms/enet_support.h"
+#include "rooms/transport.h"
+
+#include <enet/enet.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace kestrune::rooms {
+
+struct EnetServerOptions {
+    std::string bind_address = "127.0.0.1";
+    std::uint16_t port = 7777;  // 0: any free port (tests)
+    std::size_t max_connections = 4000;
+    std::size_t max_per_address = 16;
+    // Called for the transport's own notes (survived service failures); may be empty.
+    std::function<void(const std::string&)> log;
+};
+
+class EnetServerTransport final : public ServerTransport {
+public:
+    // Null with `error` set when the address cannot be read or bound (for instance: in use).
+    static std::unique_ptr<EnetServerTransport> open(const EnetServerOptions& options, std::string& error);
+    ~EnetServerTransport() override;
+
+    std::uint16_t port() const { return host_->address.port; }
+
+    void service(int wait_ms, std::vector<TransportEvent>& out) override;
+    void send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) override;
+    void disconnect(ConnectionId connection, std::uint32_t code) override;
+    void flush() override;
+    std::uint64_t now_ms() const override { return steady_now_ms(); }
+    TrafficCounters traffic() const override;
+
+private:
+    EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log);
+    void handle(ENetEvent& event, std::vector<TransportEvent>& out);
+    void note_failure();
+    void collect_traffic();
+
+    ENetHost* host_;
+    std::function<void(const std::string&)> log_;
+    std::unordered_map<ConnectionId, ENetPeer*> peers_;
+    ConnectionId next_connection_ = 1;
+    DatagramFilterCounts filter_;
+    TrafficCounters traffic_;
+    std::uint64_t last_failure_note_ms_ = 0;
+    std::uint64_t failures_since_note_ = 0;
+};
+
+}  // namespace kestrune::rooms

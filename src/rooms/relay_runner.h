@@ -1,0 +1,58 @@
+// Runs a relay server over ENet on a thread of its own: the embedded relay of a game with no
+// server named, and the body of kestrune-relay. start() fails (false, error()) when the port is
+// taken, so the caller can use the relay already listening there. Depends on relay_server.h.
+#pragma once
+
+#include "rooms/relay_server.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace kestrune::rooms {
+
+struct RelayOptions {
+    std::string bind_address = "127.0.0.1";
+    std::uint16_t port = 7777;  // 0: any free port
+    RoomCoreSettings core;
+    // Called on the relay's thread: it must be safe to call from there. May be empty.
+    LogSink log;
+};
+
+struct RelayRunnerStats {
+    RelayStats relay;
+    double cpu_seconds = 0;  // CPU time of the relay thread so far
+};
+
+class RelayRunner {
+public:
+    RelayRunner() = default;
+    ~RelayRunner();
+    RelayRunner(const RelayRunner&) = delete;
+    RelayRunner& operator=(const RelayRunner&) = delete;
+
+    bool start(std::uint16_t port);
+    bool start(const RelayOptions& options);
+    // Tells the clients the server is going away and joins the thread. Idempotent.
+    void stop();
+
+    bool running() const { return thread_.joinable(); }
+    std::uint16_t port() const { return port_; }  // the bound one, also when 0 was asked
+    const std::string& error() const { return error_; }
+    // Refreshed by the relay thread about ten times a second.
+    RelayRunnerStats stats() const;
+
+private:
+    void run(std::unique_ptr<RelayServer> server);
+
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex stats_mutex_;
+    RelayRunnerStats stats_;
+    std::uint16_t port_ = 0;
+    std::string error_;
+};
+
+}  // namespace kestrune::rooms
