@@ -6,17 +6,23 @@
 
 namespace kestrune {
 
+static std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::unique_ptr<World> MakeGameWorld(const AppOptions& options, bool headless, std::string& /*error*/) {
-    Log bootLog;
     std::string prefsPath = options.prefsPath;
     if (prefsPath.empty() && !headless) prefsPath = UserDataDir() + "/prefs.sqlite3";
-    Prefs prefs = prefsPath.empty() ? Prefs::InMemory() : Prefs::Open(prefsPath, bootLog);
     WorldSettings settings;
     settings.seed = 1;
-    auto world = std::make_unique<World>(std::move(prefs), settings);
-    if (!headless) {
-        std::string dir = prefsPath.substr(0, prefsPath.find_last_of('/'));
-        world->log.OpenFile(dir + "/kestrune.log");
+    auto world = std::make_unique<World>(Prefs::InMemory(), settings);
+    // The log file opens first, so what opening the store reports (a file moved aside) lands in it.
+    if (!headless && !prefsPath.empty()) world->log.OpenFile(FolderOf(prefsPath) + "/kestrune.log");
+    if (!prefsPath.empty()) {
+        world->prefs = Prefs::Open(prefsPath, world->log);
+        world->prefs.AttachLog(world->log);
     }
     return world;
 }

@@ -28,6 +28,7 @@ public:
     bool activeInHierarchy() const;
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
+    uint64_t serial() const { return serial_; }  // creation order within the World
 
     GameObject* parent() const { return parent_; }
     // Keeps the world pose by default, like re-parenting in an editor.

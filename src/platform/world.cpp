@@ -8,6 +8,7 @@
 #include "platform/audio_system.h"
 #include "platform/button.h"
 #include "platform/camera.h"
+#include "platform/collider.h"
 #include "platform/canvas.h"
 #include "platform/event_system.h"
 #include "platform/graphics.h"
@@ -19,6 +20,7 @@
 #include "platform/pointer_handlers.h"
 #include "platform/post_process_volume.h"
 #include "platform/rect_transform.h"
+#include "platform/rigidbody.h"
 #include "platform/slider.h"
 #include "platform/text.h"
 
@@ -37,6 +39,7 @@ World::World() : World(Prefs::InMemory()) {}
 
 World::World(Prefs p, WorldSettings settings) : random(settings.seed), prefs(std::move(p)) {
     log.SetEcho(settings.echoLog);
+    prefs.AttachLog(log);
     Scope scope(*this);
     RegisterPlatformTypes();
     physics_ = std::make_unique<Physics>(*this);
@@ -550,6 +553,9 @@ namespace kestrune {
 
 void World::RegisterPlatformTypes() {
     types.Register(Transform::StaticType());
+    types.Register(Rigidbody::StaticType());
+    types.Register(Collider::StaticType());
+    types.Register(BoxCollider::StaticType());
     types.Register(RectTransform::StaticType());
     types.Register(Canvas::StaticType());
     types.Register(Image::StaticType());

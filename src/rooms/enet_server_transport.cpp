@@ -16,6 +16,7 @@ namespace kestrune::rooms {
 namespace {
 
 constexpr std::size_t kSparePeers = 16;  // so a full server can still say "full" to a few
+constexpr std::size_t kSparePerAddress = 2;
 constexpr std::size_t kMaxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
 // Our largest message, a little ENet framing, and no more.
 constexpr std::size_t kMaxPacketBytes = kMaxMessageBytes + 64;
@@ -45,7 +46,10 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::open(const EnetServerO
         return nullptr;
     }
     auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options.log));
-    harden_host(host, {kMaxPacketBytes, kMaxWaitingBytes, options.max_per_address}, &transport->filter_);
+    // ENet's own cap sits a little above the room core's, so the first few over the limit still
+    // connect long enough to be told why they are refused.
+    std::size_t enet_per_address = options.max_per_address == 0 ? 0 : options.max_per_address + kSparePerAddress;
+    harden_host(host, {kMaxPacketBytes, kMaxWaitingBytes, enet_per_address}, &transport->filter_);
     return transport;
 }
 

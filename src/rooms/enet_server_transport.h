@@ -34,6 +34,8 @@ public:
     ~EnetServerTransport() override;
 
     std::uint16_t port() const { return host_->address.port; }
+    // The socket, for callers that wait on many transports at once (load tests).
+    int wait_handle() const { return static_cast<int>(host_->socket); }
 
     void service(int wait_ms, std::vector<TransportEvent>& out) override;
     void send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) override;

@@ -25,6 +25,7 @@ namespace kestrune::rooms::testing {
 enum class Net { Memory, Enet };
 
 inline const char* net_name(Net n) { return n == Net::Memory ? "Memory" : "Enet"; }
+inline void PrintTo(Net n, std::ostream* os) { *os << net_name(n); }
 
 // A client and everything it has reported so far.
 struct Peer {

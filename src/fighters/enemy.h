@@ -1,0 +1,28 @@
+// Enemy: the controller of the opponent fighter: offline the body the computer opponent drives,
+// online the other player's fighter as seen on this phone. It adds the computer opponent's held
+// directions and one-shot requests to the shared fighter data and its own set-up steps.
+// Depends on fighter.h and the match controller's HUD.
+#pragma once
+
+#include "fighters/fighter.h"
+
+namespace kestrune {
+
+class Enemy : public Fighter {
+    KESTRUNE_COMPONENT(Enemy)
+public:
+    Enemy();
+
+    // ---- written by the computer opponent ----
+    bool isPressDAI = false, isPressAAI = false;  // holds +x / -x
+    bool isEvade = false, isStepBack = false;     // one-shot requests
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    void TakeOpponentSetUp();
+    void DrawHUDAtStart();
+};
+
+}  // namespace kestrune

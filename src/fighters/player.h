@@ -1,0 +1,64 @@
+// Player: the controller of the local fighter (offline, or the fighter this phone owns online; on
+// the other phone its copy receives the mirrored animation parameters). It adds the on-screen arrow
+// presses, the per-attack timers and the online parameter mirror to the shared fighter data, wires
+// the on-screen controls on first enable and answers their clicks. Depends on fighter.h and the
+// match controller's HUD.
+#pragma once
+
+#include "fighters/fighter.h"
+
+namespace kestrune {
+
+class Player : public Fighter {
+    KESTRUNE_COMPONENT(Player)
+public:
+    // ---- on-screen arrows ----
+    bool isPressLeft = false, isPressRight = false;
+    bool isPressUp = false, isPressDown = false;  // drive only the arrows' tint
+    Ref<GameObject> dpad;
+
+    // ---- time spent in an action while its parameter is still set ----
+    float timeAttack1 = 0, timeAttack2 = 0, timeAttack3 = 0, timeAttack4 = 0, timeAttack5 = 0,
+          timeAttack6 = 0, timeAttack7 = 0, timeAttack8 = 0, timeAttack9 = 0;
+    float timeSkill = 0, timeEvade = 0, timeStepBack = 0;
+
+    // ---- online parameter mirror: the last value sent for each of the 16 mirrored parameters ----
+    int idAnimator = 0;
+    bool valueAnimator = false;
+    bool tempBoolAnimator1 = false, tempBoolAnimator2 = false, tempBoolAnimator3 = false,
+         tempBoolAnimator4 = false, tempBoolAnimator5 = false, tempBoolAnimator6 = false,
+         tempBoolAnimator7 = false, tempBoolAnimator8 = false, tempBoolAnimator9 = false,
+         tempBoolAnimator10 = false, tempBoolAnimator11 = false, tempBoolAnimator12 = false,
+         tempBoolAnimator13 = false, tempBoolAnimator14 = false, tempBoolAnimator15 = false,
+         tempBoolAnimator16 = false;
+
+    // Attack buttons: type 0 combo1 (attacks 1..4), 1 combo2 (5, 6 then 7, 8), 2 heavyAttack (9),
+    // 3 attackSkill (the Skill), 4 defenseSkill.
+    void PressAttack(int type);
+    // The arrows: press flag and tint of dpad child 0 up, 1 down, 2 left, 3 right.
+    void ButtonPressUp(bool isPress);
+    void ButtonPressDown(bool isPress);
+    void ButtonPressLeft(bool isPress);
+    void ButtonPressRight(bool isPress);
+    // The same handlers as named operations a scene can bind (1 pressed, 2 released).
+    void OnPointerDownDelegateButtonUp1() { ButtonPressUp(true); }
+    void OnPointerDownDelegateButtonUp2() { ButtonPressUp(false); }
+    void OnPointerDownDelegateButtonDown1() { ButtonPressDown(true); }
+    void OnPointerDownDelegateButtonDown2() { ButtonPressDown(false); }
+    void OnPointerDownDelegateButtonLeft1() { ButtonPressLeft(true); }
+    void OnPointerDownDelegateButtonLeft2() { ButtonPressLeft(false); }
+    void OnPointerDownDelegateButtonRight1() { ButtonPressRight(true); }
+    void OnPointerDownDelegateButtonRight2() { ButtonPressRight(false); }
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    void WireControls();
+    void DrawHUDAtStart();
+    void ToggleAttack(int n);
+    void TintArrow(size_t child, bool isPress, float releasedAlpha);
+    int CountAttackParametersSet() const;
+};
+
+}  // namespace kestrune

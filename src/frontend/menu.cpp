@@ -1,0 +1,141 @@
+// The scene flow of the menu controller: fades, the back key and the returns to the main menu.
+#include "frontend/menu.h"
+
+#include "frontend/sound_manager.h"
+#include "match/advertising.h"
+#include "platform/game_object.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/reflect.h"
+#include "platform/text.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr const char* kGameplayScene = "Gameplay";
+constexpr const char* kGameplayOnlineScene = "GameplayOnline";
+constexpr const char* kMenuScene = "Menu";
+
+void ShowOverlay(Image& overlay, float alpha) {
+    overlay.gameObject().SetActive(true);
+    overlay.SetEnabled(true);
+    overlay.color = Color{0, 0, 0, alpha};
+}
+
+}  // namespace
+
+const TypeInfo& Menu::StaticType() {
+    static const TypeInfo t = DefineType<Menu, Behaviour>(
+        "Menu",
+        {Field("androidUI", &Menu::androidUI), Field("iosUI", &Menu::iosUI),
+         Field("buttonAndroidForEnglish", &Menu::buttonAndroidForEnglish),
+         Field("buttonAndroidForChina", &Menu::buttonAndroidForChina), Field("panelSetting", &Menu::panelSetting),
+         Field("panelMoreGames", &Menu::panelMoreGames), Field("panelEnterName", &Menu::panelEnterName),
+         Field("panelRateGame", &Menu::panelRateGame), Field("panelExitGame", &Menu::panelExitGame),
+         Field("panelCommingSoon", &Menu::panelCommingSoon), Field("panelPopupAds", &Menu::panelPopupAds),
+         Field("namePlayerText", &Menu::namePlayerText), Field("eloText", &Menu::eloText),
+         Field("victoryText", &Menu::victoryText), Field("eloTextIOS", &Menu::eloTextIOS),
+         Field("victoryTextIOS", &Menu::victoryTextIOS), Field("eloTextForChina", &Menu::eloTextForChina),
+         Field("victoryTextForChina", &Menu::victoryTextForChina), Field("buttonStart", &Menu::buttonStart),
+         Field("bgTranstation", &Menu::bgTranstation), Field("listCharacter", &Menu::listCharacter),
+         Field("listStage", &Menu::listStage), Field("textInVictoryScene", &Menu::textInVictoryScene),
+         Field("idSkinPlayerText", &Menu::idSkinPlayerText), Field("idSkinEnemyText", &Menu::idSkinEnemyText)},
+        {Operation("ButtonBack", &Menu::ButtonBack), Operation("ReturnMainMenu", &Menu::ReturnMainMenu),
+         Operation("ReturnMainMenuNoAds", &Menu::ReturnMainMenuNoAds)});
+    return t;
+}
+
+Menu* Menu::Instance() {
+    World* w = World::Current();
+    return w ? w->GetInstance<Menu>() : nullptr;
+}
+
+void Menu::Awake() { world().SetInstance(this); }
+
+void Menu::Start() {
+    world().graphics().quality.targetFrameRate = int(kTargetFrameRate);
+    StartCoroutine(TranstationStartScene(1));
+    if (Advertising* ads = Advertising::Instance()) {
+        if (world().activeSceneName() == kMenuScene) ads->RequestBanner();
+        ads->LoadInterstitial();
+    }
+}
+
+void Menu::Update() {
+    // In "GameplayOnline" the match controller owns the back key.
+    if (world().activeSceneName() == kGameplayOnlineScene) return;
+    if (!world().input.GetBackKeyDown() || ExitPanelShown()) return;
+    OpenExitPanel();
+    PlayClick();
+}
+
+bool Menu::ExitPanelShown() const { return panelExitGame && panelExitGame->activeSelf(); }
+
+void Menu::OpenExitPanel() {
+    if (panelExitGame) panelExitGame->SetActive(true);
+    if (world().activeSceneName() == kGameplayScene) world().time.timeScale = 0;
+}
+
+void Menu::PlayClick() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayClickRight();
+}
+
+void Menu::ButtonBack() {
+    if (ExitPanelShown()) return;
+    OpenExitPanel();
+    PlayClick();
+}
+
+void Menu::ReturnMainMenu() {
+    world().time.timeScale = 1;
+    StartCoroutine(TranstationEndScene(1, kMenuScene));
+    if (Advertising* ads = Advertising::Instance()) ads->ShowInterstitial();
+    PlayClick();
+}
+
+void Menu::ReturnMainMenuNoAds() {
+    // A paused fight must not hold the fade.
+    world().time.timeScale = 1;
+    StartCoroutine(TranstationEndScene(1, kMenuScene));
+    PlayClick();
+}
+
+// The sequences keep only the overlay and the World, so a controller of another object can run them.
+Sequence Menu::TranstationStartScene(float time) {
+    Ref<Image> overlay = bgTranstation;
+    World& w = world();
+    if (!overlay) co_return;
+    ShowOverlay(*overlay, 1);
+    float elapsed = 0;
+    co_await NextFrame{};
+    while (overlay && overlay->color.a > 0) {
+        elapsed += w.time.deltaTime;
+        overlay->color = Color{0, 0, 0, Mathf::Clamp01(1 - elapsed / time)};
+        co_await NextFrame{};
+    }
+    if (overlay) {
+        overlay->SetEnabled(false);
+        overlay->gameObject().SetActive(false);
+    }
+}
+
+Sequence Menu::TranstationEndScene(float time, std::string nameScene) {
+    Ref<Image> overlay = bgTranstation;
+    World& w = world();
+    if (overlay) ShowOverlay(*overlay, 0);
+    float elapsed = 0;
+    co_await NextFrame{};
+    // Without an overlay the wait is the same, only nothing darkens.
+    float alpha = 0;
+    while (alpha != 1) {
+        elapsed += w.time.deltaTime;
+        alpha = Mathf::Clamp01(elapsed / time);
+        if (overlay) overlay->color = Color{0, 0, 0, alpha};
+        co_await NextFrame{};
+    }
+    w.LoadScene(nameScene);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,375 @@
+// The match controller: round set-up, announcements, clock, end of round and the next scene.
+#include "match/game_manager.h"
+
+#include <cmath>
+
+#include "fighters/enemy.h"
+#include "fighters/player.h"
+#include "fighters/status_character.h"
+#include "frontend/menu.h"
+#include "frontend/sound_manager.h"
+#include "match/advertising.h"
+#include "match/camera_follow.h"
+#include "match/computer_level.h"
+#include "online/network_view.h"
+#include "platform/animator.h"
+#include "platform/audio_source.h"
+#include "platform/button.h"
+#include "platform/game_object.h"
+#include "platform/post_process_volume.h"
+#include "platform/rect_transform.h"
+#include "platform/reflect.h"
+#include "platform/text.h"
+#include "platform/world.h"
+#include "state/game_prefs.h"
+#include "state/pref_keys.h"
+
+namespace kestrune {
+
+namespace {
+
+// Announcement windows, seconds after the scene started.
+constexpr float kReadyAt = 2.6f;
+constexpr float kFightAt = 4.1f;
+constexpr float kHideTitleAt = 4.7f;
+constexpr float kAnnouncementsOver = 5.0f;
+constexpr float kTrainingTime = 99;
+constexpr float kNextSceneAfter = 3.0f;
+constexpr int kRoundsToWin = 2;
+constexpr int kLadderLength = 12;
+
+void SetShown(GameObject* object, bool shown) {
+    if (object && object->activeSelf() != shown) object->SetActive(shown);
+}
+
+// Builds a template where the template itself places it (the fighters carry their start pose).
+GameObject* InstantiateAtOwnPose(World& world, const TemplateRef& ref) {
+    const Template* t = world.templates.Find(ref.name);
+    if (!t) {
+        world.log.Error("GameManager: no template named \"" + ref.name + "\"");
+        return nullptr;
+    }
+    World::BuildBatch batch(world);
+    return &t->build(world);
+}
+
+// The round-win marks of one side: child 0 of a mark is its lit state.
+void ShowMarks(const std::vector<Ref<GameObject>>& marks, int score) {
+    if (score < 0 || score > 2) return;
+    for (size_t i = 0; i < marks.size() && i < 2; ++i) {
+        GameObject* mark = marks[i].Get();
+        if (mark && mark->childCount() > 0) SetShown(mark->GetChild(0), int(i) < score);
+    }
+}
+
+Text* TextOnChild(const Ref<GameObject>& object, size_t child) {
+    if (!object || object->childCount() <= child) return nullptr;
+    return object->GetChild(child)->GetComponent<Text>();
+}
+
+}  // namespace
+
+const TypeInfo& GameManager::StaticType() {
+    static const TypeInfo t = DefineType<GameManager, Behaviour>(
+        "GameManager",
+        {Field("statusNetwork", &GameManager::statusNetwork), Field("mainCamera", &GameManager::mainCamera),
+         Field("cameraFollow", &GameManager::cameraFollow), Field("player", &GameManager::player),
+         Field("enemy", &GameManager::enemy), Field("animatorPlayer", &GameManager::animatorPlayer),
+         Field("animatorEnemy", &GameManager::animatorEnemy), Field("combo1", &GameManager::combo1),
+         Field("combo2", &GameManager::combo2), Field("heavyAttack", &GameManager::heavyAttack),
+         Field("attackSkill", &GameManager::attackSkill), Field("defenseSkill", &GameManager::defenseSkill),
+         Field("timeText", &GameManager::timeText), Field("iconSkill", &GameManager::iconSkill),
+         Field("iconSkill2", &GameManager::iconSkill2), Field("damagedBarPlayer", &GameManager::damagedBarPlayer),
+         Field("hpBarPlayer", &GameManager::hpBarPlayer), Field("manaBarPlayer", &GameManager::manaBarPlayer),
+         Field("countHitPlayer", &GameManager::countHitPlayer),
+         Field("countHitPlayerText", &GameManager::countHitPlayerText),
+         Field("damagedBarEnemy", &GameManager::damagedBarEnemy), Field("hpBarEnemy", &GameManager::hpBarEnemy),
+         Field("manaBarEnemy", &GameManager::manaBarEnemy), Field("countHitEnemy", &GameManager::countHitEnemy),
+         Field("countHitEnemyText", &GameManager::countHitEnemyText), Field("idStage", &GameManager::idStage),
+         Field("postProcessVolume", &GameManager::postProcessVolume), Field("listProfile", &GameManager::listProfile),
+         Field("skillProfile", &GameManager::skillProfile), Field("timeGameplay", &GameManager::timeGameplay),
+         Field("statusGame", &GameManager::statusGame), Field("timeStart", &GameManager::timeStart),
+         Field("titleGO", &GameManager::titleGO), Field("titleText", &GameManager::titleText),
+         Field("titleGO2", &GameManager::titleGO2), Field("titleText2", &GameManager::titleText2),
+         Field("eloGO", &GameManager::eloGO), Field("eloText", &GameManager::eloText),
+         Field("listPlayer", &GameManager::listPlayer), Field("listEnemy", &GameManager::listEnemy),
+         Field("listScorePlayer", &GameManager::listScorePlayer),
+         Field("listScoreEnemy", &GameManager::listScoreEnemy), Field("listStage", &GameManager::listStage),
+         Field("isHandleEnd", &GameManager::isHandleEnd), Field("onceTime1", &GameManager::onceTime1),
+         Field("onceTimeScore", &GameManager::onceTimeScore), Field("timeEnd", &GameManager::timeEnd),
+         Field("runningSoundPlayer", &GameManager::runningSoundPlayer),
+         Field("runningSoundEnemy", &GameManager::runningSoundEnemy),
+         Field("listCommandList", &GameManager::listCommandList),
+         Field("commandListPanel", &GameManager::commandListPanel), Field("commandList", &GameManager::commandList),
+         Field("statusNetworkText", &GameManager::statusNetworkText),
+         Field("timeSearchingForPlayer", &GameManager::timeSearchingForPlayer),
+         Field("onceTime2", &GameManager::onceTime2), Field("onceTime3", &GameManager::onceTime3),
+         Field("timeSearchingText", &GameManager::timeSearchingText),
+         Field("timeSearching", &GameManager::timeSearching), Field("namePlayerText", &GameManager::namePlayerText),
+         Field("nameEnemyText", &GameManager::nameEnemyText), Field("tutorial", &GameManager::tutorial),
+         Field("hudGO", &GameManager::hudGO), Field("buttonPanelGO", &GameManager::buttonPanelGO),
+         Field("dpadGO", &GameManager::dpadGO), Field("buttonBackGO", &GameManager::buttonBackGO),
+         Field("networkView", &GameManager::networkView), Field("countReady", &GameManager::countReady)},
+        {Operation("HandleScoreUI", &GameManager::HandleScoreUI), Operation("ResumeGame", &GameManager::ResumeGame),
+         Operation("ExitGame", &GameManager::ExitGame), Operation("ShowCommandList", &GameManager::ShowCommandList)});
+    return t;
+}
+
+GameManager* GameManager::Instance() {
+    World* w = World::Current();
+    return w ? w->GetInstance<GameManager>() : nullptr;
+}
+
+CameraFollow* GameManager::FightCamera() const {
+    if (cameraFollow) return cameraFollow.Get();
+    return mainCamera ? mainCamera->GetComponent<CameraFollow>() : nullptr;
+}
+
+// ---------------------------------------------------------------- set-up
+
+void GameManager::Awake() {
+    world().SetInstance(this);
+    networkView = GetComponent<NetworkView>();
+    if (statusNetwork == StatusNetwork::Offline) SetUpOffline();
+}
+
+void GameManager::SetUpOffline() {
+    World& w = world();
+    GamePrefs prefs(w);
+    int character = prefs.MainIDSkin(int(listPlayer.size()));
+
+    for (size_t i = 0; i < listCommandList.size(); ++i) {
+        if (int(i) == character) commandList = listCommandList[i];
+        else w.Destroy(listCommandList[i].Get());
+    }
+
+    if (character < int(listPlayer.size())) {
+        if (GameObject* made = InstantiateAtOwnPose(w, listPlayer[size_t(character)])) {
+            player = made->GetComponent<Player>();
+            if (!player) w.log.Error("GameManager: template \"" + made->name + "\" has no Player");
+        }
+    }
+    HandleScoreUI();
+
+    std::string mode = prefs.ModeGame();
+    int opponentCount = int(listEnemy.size());
+    int opponent = -1;
+    int stageKey = -1;
+    if (mode == pref::kModeArcade) {
+        int n = prefs.TotalGame();
+        opponent = prefs.EnemyAt(n, opponentCount);
+        stageKey = prefs.StageAt(n, int(listStage.size()));
+    } else if (mode == pref::kModeVersusComputer || mode == pref::kModeTraining) {
+        opponent = prefs.Enemy(opponentCount);
+        stageKey = prefs.Stage(int(listStage.size()));
+    } else {
+        w.log.Warning("GameManager: \"ModeGame\" is \"" + mode + "\", not an offline mode; no opponent");
+    }
+    if (opponent >= 0 && opponent < opponentCount) {
+        if (GameObject* made = InstantiateAtOwnPose(w, listEnemy[size_t(opponent)])) {
+            enemy = made->GetComponent<Enemy>();
+            if (!enemy) w.log.Error("GameManager: template \"" + made->name + "\" has no Enemy");
+        }
+    }
+    if (stageKey >= 0) ChooseStage(stageKey);
+
+    SetComputerLevel(mode);
+    SetUpTraining(mode == pref::kModeTraining, character);
+}
+
+void GameManager::SetComputerLevel(const std::string& mode) {
+    if (!enemy) return;
+    GamePrefs prefs(world());
+    if (mode == pref::kModeArcade) SetUpComputerOpponent(enemy->gameObject(), true, ArcadeLevel(prefs.TotalGame()));
+    else if (mode == pref::kModeVersusComputer)
+        SetUpComputerOpponent(enemy->gameObject(), true, VersusLevel(prefs.LevelAI()));
+}
+
+void GameManager::ChooseStage(int key) {
+    for (size_t i = 0; i < listStage.size(); ++i) {
+        GameObject* stage = listStage[i].Get();
+        if (!stage) continue;
+        if (int(i) != key) {
+            world().Destroy(stage);
+            continue;
+        }
+        stage->SetActive(true);
+        idStage = int(i);
+        if (postProcessVolume && i < listProfile.size()) postProcessVolume->profile = listProfile[i];
+    }
+}
+
+void GameManager::SetUpTraining(bool training, int character) {
+    if (!training) {
+        world().Destroy(tutorial.Get());
+        return;
+    }
+    if (tutorial) {
+        tutorial->SetActive(true);
+        std::vector<GameObject*> pages = tutorial->children();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (int(i) == character) pages[i]->SetActive(true);
+            else world().Destroy(pages[i]);
+        }
+    }
+    if (enemy) SetUpComputerOpponent(enemy->gameObject(), false, std::nullopt);
+    timeGameplay = kTrainingTime;
+}
+
+void GameManager::Start() {
+    if (statusNetwork == StatusNetwork::Offline) {
+        if (player) animatorPlayer = player->animator;
+        if (enemy) animatorEnemy = enemy->animator;
+    }
+    if (mainCamera) cameraFollow = mainCamera->GetComponent<CameraFollow>();
+    countHitPlayerText = TextOnChild(countHitPlayer, 1);
+    countHitEnemyText = TextOnChild(countHitEnemy, 1);
+}
+
+// ---------------------------------------------------------------- every frame
+
+void GameManager::Update() {
+    if (statusNetwork == StatusNetwork::Offline) RunAnnouncements();
+    RunClock();
+    if (statusGame == StatusGame::End) HandleEnd();
+}
+
+void GameManager::RunAnnouncements() {
+    timeStart += world().time.deltaTime;
+    float t = timeStart;
+    if (t < kReadyAt || t >= kAnnouncementsOver) return;
+    if (t < kFightAt) {
+        SetShown(titleGO.Get(), true);
+        if (titleText) titleText->text = "READY";
+    } else if (t < kHideTitleAt) {
+        if (titleText) titleText->text = "FIGHT!!!";
+        statusGame = StatusGame::Playing;
+        if (cameraFollow) cameraFollow->isReadyCamera = false;  // the fighters and the computer go
+    } else {
+        SetShown(titleGO.Get(), false);
+    }
+}
+
+void GameManager::RunClock() {
+    GamePrefs prefs(world());
+    if (timeGameplay >= 0 && statusGame == StatusGame::Playing && !prefs.IsMode(pref::kModeTraining))
+        timeGameplay -= world().time.deltaTime;
+    if (timeGameplay <= 0) {
+        timeGameplay = 0;
+        statusGame = StatusGame::End;
+        if (timeText) timeText->text = "0";
+    } else if (timeText) {
+        timeText->text = std::to_string(int(timeGameplay));
+    }
+}
+
+void GameManager::HandleEnd() {
+    if (isHandleEnd && onceTime1) DecideTimeOut();
+    timeEnd += world().time.deltaTime;
+    if (timeEnd > kNextSceneAfter) {
+        ChooseNextScene();
+        timeEnd = 0;  // still here three seconds later: decide again
+    }
+}
+
+void GameManager::DecideTimeOut() {
+    GamePrefs prefs(world());
+    SetShown(titleGO.Get(), true);
+    float localHP = player && player->statusCharacter ? player->statusCharacter->currentHP : 0;
+    float opponentHP = enemy && enemy->statusCharacter ? enemy->statusCharacter->currentHP : 0;
+    bool won = localHP >= opponentHP;  // a tie goes to the local player
+    bool online = statusNetwork == StatusNetwork::Online;
+    if (won) {
+        if (titleText) titleText->text = "WIN!";
+        if (animatorEnemy) animatorEnemy->Play("Die", 0, 0);
+        prefs.SetScorePlayer(prefs.ScorePlayer() + 1);
+    } else {
+        if (titleText) titleText->text = online ? "LOSE!" : "LOSE";
+        prefs.SetScoreEnemy(prefs.ScoreEnemy() + 1);
+        if (animatorPlayer) animatorPlayer->Play("Die", 0, 0);
+    }
+    if (online) {
+        SetShown(eloGO.Get(), true);
+        prefs.SetElo(prefs.Elo() + (won ? 15 : -7));
+        if (eloText) eloText->text = "ELO: " + std::to_string(prefs.Elo()) + (won ? " [+15]" : " [-7]");
+    }
+    HandleScoreUI();
+    onceTime1 = false;
+}
+
+void GameManager::ChooseNextScene() {
+    if (Advertising* ads = Advertising::Instance()) ads->ShowInterstitial();
+    GamePrefs prefs(world());
+    Menu* menu = Menu::Instance();
+    auto fadeTo = [&](const char* scene) {
+        if (menu) StartCoroutine(menu->TranstationEndScene(1, scene));
+        else world().LoadScene(scene);  // a scene without its menu controller still moves on
+    };
+    auto toMainMenu = [&] {
+        if (menu) menu->ReturnMainMenuNoAds();
+        else world().LoadScene("Menu");
+    };
+    std::string mode = prefs.ModeGame();
+    bool playerWon = prefs.ScorePlayer() >= kRoundsToWin;
+    bool enemyWon = prefs.ScoreEnemy() >= kRoundsToWin;
+    if (playerWon) {
+        prefs.SetCountRateGame(prefs.CountRateGame() + 1);
+        if (mode == pref::kModeArcade) fadeTo(prefs.TotalGame() < kLadderLength ? "ReadyGame" : "Victory");
+        else if (mode == pref::kModeVersusComputer || mode == pref::kModeMultiplayer) toMainMenu();
+    }
+    if (enemyWon) {
+        prefs.SetCountRateGame(prefs.CountRateGame() + 1);
+        toMainMenu();
+    }
+    if (!playerWon && !enemyWon) fadeTo("Gameplay");
+}
+
+// ---------------------------------------------------------------- operations
+
+void GameManager::HandleScoreUI() {
+    GamePrefs prefs(world());
+    ShowMarks(listScorePlayer, prefs.ScorePlayer());
+    ShowMarks(listScoreEnemy, prefs.ScoreEnemy());
+}
+
+void GameManager::PlayClick(bool onlyWhenPresent) {
+    SoundManager* sound = SoundManager::Instance();
+    if (sound) sound->PlayClickRight();
+    else if (!onlyWhenPresent) world().log.Warning("GameManager: no sound manager for the click");
+}
+
+void GameManager::ResumeGame() {
+    PlayClick(true);
+    if (Menu* menu = Menu::Instance()) SetShown(menu->panelExitGame.Get(), false);
+    StartCoroutine(ReturnTimeScaleNormal());
+}
+
+void GameManager::ExitGame() {
+    PlayClick(false);
+    world().LoadScene("Menu");
+    StartCoroutine(ReturnTimeScaleNormal());
+}
+
+void GameManager::ShowCommandList() {
+    SetShown(commandListPanel.Get(), true);
+    SetShown(commandList.Get(), true);
+    PlayClick(false);
+}
+
+std::string GameManager::GetConnectingDots() const {
+    int n = int(std::floor(std::fmod(world().time.timeSinceLevelLoad * 3.0, 4.0)));
+    std::string dots;
+    for (int i = 0; i < n; ++i) dots += " .";
+    return dots;
+}
+
+Sequence GameManager::ReturnTimeScaleNormal() {
+    World& w = world();
+    while (w.time.timeScale != 1) {
+        w.time.timeScale = 1;
+        co_await NextFrame{};
+    }
+    co_await NextFrame{};
+}
+
+}  // namespace kestrune

@@ -1,0 +1,235 @@
+// The 3D passes.
+#include "platform/sdl/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.h"
+#include "platform/graphics.h"
+#include "platform/light.h"
+#include "platform/log.h"
+#include "platform/mesh_renderer.h"
+#include "platform/sdl/gpu_mesh_cache.h"
+#include "platform/sdl/gpu_texture_cache.h"
+#include "platform/sdl/scene_shaders.h"
+#include "platform/sdl/shadow_fit.h"
+#include "platform/transform.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+namespace {
+
+Matrix4 Transposed(const Matrix4& a) {
+    Matrix4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) r.m[c * 4 + row] = a.m[row * 4 + c];
+    return r;
+}
+
+float Determinant3(const Matrix4& t) {
+    const float* m = t.m;
+    return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+           m[8] * (m[1] * m[6] - m[5] * m[2]);
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(Log& log, GpuMeshCache& meshes, GpuTextureCache& textures)
+    : log_(log), meshes_(meshes), textures_(textures) {}
+
+bool SceneRenderer::Init(std::string& error) {
+    return mesh_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, "", error) &&
+           sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, "", error) &&
+           shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error);
+}
+
+bool SceneRenderer::DrawShadowMap(World& world, Vector3 lightDir, const Matrix4& cameraInverseViewProjection,
+                                  const Camera& camera, Matrix4& shadowMatrix) {
+    const RenderSettings& rs = world.graphics().renderSettings;
+    Bounds casters, everything;
+    for (const MeshRenderer* r : renderers_) {
+        Bounds b = TransformBounds(r->transform().LocalToWorld(), r->mesh->boundsMin, r->mesh->boundsMax);
+        everything.Add(b);
+        if (r->castShadows) casters.Add(b);
+    }
+    Bounds focus = FrustumSliceBounds(cameraInverseViewProjection, camera.nearClipPlane, camera.farClipPlane,
+                                      rs.shadowDistance)
+                       .Intersect(everything);
+    Matrix4 lightVp;
+    if (!FitShadowFrustum(lightDir, casters, focus, lightVp)) return false;
+
+    std::string error;
+    RenderTargetDesc desc;
+    desc.width = desc.height = kShadowMapSize;
+    desc.colorFormat = 0;
+    desc.depth = true;
+    desc.depthCompare = true;
+    if (!shadowMap_.Ensure(desc, error)) {
+        if (!shadowErrorLogged_) log_.Warning("Renderer: no shadows: " + error);
+        shadowErrorLogged_ = true;
+        return false;
+    }
+    shadowMap_.Bind();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // thin parts (planes, blades) cast from either side
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    shadow_.Use();
+    for (const MeshRenderer* r : renderers_) {
+        if (!r->castShadows || r->material.unlit || r->material.transparent()) continue;
+        Matrix4 model = r->transform().LocalToWorld();
+        if (!BoundsVisible(lightVp, TransformBounds(model, r->mesh->boundsMin, r->mesh->boundsMax))) continue;
+        const GpuMesh* g = meshes_.Get(r->mesh);
+        if (!g) continue;
+        shadow_.Set("uLightModelViewProjection", lightVp * model);
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.shadowCasters;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    Matrix4 bias;
+    bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+    shadowMatrix = bias * lightVp;
+    return true;
+}
+
+void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer, int width, int height) {
+    stats_ = {};
+    Graphics& graphics = world.graphics();
+    const RenderSettings& rs = graphics.renderSettings;
+    graphics.CollectRenderers(renderers_);
+    graphics.CollectLights(lights_);
+
+    float aspect = height > 0 ? float(width) / float(height) : 1;
+    Matrix4 view = camera.ViewMatrix();
+    Matrix4 projection = camera.ProjectionMatrix(aspect);
+    Matrix4 viewProjection = projection * view;
+    Matrix4 inverseViewProjection = viewProjection.Inverse();
+    Vector3 eye = camera.transform().position();
+
+    // Lights, and the shadow map of the first one that casts shadows.
+    float lightDirs[4 * 3] = {}, lightColors[4 * 3] = {};
+    int lightCount = 0, shadowLight = -1;
+    float shadowStrength = 0;
+    Matrix4 shadowMatrix;
+    for (const Light* l : lights_) {
+        if (lightCount >= Light::kMaxLights) break;
+        Vector3 d = l->transform().forward().Normalized();
+        lightDirs[lightCount * 3 + 0] = d.x;
+        lightDirs[lightCount * 3 + 1] = d.y;
+        lightDirs[lightCount * 3 + 2] = d.z;
+        lightColors[lightCount * 3 + 0] = l->color.r * l->intensity;
+        lightColors[lightCount * 3 + 1] = l->color.g * l->intensity;
+        lightColors[lightCount * 3 + 2] = l->color.b * l->intensity;
+        if (shadowLight < 0 && l->shadows && l->shadowStrength > 0 &&
+            DrawShadowMap(world, d, inverseViewProjection, camera, shadowMatrix)) {
+            shadowLight = lightCount;
+            shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+        }
+        ++lightCount;
+    }
+
+    // What the camera sees, split into opaque (near first) and blended (far first).
+    opaque_.clear();
+    blended_.clear();
+    for (const MeshRenderer* r : renderers_) {
+        Matrix4 model = r->transform().LocalToWorld();
+        Bounds b = TransformBounds(model, r->mesh->boundsMin, r->mesh->boundsMax);
+        if (!BoundsVisible(viewProjection, b)) {
+            ++stats_.culled;
+            continue;
+        }
+        Item item{r, model, (b.center() - eye).Magnitude()};
+        (r->material.transparent() ? blended_ : opaque_).push_back(item);
+    }
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    Color clear = camera.clearFlags == CameraClearFlags::SolidColor ? camera.backgroundColor : rs.skyHorizon;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    mesh_.Use();
+    mesh_.Set("uViewProjection", viewProjection);
+    mesh_.Set("uShadowMatrix", shadowMatrix);
+    mesh_.Set("uCameraPos", eye);
+    mesh_.SetRgb("uAmbient", rs.ambientLight);
+    mesh_.Set("uLightCount", lightCount);
+    mesh_.SetVec3Array("uLightDir", lightDirs, 4);
+    mesh_.SetVec3Array("uLightColor", lightColors, 4);
+    mesh_.Set("uShadowLight", shadowLight);
+    mesh_.Set("uShadowStrength", shadowStrength);
+    mesh_.Set("uShadowTexel", 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+    mesh_.Set("uTexture", 0);
+    mesh_.Set("uShadowMap", 1);
+    int fogMode = !rs.fog ? 0 : rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
+    mesh_.Set("uFogMode", fogMode);
+    mesh_.SetRgb("uFogColor", rs.fogColor);
+    mesh_.Set("uFogParams", Vector3{rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity});
+    BindTexture(1, shadowLight >= 0 ? shadowMap_.depthTexture() : 0);
+    for (const Item& item : opaque_) DrawItem(item);
+
+    if (camera.clearFlags == CameraClearFlags::Skybox) {
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        sky_.Use();
+        sky_.Set("uInverseViewProjection", inverseViewProjection);
+        sky_.Set("uCameraPos", eye);
+        sky_.SetRgb("uSkyTop", rs.skyTop);
+        sky_.SetRgb("uSkyHorizon", rs.skyHorizon);
+        sky_.SetRgb("uSkyBottom", rs.skyBottom);
+        triangle_.Draw();
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+    }
+
+    if (!blended_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        mesh_.Use();
+        for (const Item& item : blended_) DrawItem(item);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glFrontFace(GL_CW);
+}
+
+void SceneRenderer::DrawItem(const Item& item) {
+    const MeshRenderer& r = *item.renderer;
+    const GpuMesh* g = meshes_.Get(r.mesh);
+    if (!g) return;
+    const Material& m = r.material;
+    GLuint tex = m.texture ? textures_.Get(m.texture) : 0;
+    // Outward-wound triangles appear clockwise once the world's +z view is mirrored into
+    // OpenGL's; a mirroring model matrix (a fighter facing the other way) flips that again.
+    glFrontFace(Determinant3(item.model) < 0 ? GL_CCW : GL_CW);
+    mesh_.Set("uModel", item.model);
+    mesh_.Set("uNormalMatrix", Transposed(item.model.Inverse()));
+    mesh_.Set("uBaseColor", m.baseColor);
+    mesh_.SetRgb("uEmissive", m.emissive);
+    mesh_.Set("uShininess", std::clamp(m.shininess, 0.0f, 1.0f));
+    mesh_.Set("uUnlit", m.unlit ? 1 : 0);
+    mesh_.Set("uHasTexture", tex ? 1 : 0);
+    mesh_.Set("uReceiveShadows", r.receiveShadows ? 1 : 0);
+    BindTexture(0, tex);
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawn;
+}
+
+}  // namespace kestrune

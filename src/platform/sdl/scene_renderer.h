@@ -1,0 +1,66 @@
+// Draws a World's 3D scene through one camera into the bound framebuffer: the shadow map of the
+// first shadowed light, the opaque meshes front to back (culled by the view), the sky gradient
+// behind them, then blended meshes back to front. Depends on graphics.h, the GPU caches,
+// render_target.h and the scene shaders.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/sdl/gl_shader.h"
+#include "platform/sdl/render_target.h"
+
+namespace kestrune {
+
+class Camera;
+class GpuMeshCache;
+class GpuTextureCache;
+class Log;
+class MeshRenderer;
+class Light;
+class World;
+
+struct SceneStats {
+    int drawn = 0;      // meshes drawn in the camera pass
+    int culled = 0;     // outside the view
+    int shadowCasters = 0;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer(Log& log, GpuMeshCache& meshes, GpuTextureCache& textures);
+    bool Init(std::string& error);
+
+    // Draws into `framebuffer` (0 = the window) over a `width` x `height` viewport; clears it first.
+    void Draw(World& world, const Camera& camera, GLuint framebuffer, int width, int height);
+    const SceneStats& stats() const { return stats_; }
+
+    static constexpr int kShadowMapSize = 1024;
+
+private:
+    struct Item {
+        const MeshRenderer* renderer;
+        Matrix4 model;
+        float distance;  // from the camera, for sorting
+    };
+    bool DrawShadowMap(World& world, Vector3 lightDir, const Matrix4& cameraInverseViewProjection,
+                       const Camera& camera, Matrix4& shadowMatrix);
+    void DrawItem(const Item& item);
+
+    Log& log_;
+    GpuMeshCache& meshes_;
+    GpuTextureCache& textures_;
+    ShaderProgram mesh_, sky_, shadow_;
+    FullScreenTriangle triangle_;
+    RenderTarget shadowMap_;
+    std::vector<const MeshRenderer*> renderers_;
+    std::vector<const Light*> lights_;
+    std::vector<Item> opaque_, blended_;
+    SceneStats stats_;
+    bool shadowErrorLogged_ = false;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,235 @@
+// UI drawing.
+#include "platform/sdl/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/image.h"
+#include "platform/log.h"
+#include "platform/sdl/gpu_texture_cache.h"
+#include "platform/sdl/render_target.h"
+#include "platform/text.h"
+#include "platform/ui_layout.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+namespace {
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec2 aShape;    // corner radius, outline width
+layout(location = 6) in vec4 aOutlineColor;
+layout(location = 7) in float aMode;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec2 vHalf;
+flat out vec2 vShape;
+flat out vec4 vOutlineColor;
+flat out int vMode;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vShape = aShape;
+    vOutlineColor = aOutlineColor;
+    vMode = int(aMode + 0.5);
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec2 vHalf;
+flat in vec2 vShape;
+flat in vec4 vOutlineColor;
+flat in int vMode;
+uniform sampler2D uPicture;
+uniform sampler2D uGlyphs;
+out vec4 fragColor;
+void main() {
+    if (vMode == 2) {
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
+        return;
+    }
+    vec4 c = vColor;
+    if (vMode == 1) c *= texture(uPicture, vUv);
+    // Signed distance to the rounded rectangle, negative inside, in pixels.
+    float radius = vShape.x;
+    vec2 q = abs(vLocal) - vHalf + radius;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+    float coverage = clamp(0.5 - d, 0.0, 1.0);
+    if (vShape.y > 0.0) c = mix(vOutlineColor, c, clamp(0.5 - (d + vShape.y), 0.0, 1.0));
+    fragColor = vec4(c.rgb, c.a * coverage);
+}
+)";
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+}  // namespace
+
+UiRenderer::UiRenderer(Log& log, GpuTextureCache& textures) : log_(log), textures_(textures), fonts_(log) {}
+
+UiRenderer::~UiRenderer() {
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool UiRenderer::Init(std::string& error) {
+    if (!shader_.Build("ui", kUiVertex, kUiFragment, "", error)) return false;
+    atlas_ = std::make_unique<GlyphAtlas>();
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    struct Attribute {
+        int size;
+        size_t offset;
+    };
+    const Attribute attributes[] = {{2, offsetof(Vertex, x)},      {2, offsetof(Vertex, u)},
+                                    {4, offsetof(Vertex, r)},      {2, offsetof(Vertex, lx)},
+                                    {2, offsetof(Vertex, hw)},     {2, offsetof(Vertex, radius)},
+                                    {4, offsetof(Vertex, or_)},    {1, offsetof(Vertex, mode)}};
+    for (GLuint i = 0; i < 8; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(attributes[i].offset));
+    }
+    glBindVertexArray(0);
+    return true;
+}
+
+int UiRenderer::Draw(World& world, int width, int height) {
+    std::vector<UIDrawItem> items = CollectDrawList(world, width, height);
+    if (items.empty()) return 0;
+    fonts_.Load();
+    atlas_->BeginFrame();
+    screenHeight_ = height;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shader_.Use();
+    shader_.Set("uScreen", float(width), float(height));
+    shader_.Set("uPicture", 0);
+    shader_.Set("uGlyphs", 1);
+    BindTexture(1, atlas_->texture());
+    BindTexture(0, 0);
+    boundPicture_ = 0;
+    int drawn = 0;
+    for (const UIDrawItem& item : items) {
+        if (!item.layout.canvas) continue;
+        bool any = false;
+        if (item.image) {
+            DrawImage(*item.image, item.layout, item.tint);
+            any = true;
+        }
+        if (item.text && !item.text->text.empty()) {
+            DrawText(*item.text, item.layout);
+            any = true;
+        }
+        drawn += any ? 1 : 0;
+    }
+    Flush();
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    return drawn;
+}
+
+void UiRenderer::UseTexture(GLuint texture) {
+    if (texture == boundPicture_) return;
+    Flush();
+    BindTexture(0, texture);
+    glActiveTexture(GL_TEXTURE0);
+    boundPicture_ = texture;
+}
+
+void UiRenderer::DrawImage(const Image& image, const ElementLayout& layout, Color tint) {
+    const Rect& r = layout.local;
+    float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (r.width <= 0 || r.height <= 0 || fill <= 0) return;
+    GLuint texture = image.picture ? textures_.Get(image.picture) : 0;
+    if (texture) UseTexture(texture);
+    const float sx = std::fabs(layout.scale.x), sy = std::fabs(layout.scale.y);
+    const float ppu = layout.PixelsPerUnit();
+    const float hw = r.width * 0.5f * sx, hh = r.height * 0.5f * sy;
+    const float radius = std::clamp(image.cornerRadius * ppu, 0.0f, std::min(hw, hh));
+    const float outline = std::max(image.outlineWidth * ppu, 0.0f);
+    Color bottom = Multiply(image.color, tint);
+    Color top = image.useGradient ? Multiply(image.gradientTop, tint) : bottom;
+    const float x0 = r.x, x1 = r.x + r.width * fill, y0 = r.y, y1 = r.y + r.height;
+    const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+    auto vertex = [&](float lx, float ly) {
+        Vector2 s = layout.ToScreen({lx, ly});
+        Color c = ly > cy ? top : bottom;
+        Vertex v{};
+        v.x = s.x;
+        v.y = s.y;
+        v.u = (lx - r.x) / r.width;
+        v.v = 1 - (ly - r.y) / r.height;  // pictures are stored from their top row
+        v.r = c.r, v.g = c.g, v.b = c.b, v.a = c.a;
+        v.lx = (lx - cx) * sx;
+        v.ly = (ly - cy) * sy;
+        v.hw = hw;
+        v.hh = hh;
+        v.radius = radius;
+        v.outline = outline;
+        v.or_ = image.outlineColor.r, v.og = image.outlineColor.g, v.ob = image.outlineColor.b;
+        v.oa = image.outlineColor.a * tint.a;
+        v.mode = texture ? 1.0f : 0.0f;
+        return v;
+    };
+    Vertex a = vertex(x0, y0), b = vertex(x1, y0), c = vertex(x1, y1), d = vertex(x0, y1);
+    vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+}
+
+void UiRenderer::DrawText(const Text& text, const ElementLayout& layout) {
+    TextStyle style;
+    style.font = text.font;
+    style.style = text.fontStyle;
+    style.alignment = text.alignment;
+    style.pixelHeight = int(std::lround(float(text.fontSize) * layout.PixelsPerUnit()));
+    if (style.pixelHeight < 2) return;
+    glyphs_.clear();
+    LayoutText(text.text, style, layout.screen, fonts_, *atlas_, glyphs_);
+    const Color c = text.color;
+    for (const GlyphQuad& g : glyphs_) {
+        auto vertex = [&](float x, float y, float u, float v) {
+            Vertex out{};
+            out.x = x;
+            out.y = y;
+            out.u = u;
+            out.v = v;
+            out.r = c.r, out.g = c.g, out.b = c.b, out.a = c.a;
+            out.mode = 2;
+            return out;
+        };
+        Vertex a = vertex(g.x0, g.y0, g.u0, g.v0), b = vertex(g.x1, g.y0, g.u1, g.v0);
+        Vertex d = vertex(g.x1, g.y1, g.u1, g.v1), e = vertex(g.x0, g.y1, g.u0, g.v1);
+        vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+    }
+}
+
+void UiRenderer::Flush() {
+    if (vertices_.empty()) return;
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    vertices_.clear();
+}
+
+}  // namespace kestrune

@@ -1,0 +1,62 @@
+// libFuzzer target: any bytes through every message decoder. A decoder must return an error or a
+// message; a message it accepts must encode back to exactly the same bytes (one encoding per
+// message), except a hello or probe of another protocol version, which decodes to its preamble.
+#include "rooms/protocol.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+namespace {
+
+using namespace kestrune::rooms;
+
+template <class M>
+void check(std::span<const std::uint8_t> bytes) {
+    M m;
+    if (decode(bytes, m) != DecodeError::None) return;
+    std::vector<std::uint8_t> again = encode(m);
+    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
+}
+
+template <class M>
+void check_versioned(std::span<const std::uint8_t> bytes) {
+    M m;
+    if (decode(bytes, m) != DecodeError::None || m.protocol != kProtocolVersion) return;
+    std::vector<std::uint8_t> again = encode(m);
+    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> bytes(data, size);
+    MessageKind kind{};
+    DecodeError e = read_kind(bytes, kind);
+    // Every decoder sees every input: a decoder given another kind must refuse it cleanly.
+    check_versioned<Hello>(bytes);
+    check_versioned<Probe>(bytes);
+    check<Ping>(bytes);
+    check<JoinRandom>(bytes);
+    check<CreateRoom>(bytes);
+    check<CloseRoom>(bytes);
+    check<CreateObject>(bytes);
+    check<RemoteCall>(bytes);
+    check<StateRecord>(bytes);
+    check<Welcome>(bytes);
+    check_versioned<ProbeReply>(bytes);
+    check<Pong>(bytes);
+    check<JoinRandomFailed>(bytes);
+    check<CreateRoomFailed>(bytes);
+    check<JoinedRoom>(bytes);
+    check<PlayerEntered>(bytes);
+    check<PlayerLeft>(bytes);
+    check<MasterSwitched>(bytes);
+    check<ObjectCreated>(bytes);
+    check<ObjectDestroyed>(bytes);
+    check<RelayedCall>(bytes);
+    check<RelayedState>(bytes);
+    check<RequestRejected>(bytes);
+    if (e == DecodeError::None) (void)message_kind_name(kind);
+    return 0;
+}

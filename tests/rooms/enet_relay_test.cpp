@@ -1,0 +1,228 @@
+// ENet only: junk datagrams and oversized packets aimed at the relay's port, the embeddable relay
+// runner (free port, taken port, probe, shutdown) and connections that cannot be made.
+#include "rooms/relay_probe.h"
+#include "rooms/relay_runner.h"
+#include "rooms_harness.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kestrune::rooms::testing {
+namespace {
+
+const std::string kKey = "KestruneTypeGame0SizeRoom2";
+
+// A plain UDP socket on 127.0.0.1, for sending raw datagrams or for holding a port silently.
+class UdpSocket {
+public:
+    UdpSocket() : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in self{};
+        self.sin_family = AF_INET;
+        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&self), sizeof self) == 0) {
+            socklen_t len = sizeof self;
+            if (getsockname(fd_, reinterpret_cast<sockaddr*>(&self), &len) == 0) port_ = ntohs(self.sin_port);
+        }
+    }
+    ~UdpSocket() {
+        if (fd_ >= 0) close(fd_);
+    }
+    std::uint16_t port() const { return port_; }
+    bool send_to(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        return sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+private:
+    int fd_;
+    std::uint16_t port_ = 0;
+};
+
+std::vector<std::uint8_t> padded(std::vector<std::uint8_t> head, std::size_t size) {
+    head.resize(size, 0x5A);
+    return head;
+}
+
+// a and b in one room, each with a fighter.
+struct Room {
+    Peer* a;
+    Peer* b;
+    std::int32_t a_fighter;
+};
+
+Room two_in_a_room(TestNet& n) {
+    Peer& a = n.connected();
+    n.enter_room(a, kKey);
+    Peer& b = n.connected();
+    n.enter_room(b, kKey);
+    std::int32_t fighter = a.client.create_object("FighterOnline0", {}, {});
+    n.run_until([&] { return b.count(EventKind::ObjectCreated) == 1; });
+    return {&a, &b, fighter};
+}
+
+bool still_talking(TestNet& n, const Room& r) {
+    std::size_t before = r.b->count(EventKind::RemoteCall);
+    r.a->client.call(r.a_fighter, "SyncHP", {r.a_fighter, 42.0f}, false);
+    return n.run_until([&] { return r.b->count(EventKind::RemoteCall) == before + 1; });
+}
+
+TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {
+    TestNet n(Net::Enet);
+    ASSERT_TRUE(n.ok());
+    Room room = two_in_a_room(n);
+    ASSERT_TRUE(room.b->client.knows_view(room.a_fighter));
+
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> noise(300);
+    for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+    std::vector<std::vector<std::uint8_t>> junk = {
+        {},
+        {0x01},
+        {0x0F, 0xFF, 0x82},
+        padded({0x4F, 0xFF, 0x82, 0xFF}, 60),         // compressed flag
+        padded({0x0F, 0xFE, 0x86, 0x00}, 40),         // a peer slot the host does not have
+        padded({0x0F, 0xFF, 0x86, 0x00}, 40),         // no peer yet, and not a connect
+        padded({0x0F, 0xFF, 0x82, 0xFF, 0x00, 0x01}, 20),  // a connect cut short
+        padded({0x00, 0x00, 0x86, 0x00}, 1401),       // longer than the MTU
+        noise,
+        std::vector<std::uint8_t>(5000, 0xAA),        // longer than ENet's receive buffer
+        std::vector<std::uint8_t>(65000, 0x55),
+    };
+    UdpSocket sender;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& d : junk) {
+            ASSERT_TRUE(sender.send_to(n.port(), d)) << d.size();
+            n.step();
+        }
+    }
+    n.run_for(50);
+    TrafficCounters t = n.server().stats().traffic;
+    EXPECT_GE(t.datagrams_filtered, 5u * 3u);
+    EXPECT_GE(t.service_failures, 2u);  // the oversized ones, survived
+    EXPECT_TRUE(still_talking(n, room));
+    Peer& c = n.connected();
+    EXPECT_TRUE(c.client.is_connected());
+}
+
+TEST(EnetRelay, AnOversizedPacketIsRefusedWithoutHarm) {
+    TestNet n(Net::Enet);
+    ASSERT_TRUE(n.ok());
+    Room room = two_in_a_room(n);
+
+    // A host with ENet's default limits, as a hostile client would use.
+    ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
+    ASSERT_NE(host, nullptr);
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = n.port();
+    ENetPeer* peer = enet_host_connect(host, &to, 2, 0);
+    ASSERT_NE(peer, nullptr);
+    bool connected = n.run_until([&] {
+        ENetEvent e;
+        while (enet_host_service(host, &e, 0) > 0)
+            if (e.type == ENET_EVENT_TYPE_CONNECT) return true;
+        return false;
+    });
+    ASSERT_TRUE(connected);
+    std::vector<std::uint8_t> big(64 * 1024, 0x11);
+    big[0] = static_cast<std::uint8_t>(MessageKind::Hello);
+    ENetPacket* packet = enet_packet_create(big.data(), big.size(), ENET_PACKET_FLAG_RELIABLE);
+    ASSERT_EQ(enet_peer_send(peer, 0, packet), 0);
+    for (int i = 0; i < 100; ++i) {
+        ENetEvent e;
+        while (enet_host_service(host, &e, 0) > 0) {
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        }
+        n.step();
+    }
+    EXPECT_TRUE(still_talking(n, room));
+    enet_peer_reset(peer);
+    enet_host_destroy(host);
+}
+
+TEST(RelayRunner, StartsOnAFreePortRefusesATakenOneAndAnswersProbes) {
+    RelayOptions options;
+    options.port = 0;
+    RelayRunner relay;
+    ASSERT_TRUE(relay.start(options)) << relay.error();
+    ASSERT_NE(relay.port(), 0);
+    std::string address = "127.0.0.1:" + std::to_string(relay.port());
+
+    RelayRunner second;
+    options.port = relay.port();
+    EXPECT_FALSE(second.start(options));
+    EXPECT_NE(second.error().find("in use"), std::string::npos) << second.error();
+    EXPECT_FALSE(second.running());
+
+    EXPECT_TRUE(relay_listening(address, 2000));
+    UdpSocket silent;  // holds a port, answers nothing
+    EXPECT_FALSE(relay_listening("127.0.0.1:" + std::to_string(silent.port()), 300));
+
+    Client c;
+    ASSERT_TRUE(c.connect(address, "1.5"));
+    std::vector<Event> events;
+    auto poll_until = [&](EventKind kind) {
+        for (int i = 0; i < 3000; ++i) {
+            auto got = c.poll();
+            events.insert(events.end(), got.begin(), got.end());
+            for (const Event& e : events)
+                if (e.kind == kind) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    ASSERT_TRUE(poll_until(EventKind::Connected));
+    for (int i = 0; i < 1000 && relay.stats().relay.clients != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(relay.stats().relay.clients, 1u);  // the probe has gone, the client stays
+    relay.stop();
+    EXPECT_FALSE(relay.running());
+    ASSERT_TRUE(poll_until(EventKind::Disconnected));
+    EXPECT_EQ(events.back().cause, DisconnectCause::ServerShutdown);
+    EXPECT_GE(relay.stats().relay.messages_in, 3u);  // the probe, the hello, a ping
+}
+
+TEST(EnetClient, ReportsWhyItCouldNotConnect) {
+    struct Case {
+        std::string address;
+        bool starts;
+        DisconnectCause cause;
+    };
+    UdpSocket silent;
+    std::vector<Case> cases = {
+        {"127.0.0.1:" + std::to_string(silent.port()), true, DisconnectCause::ServerUnreachable},
+        {"kestrune.example:7777", false, DisconnectCause::InvalidAddress},
+        {"127.0.0.1:99999", false, DisconnectCause::InvalidAddress},
+        {"127.0.0.1:", false, DisconnectCause::InvalidAddress},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        ClientSettings settings;
+        settings.connect_timeout_ms = 300;
+        Client client(settings);
+        EXPECT_EQ(client.connect(c.address, "1.5"), c.starts);
+        std::vector<Event> events;
+        for (int i = 0; i < 1000 && events.empty(); ++i) {
+            events = client.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, EventKind::ConnectFailed);
+        EXPECT_EQ(events[0].cause, c.cause);
+        EXPECT_EQ(client.state(), ConnectionState::Disconnected);
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::rooms::testing
