@@ -123,8 +123,8 @@ struct Direct {
 
 class Worker {
 public:
-    Worker(int index, int first_room, int rooms, const std::string& relay, const std::atomic<int>& phase)
-        : index_(index), relay_(relay), phase_(phase) {
+    Worker(int first_room, int rooms, const std::string& relay, const std::atomic<int>& phase)
+        : relay_(relay), phase_(phase) {
         for (int r = 0; r < rooms; ++r) {
             Pair p;
             p.key = "KestruneBench" + std::to_string(first_room + r);
@@ -382,7 +382,6 @@ private:
         if (sent) direct_.client->flush();
     }
 
-    int index_;
     std::string relay_;
     const std::atomic<int>& phase_;
     std::vector<Pair> pairs_;
@@ -438,7 +437,7 @@ int main(int argc, char** argv) {
     int first = 0;
     for (int t = 0; t < threads; ++t) {
         int count = options.rooms / threads + (t < options.rooms % threads ? 1 : 0);
-        workers.push_back(std::make_unique<Worker>(t, first, count, address, phase));
+        workers.push_back(std::make_unique<Worker>(first, count, address, phase));
         first += count;
     }
     for (auto& w : workers) w->start();
@@ -497,7 +496,11 @@ int main(int argc, char** argv) {
     double direct_p50 = percentile_ms(direct_us, 0.50), direct_p99 = percentile_ms(direct_us, 0.99);
     double state_loss = rc.states_sent ? 1.0 - static_cast<double>(rc.states_received) / rc.states_sent : 0;
 
-    std::printf("relay messages: %.0f per second (in + out)\n", messages / seconds);
+    double datagrams = static_cast<double>(
+        (after.relay.traffic.datagrams_sent - before.relay.traffic.datagrams_sent) +
+        (after.relay.traffic.datagrams_received - before.relay.traffic.datagrams_received));
+    std::printf("relay messages: %.0f per second (in + out), UDP datagrams: %.0f per second (in + out)\n",
+                messages / seconds, datagrams / seconds);
     std::printf("relay one-way latency: p50 %.3f ms, p99 %.3f ms over %zu samples\n", relay_p50, relay_p99,
                 relay_us.size());
     std::printf("direct one-way latency: p50 %.3f ms, p99 %.3f ms over %zu samples\n", direct_p50, direct_p99,

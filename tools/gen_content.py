@@ -330,7 +330,7 @@ STARS = [(4, 4, 2), (4, 3, 3), (3, 2, 5), (5, 2, 3), (4, 5, 1), (5, 4, 1), (3, 3
 # Stat bands per star (1..5): the loader checks every character against these.
 HP_BANDS = [(1250, 1349), (1350, 1449), (1450, 1549), (1550, 1649), (1650, 1750)]
 DEFENSE_BANDS = [(50, 57), (58, 64), (65, 71), (72, 78), (79, 85)]
-ATTACK_BANDS = [(36, 42), (40, 45), (46, 51), (52, 57), (58, 64)]  # effective mean hit damage
+ATTACK_BANDS = [(34, 39), (40, 45), (46, 51), (52, 57), (58, 64)]  # effective mean hit damage
 LEVEL_FOR_ATTACK = {1: "Level1", 2: "Level2", 3: "Level3", 4: "Level4", 5: "Level5"}
 HESO = {"Level1": 0.8, "Level2": 0.9, "Level3": 1.0, "Level4": 1.2, "Level5": 1.3}
 
@@ -480,8 +480,8 @@ CHARACTERS = [
                 "uppercut", "kick_front"],
          combos=combos(f3=[4, 6]), knockdown=8, run=7.0, walk=3.2, agility=1.0,
          model=dict(height=0.98, build=1.05, hair="spiky", pads=False),
-         skins=[("Street Blue", "#a66e4c", "#101010", "#2c4f7c", "#1d2430", "#e0e0e0", "#8a8a8a", "#5ab0ff"),
-                ("Alley Red", "#a66e4c", "#101010", "#9a2a2a", "#2a1d1d", "#e0d0a0", "#8a8a8a", "#ff6a6a"),
+         skins=[("Street Blue", "#a66e4c", "#060606", "#2c4f7c", "#1d2430", "#e0e0e0", "#8a8a8a", "#5ab0ff"),
+                ("Alley Red", "#a66e4c", "#060606", "#9a2a2a", "#2a1d1d", "#e0d0a0", "#8a8a8a", "#ff6a6a"),
                 ("Night Shift", "#c48e6a", "#3a2a1a", "#2e2e2e", "#151515", "#c8a050", "#9a9a9a", "#ffe07a")]),
     dict(id="dace", name="Dace Rollins", weapon="fists", grip="fists", tempo=0.9,
          style="A boxer's footwork, stiff jabs and a hook that ends rounds.",
@@ -537,8 +537,8 @@ CHARACTERS = [
                 "slash_h", "spin"],
          combos=combos(f3=[4, 7], f6=[8], f7=[8], f8=[]), knockdown=8, run=7.4, walk=3.2, agility=1.05,
          model=dict(height=1.0, build=0.92, hair="topknot", pads=True),
-         skins=[("Ink Wash", "#e0b898", "#101010", "#1e2430", "#2e3a4a", "#8a1a1a", "#e4e8ec", "#ff3a3a"),
-                ("Plum Rain", "#e0b898", "#101010", "#5a2a50", "#2a1428", "#c0a050", "#e4e8ec", "#ff90e0"),
+         skins=[("Ink Wash", "#e0b898", "#060606", "#1e2430", "#2e3a4a", "#8a1a1a", "#e4e8ec", "#ff3a3a"),
+                ("Plum Rain", "#e0b898", "#060606", "#5a2a50", "#2a1428", "#c0a050", "#e4e8ec", "#ff90e0"),
                 ("Pale Steel", "#eac8a8", "#6a6a6a", "#c8ccd0", "#4a5058", "#2a3a5a", "#f0f4f8", "#a0c0ff")]),
     dict(id="lio", name="Lio Marchetti", weapon="war fans", grip="dual", tempo=0.92,
          style="A dancer's spins that end with a bladed fan skimming down at your feet.",
@@ -967,12 +967,12 @@ def row(shape, xs, z, size, color, y=None, emissive=None, rotation=(0, 0, 0)):
 def profile(ao, bloom, vignette, grading, dof):
     return {
         "ambientOcclusion": {"active": True, "intensity": ao[0], "radius": ao[1]},
-        "bloom": {"active": True, "threshold": bloom[0], "intensity": bloom[1]},
+        "bloom": {"active": True, "threshold": bloom[0], "intensity": bloom[1], "softKnee": 0.5},
         "vignette": {"active": True, "intensity": vignette[0], "smoothness": vignette[1],
                      "color": vignette[2]},
         "colorGrading": {"active": True, "contrast": grading[0], "saturation": grading[1],
                          "lift": grading[2], "gamma": grading[3], "gain": grading[4], "tint": grading[5]},
-        "depthOfField": {"active": True, "focusDistance": dof[0], "strength": dof[1]},
+        "depthOfField": {"active": True, "focusDistance": dof[0], "aperture": dof[1], "maxBlur": dof[2]},
     }
 
 
@@ -994,7 +994,7 @@ def stages():
         [prop("box", (0, -0.6, 10), (44, 1, 6), "#1a3a5a"), prop("cylinder", (-6, 6, 14), (0.4, 12, 0.4), "#3a2a1a"),
          prop("box", (-6, 8, 14), (5, 3, 0.1), "#d8cdb8")],
         profile=profile((0.6, 0.5), (0.9, 0.9), (0.3, 0.4, "#000000"),
-                        (1.08, 1.1, "#1a1008", "#ffffff", "#fff0e0", "#ffd8b0"), (10.6, 0.35))))
+                        (1.08, 1.1, "#0a0604", "#ffffff", "#fff0e0", "#ffd8b0"), (10.6, 0.35, 0.6))))
     out.append(dict(
         name="Ashen Courtyard",
         floor={"color": "#8a8680", "stripe": "#76726c", "size": [44, 14]},
@@ -1008,7 +1008,7 @@ def stages():
         row("cylinder", [-11, 11], 3.5, (0.6, 1.0, 0.6), "#4a4440") +
         row("sphere", [-11, 11], 3.5, (0.5, 0.5, 0.5), "#ff8a3a", y=1.3, emissive="#ff7020"),
         profile=profile((0.8, 0.6), (1.1, 0.5), (0.35, 0.5, "#000000"),
-                        (1.05, 0.8, "#101010", "#ffffff", "#f0f0f0", "#e8e8f0"), (10.6, 0.3))))
+                        (1.05, 0.8, "#060606", "#ffffff", "#f0f0f0", "#e8e8f0"), (10.6, 0.3, 0.6))))
     out.append(dict(
         name="Frostmere",
         floor={"color": "#cfe0ea", "stripe": "#b8cedc", "size": [44, 14]},
@@ -1021,7 +1021,7 @@ def stages():
         row("cone", [-15, -6, 6, 15], 9, (2.0, 5.5, 2.0), "#355a48") +
         row("box", [-12, 12], 3, (1.0, 0.6, 1.4), "#e8f0f6"),
         profile=profile((0.5, 0.5), (0.8, 1.0), (0.25, 0.4, "#0a1a2a"),
-                        (1.0, 0.85, "#0a1420", "#f0f8ff", "#e8f4ff", "#c8e0ff"), (10.6, 0.4))))
+                        (1.0, 0.85, "#04080c", "#f0f8ff", "#e8f4ff", "#c8e0ff"), (10.6, 0.4, 0.6))))
     out.append(dict(
         name="Verdant Terrace",
         floor={"color": "#6a8a4a", "stripe": "#5a7a3e", "size": [44, 14]},
@@ -1035,7 +1035,7 @@ def stages():
         [prop("box", (0, 3.2, 14), (4, 0.3, 2), "#8a2a1a"), prop("cylinder", (-1.6, 1.5, 14), (0.25, 3, 0.25), "#8a2a1a"),
          prop("cylinder", (1.6, 1.5, 14), (0.25, 3, 0.25), "#8a2a1a")],
         profile=profile((0.7, 0.55), (1.0, 0.6), (0.2, 0.4, "#000000"),
-                        (1.05, 1.15, "#080a04", "#ffffff", "#fffff0", "#f0ffe0"), (10.6, 0.3))))
+                        (1.05, 1.15, "#040502", "#ffffff", "#fffff0", "#f0ffe0"), (10.6, 0.3, 0.6))))
     out.append(dict(
         name="Ember Foundry",
         floor={"color": "#3a302a", "stripe": "#2a221e", "size": [44, 14]},
@@ -1050,7 +1050,7 @@ def stages():
          prop("sphere", (-10, 1.6, 4), (0.8, 0.3, 0.8), "#ff7a2a", emissive="#ff6000"),
          prop("sphere", (10, 1.6, 4), (0.8, 0.3, 0.8), "#ff7a2a", emissive="#ff6000")],
         profile=profile((0.9, 0.6), (0.6, 1.6), (0.45, 0.5, "#100000"),
-                        (1.15, 1.2, "#140600", "#fff0e0", "#ffe0c0", "#ffb080"), (10.6, 0.45))))
+                        (1.15, 1.2, "#0a0300", "#fff0e0", "#ffe0c0", "#ffb080"), (10.6, 0.45, 0.6))))
     out.append(dict(
         name="Moonlit Ruins",
         floor={"color": "#4a4a5a", "stripe": "#3e3e4c", "size": [44, 14]},
@@ -1066,7 +1066,7 @@ def stages():
          prop("box", (-4, 0.3, 4), (1.5, 0.6, 0.8), "#5a5a6a", rotation=(0, 20, 8)),
          prop("box", (3.5, 0.25, 3.6), (1.2, 0.5, 1.0), "#5a5a6a", rotation=(0, -15, 0))],
         profile=profile((0.8, 0.6), (0.7, 1.2), (0.5, 0.5, "#000010"),
-                        (1.1, 0.75, "#04040c", "#e0e8ff", "#d0d8ff", "#b0b8ff"), (10.6, 0.4))))
+                        (1.1, 0.75, "#020206", "#e0e8ff", "#d0d8ff", "#b0b8ff"), (10.6, 0.4, 0.6))))
     out.append(dict(
         name="Sandglass Bazaar",
         floor={"color": "#c8a46a", "stripe": "#b8945c", "size": [44, 14]},
@@ -1079,8 +1079,8 @@ def stages():
         row("cylinder", [-16.2, -13.8, -10.7, -8.3, 8.3, 10.7, 13.8, 16.2], 5, (0.15, 2.0, 0.15), "#6a4a2a") +
         row("box", [-12, 12], 3.2, (1.6, 0.9, 1.0), "#e0b040") +
         row("sphere", [-11.2, 12.6], 3.2, (0.5, 0.5, 0.5), "#e86a2a", y=1.1),
-        profile=profile((0.6, 0.5), (0.95, 0.8), (0.3, 0.4, "#100800"),
-                        (1.06, 1.15, "#100800", "#fffaf0", "#fff4e0", "#ffe8c0"), (10.6, 0.3))))
+        profile=profile((0.6, 0.5), (0.95, 0.8), (0.3, 0.4, "#080400"),
+                        (1.06, 1.15, "#080400", "#fffaf0", "#fff4e0", "#ffe8c0"), (10.6, 0.3, 0.6))))
     for i, s in enumerate(out):
         s["index"] = i
         s["arena"] = {"left": -9.5, "right": 9.5}
@@ -1088,7 +1088,7 @@ def stages():
 
 
 SKILL_PROFILE = profile((1.0, 0.7), (0.5, 2.0), (0.6, 0.55, "#000000"),
-                        (1.25, 1.3, "#0a0010", "#ffffff", "#ffe8f0", "#e0c8ff"), (3.0, 0.8))
+                        (1.25, 1.3, "#060008", "#ffffff", "#ffe8f0", "#e0c8ff"), (3.0, 1.6, 0.9))
 
 
 # ------------------------------------------------------------------------------------------------

@@ -134,7 +134,11 @@ const TypeInfo& Fighter::StaticType() {
         },
         {Operation("SetFalseAllAttackAnimator", &Fighter::SetFalseAllAttackAnimator),
          Operation("SetIsStartRun", &Fighter::SetIsStartRun),
-         Operation("SetIsStartWalkBack", &Fighter::SetIsStartWalkBack)});
+         Operation("SetIsStartWalkBack", &Fighter::SetIsStartWalkBack),
+         // hits and damage
+         Operation("Hit", &Fighter::Hit), Operation("SetKnockdown", &Fighter::SetKnockdown),
+         Operation("SetTimeScale", &Fighter::SetTimeScale), Operation("CreateHitVFX", &Fighter::CreateHitVFX),
+         Operation("PlayHitSound", &Fighter::PlayHitSound)});
     return t;
 }
 

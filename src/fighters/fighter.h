@@ -136,6 +136,13 @@ public:
     void SetIsStartRun() { isStartRun = true; }
     void SetIsStartWalkBack() { isStartWalkBack = true; }
 
+    // ---- hits and damage: animation events and the effects of a clean hit (fighter_hits.cpp) ----
+    void Hit(int id);      // a reaction clip's damage moment: 0 clean, non-zero blocked
+    void SetKnockdown();   // the knockdown move arms the opponent
+    void SetTimeScale(float value);
+    void CreateHitVFX();   // the hit spark on the anchor of the side the fighter faces
+    void PlayHitSound();   // through the fight scene's sound player
+
 protected:
     // Creation, step 1: own animator, body, stats and transform, child "RootPosition".
     void BindOwnComponents();

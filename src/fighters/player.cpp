@@ -62,7 +62,9 @@ const TypeInfo& Player::StaticType() {
          Operation("OnPointerDownDelegateButtonLeft1", &Player::OnPointerDownDelegateButtonLeft1),
          Operation("OnPointerDownDelegateButtonLeft2", &Player::OnPointerDownDelegateButtonLeft2),
          Operation("OnPointerDownDelegateButtonRight1", &Player::OnPointerDownDelegateButtonRight1),
-         Operation("OnPointerDownDelegateButtonRight2", &Player::OnPointerDownDelegateButtonRight2)});
+         Operation("OnPointerDownDelegateButtonRight2", &Player::OnPointerDownDelegateButtonRight2),
+         // hits and damage
+         Operation("HandleDefenseSkill", &Player::HandleDefenseSkill)});
     return t;
 }
 

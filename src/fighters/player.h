@@ -53,6 +53,13 @@ public:
     void Awake() override;
     void Start() override;
 
+    // ---- hits and damage (player_hits.cpp) ----
+    // The defense skill's events: 0 applies it, any other value ends the opponent's stagger.
+    void HandleDefenseSkill(int type);
+    void OnTriggerEnter(Collider& other) override;  // the opponent's damage box or thrown weapon
+    void OnTriggerStay(Collider& other) override;   // the opponent's defender box: guard possible
+    void FixedUpdate() override;                    // the hit sequence
+
 private:
     void WireControls();
     void DrawHUDAtStart();

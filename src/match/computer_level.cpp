@@ -1,9 +1,8 @@
 // Computer opponent levels per mode.
 #include "match/computer_level.h"
 
-#include "platform/behaviour.h"
+#include "ai/ai.h"
 #include "platform/game_object.h"
-#include "platform/reflect.h"
 #include "platform/world.h"
 
 namespace kestrune {
@@ -22,20 +21,13 @@ std::optional<LevelAI> VersusLevel(int storedLevel) {
 }
 
 bool SetUpComputerOpponent(GameObject& fighter, bool enable, std::optional<LevelAI> level) {
-    auto* ai = dynamic_cast<Behaviour*>(fighter.GetComponent("AI"));
+    AI* ai = fighter.GetComponent<AI>();
     if (!ai) {
         fighter.world().log.Error("Opponent \"" + fighter.name + "\" has no AI component");
         return false;
     }
     ai->SetEnabled(enable);
-    if (!level) return true;
-    const FieldInfo* field = ai->Type().FindField("levelAI");
-    std::string error;
-    if (!field || !field->set(*ai, Value::Int(int(*level)), fighter.world(), error)) {
-        fighter.world().log.Error("Opponent \"" + fighter.name + "\": cannot set levelAI" +
-                                  (error.empty() ? std::string() : ": " + error));
-        return false;
-    }
+    if (level) ai->levelAI = *level;
     return true;
 }
 

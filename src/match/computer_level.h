@@ -1,7 +1,6 @@
 // The computer opponent's level for a fight: the Arcade ladder table (ladder step 1..12) and the
 // "VersusComputer" choice (1..5), and the switch that enables the opponent's computer controller and
-// writes its level. The controller is reached through its reflected "AI" type and "levelAI" field.
-// Depends on fighter_enums.h and the reflection tables.
+// writes its level. Depends on fighter_enums.h and the AI component.
 #pragma once
 
 #include <optional>

@@ -6,9 +6,11 @@
 // Choices worth knowing:
 // - normalizedTime: a non-looping clip runs 0..1 and reports 1 while it holds its last frame; a
 //   looping clip reports the total, so 2.3 is 30% into its third pass.
-// - speed 0 (or a frame of 0 scaled time) freezes the state: no time, events, tracks or
-//   transitions; resuming continues exactly where it stopped. Play still starts a state at once
-//   and fires its entry events while frozen.
+// - speed 0 (or below, or a frame of 0 scaled time) freezes the state: no time, events, tracks
+//   or transitions; resuming continues exactly where it stopped, even between two events of one
+//   frame. Play still starts a state at once and fires its entry events while frozen.
+// - Leaving a state switches its window children off, except a child the new state's own window
+//   holds on from its first frame: it stays on (with the new offset) rather than blinking.
 // - Disabling the animator (or deactivating its object) switches its window children off and
 //   keeps its state; Play while disabled switches state and fires the entry events on the next
 //   frame it runs.

@@ -412,7 +412,7 @@ void Physics::SyncCollider(ColliderEntry& e) {
     Matrix4 m;
     std::array<float, 8> g;
     if (owner) {
-        m = MatrixBelow(o, owner->rigidbody->gameObject());
+        m = owner->orientation * MatrixBelow(o, owner->rigidbody->gameObject());
         g = BoxGeometry(m, c.center, c.size, owner->cosAngle, owner->sinAngle);
     } else {
         m = o.transform().LocalToWorld();

@@ -155,6 +155,8 @@ TrafficCounters EnetServerTransport::traffic() const {
     TrafficCounters t = traffic_;
     t.bytes_sent += host_->totalSentData;
     t.bytes_received += host_->totalReceivedData;
+    t.datagrams_sent += host_->totalSentPackets;
+    t.datagrams_received += host_->totalReceivedPackets;
     t.datagrams_filtered = filter_.dropped;
     return t;
 }
@@ -163,6 +165,8 @@ void EnetServerTransport::collect_traffic() {
     // ENet's counters are 32-bit: fold them into ours before they wrap.
     traffic_.bytes_sent += host_->totalSentData;
     traffic_.bytes_received += host_->totalReceivedData;
+    traffic_.datagrams_sent += host_->totalSentPackets;
+    traffic_.datagrams_received += host_->totalReceivedPackets;
     host_->totalSentData = 0;
     host_->totalReceivedData = 0;
     host_->totalSentPackets = 0;

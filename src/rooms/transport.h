@@ -28,6 +28,8 @@ struct TransportEvent {
 struct TrafficCounters {
     std::uint64_t bytes_sent = 0;
     std::uint64_t bytes_received = 0;
+    std::uint64_t datagrams_sent = 0;      // ENet only: UDP datagrams, acknowledgements included
+    std::uint64_t datagrams_received = 0;
     std::uint64_t datagrams_filtered = 0;  // dropped before the protocol stack saw them
     std::uint64_t service_failures = 0;    // failed service calls, survived
 };

@@ -219,6 +219,12 @@ TEST(Animator, BoolRequestFromSeveralStatesAndDerivedTrigger) {
     evading.anim->SetBool("Attack1", true);
     evading.w.Step(kFrame);
     EXPECT_EQ(evading.State(), "Evade") << "Evade has no transition to Attack1";
+
+    Rig dying;
+    dying.anim->SetBool("Dead", true);
+    StepFrames(dying.w, 10);
+    EXPECT_EQ(dying.State(), "Die");
+    EXPECT_EQ(dying.Count("die"), 1) << "an any-state transition does not re-enter its own target";
 }
 
 TEST(Animator, ExitTimeGatesTheTransition) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/log.h"
+#include "platform/sdl/log_relay.h"
 
 namespace kestrune {
 

@@ -13,7 +13,7 @@
 
 namespace kestrune {
 
-class Log;
+class LogRelay;
 
 struct FontFace {
     std::string name;  // "Bebas Neue Bold"
@@ -29,7 +29,7 @@ struct FontFace {
 
 class FontLibrary {
 public:
-    explicit FontLibrary(Log& log) : log_(log) {}
+    explicit FontLibrary(LogRelay& log) : log_(log) {}
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
@@ -45,7 +45,7 @@ private:
     enum Slot { kDisplay, kDisplayBold, kBody, kBodyBold, kCjk, kSlots };
     bool Open(Slot slot, const std::string& name, const std::vector<std::string>& paths, const char* pattern);
 
-    Log& log_;
+    LogRelay& log_;
     bool loaded_ = false;
     FontFace faces_[kSlots];
     bool ok_[kSlots] = {};

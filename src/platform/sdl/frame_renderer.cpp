@@ -5,12 +5,12 @@
 
 #include "platform/camera.h"
 #include "platform/graphics.h"
-#include "platform/log.h"
+#include "platform/sdl/log_relay.h"
 #include "platform/world.h"
 
 namespace kestrune {
 
-FrameRenderer::FrameRenderer(Log& log)
+FrameRenderer::FrameRenderer(LogRelay& log)
     : log_(log), meshes_(log), textures_(log), scene_(log, meshes_, textures_), post_(log), ui_(log, textures_) {}
 
 bool FrameRenderer::Init(std::string& error) {

@@ -19,7 +19,7 @@
 
 namespace kestrune {
 
-class Log;
+class LogRelay;
 class World;
 
 struct FrameStats {
@@ -33,7 +33,7 @@ struct FrameStats {
 
 class FrameRenderer {
 public:
-    explicit FrameRenderer(Log& log);
+    explicit FrameRenderer(LogRelay& log);
     bool Init(std::string& error);
 
     // Draws into `framebuffer` (the window's, normally 0) of `width` x `height` pixels.
@@ -44,7 +44,7 @@ public:
     int maxSamples() const { return maxSamples_; }
 
 private:
-    Log& log_;
+    LogRelay& log_;
     GpuMeshCache meshes_;
     GpuTextureCache textures_;
     SceneRenderer scene_;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/sdl/log_relay.h"
 
 namespace kestrune {
 

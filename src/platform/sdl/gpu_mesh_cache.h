@@ -12,7 +12,7 @@
 
 namespace kestrune {
 
-class Log;
+class LogRelay;
 
 struct GpuMesh {
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
@@ -21,7 +21,7 @@ struct GpuMesh {
 
 class GpuMeshCache {
 public:
-    explicit GpuMeshCache(Log& log) : log_(log) {}
+    explicit GpuMeshCache(LogRelay& log) : log_(log) {}
     ~GpuMeshCache();
     GpuMeshCache(const GpuMeshCache&) = delete;
     GpuMeshCache& operator=(const GpuMeshCache&) = delete;
@@ -43,7 +43,7 @@ private:
     };
     static void Free(GpuMesh& m);
 
-    Log& log_;
+    LogRelay& log_;
     std::unordered_map<const Mesh*, Entry> entries_;
 };
 

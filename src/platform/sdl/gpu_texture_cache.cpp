@@ -1,7 +1,7 @@
 // Picture uploads.
 #include "platform/sdl/gpu_texture_cache.h"
 
-#include "platform/log.h"
+#include "platform/sdl/log_relay.h"
 
 namespace kestrune {
 

@@ -11,11 +11,11 @@
 
 namespace kestrune {
 
-class Log;
+class LogRelay;
 
 class GpuTextureCache {
 public:
-    explicit GpuTextureCache(Log& log) : log_(log) {}
+    explicit GpuTextureCache(LogRelay& log) : log_(log) {}
     ~GpuTextureCache();
     GpuTextureCache(const GpuTextureCache&) = delete;
     GpuTextureCache& operator=(const GpuTextureCache&) = delete;
@@ -29,7 +29,7 @@ private:
         std::weak_ptr<const Picture> picture;
         GLuint texture = 0;
     };
-    Log& log_;
+    LogRelay& log_;
     std::unordered_map<const Picture*, Entry> entries_;
 };
 

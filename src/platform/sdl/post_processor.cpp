@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/log.h"
+#include "platform/sdl/log_relay.h"
 #include "platform/sdl/post_shaders.h"
 
 namespace kestrune {

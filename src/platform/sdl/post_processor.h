@@ -16,7 +16,7 @@
 
 namespace kestrune {
 
-class Log;
+class LogRelay;
 
 struct PostInputs {
     GLuint color = 0, depth = 0;  // the scene, at sceneWidth x sceneHeight
@@ -27,7 +27,7 @@ struct PostInputs {
 
 class PostProcessor {
 public:
-    explicit PostProcessor(Log& log) : log_(log) {}
+    explicit PostProcessor(LogRelay& log) : log_(log) {}
     bool Init(std::string& error);
 
     // Draws the processed scene into `framebuffer` over `width` x `height`.
@@ -39,7 +39,7 @@ private:
     void Blur(RenderTarget& a, RenderTarget& b);  // a -> b horizontally, b -> a vertically
     bool Target(RenderTarget& t, int w, int h, GLenum format);
 
-    Log& log_;
+    LogRelay& log_;
     ShaderProgram ao_, aoBlur_, bright_, downsample_, blur_;
     std::map<int, ShaderProgram> composites_;  // by effect bit set
     FullScreenTriangle triangle_;

@@ -7,7 +7,7 @@
 #include "platform/camera.h"
 #include "platform/graphics.h"
 #include "platform/light.h"
-#include "platform/log.h"
+#include "platform/sdl/log_relay.h"
 #include "platform/mesh_renderer.h"
 #include "platform/sdl/gpu_mesh_cache.h"
 #include "platform/sdl/gpu_texture_cache.h"
@@ -35,7 +35,7 @@ float Determinant3(const Matrix4& t) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(Log& log, GpuMeshCache& meshes, GpuTextureCache& textures)
+SceneRenderer::SceneRenderer(LogRelay& log, GpuMeshCache& meshes, GpuTextureCache& textures)
     : log_(log), meshes_(meshes), textures_(textures) {}
 
 bool SceneRenderer::Init(std::string& error) {

@@ -18,7 +18,7 @@ namespace kestrune {
 class Camera;
 class GpuMeshCache;
 class GpuTextureCache;
-class Log;
+class LogRelay;
 class MeshRenderer;
 class Light;
 class World;
@@ -31,7 +31,7 @@ struct SceneStats {
 
 class SceneRenderer {
 public:
-    SceneRenderer(Log& log, GpuMeshCache& meshes, GpuTextureCache& textures);
+    SceneRenderer(LogRelay& log, GpuMeshCache& meshes, GpuTextureCache& textures);
     bool Init(std::string& error);
 
     // Draws into `framebuffer` (0 = the window) over a `width` x `height` viewport; clears it first.
@@ -50,7 +50,7 @@ private:
                        const Camera& camera, Matrix4& shadowMatrix);
     void DrawItem(const Item& item);
 
-    Log& log_;
+    LogRelay& log_;
     GpuMeshCache& meshes_;
     GpuTextureCache& textures_;
     ShaderProgram mesh_, sky_, shadow_;

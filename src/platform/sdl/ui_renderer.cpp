@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "platform/image.h"
-#include "platform/log.h"
+#include "platform/sdl/log_relay.h"
 #include "platform/sdl/gpu_texture_cache.h"
 #include "platform/sdl/render_target.h"
 #include "platform/text.h"
@@ -78,7 +78,7 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 }  // namespace
 
-UiRenderer::UiRenderer(Log& log, GpuTextureCache& textures) : log_(log), textures_(textures), fonts_(log) {}
+UiRenderer::UiRenderer(LogRelay& log, GpuTextureCache& textures) : log_(log), textures_(textures), fonts_(log) {}
 
 UiRenderer::~UiRenderer() {
     if (vbo_) glDeleteBuffers(1, &vbo_);

@@ -21,14 +21,14 @@ namespace kestrune {
 
 class GpuTextureCache;
 class Image;
-class Log;
+class LogRelay;
 class Text;
 class World;
 struct ElementLayout;
 
 class UiRenderer {
 public:
-    UiRenderer(Log& log, GpuTextureCache& textures);
+    UiRenderer(LogRelay& log, GpuTextureCache& textures);
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
@@ -53,7 +53,7 @@ private:
     void Flush();
     void UseTexture(GLuint texture);
 
-    Log& log_;
+    LogRelay& log_;
     GpuTextureCache& textures_;
     FontLibrary fonts_;
     std::unique_ptr<GlyphAtlas> atlas_;  // made in Init, once the context exists
