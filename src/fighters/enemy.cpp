@@ -24,7 +24,9 @@ constexpr int kOpponentAttackBoxLayer = 11;
 const TypeInfo& Enemy::StaticType() {
     static const TypeInfo t = DefineType<Enemy, Fighter>(
         "Enemy", {Field("isPressDAI", &Enemy::isPressDAI), Field("isPressAAI", &Enemy::isPressAAI),
-                  Field("isEvade", &Enemy::isEvade), Field("isStepBack", &Enemy::isStepBack)});
+                  Field("isEvade", &Enemy::isEvade), Field("isStepBack", &Enemy::isStepBack)},
+        {// hits and damage
+         Operation("HandleDefenseSkill", &Enemy::HandleDefenseSkill)});
     return t;
 }
 

@@ -20,6 +20,13 @@ public:
     void Awake() override;
     void Start() override;
 
+    // ---- hits and damage (enemy_hits.cpp) ----
+    // The defense skill's events: 0 applies it, any other value ends the opponent's stagger.
+    void HandleDefenseSkill(int type);
+    void OnTriggerEnter(Collider& other) override;  // the local fighter's damage box or thrown weapon
+    void OnTriggerStay(Collider& other) override;   // the local fighter's defender box: guard possible
+    void FixedUpdate() override;                    // the hit sequence
+
 private:
     void TakeOpponentSetUp();
     void DrawHUDAtStart();

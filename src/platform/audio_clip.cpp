@@ -1,4 +1,5 @@
-// AudioClip length and checked construction.
+// AudioClip length and checked construction from PCM.
+// Depends on the standard library only.
 #include "platform/audio_clip.h"
 
 namespace kestrune {

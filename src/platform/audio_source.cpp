@@ -1,4 +1,5 @@
 // AudioSource: play, stop, pause and one-shots through the World's AudioSystem; reflection.
+// Depends on audio_system.h, the World's log and reflect.h.
 #include "platform/audio_source.h"
 
 #include "platform/audio_system.h"

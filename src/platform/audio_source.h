@@ -1,8 +1,7 @@
-// A sound player on an object: a clip, volume 0..1, mute, loop, pitch, play on first enable, and
-// extra one-shot sounds over the main clip. Headless it keeps its state only: it is "playing"
-// until the clip's length has passed on unscaled time (for ever when looping), and it stops when
-// its object is disabled or destroyed. The World's AudioSystem holds the voices a device mixes.
-// Depends on behaviour.h, audio_clip.h and audio_system.h.
+// A sound player on an object: clip, volume 0..1, mute, loop, pitch, play on first enable, and
+// one-shots over the main clip. Headless it "plays" until the clip's length has passed on unscaled
+// time (for ever when looping) and stops when its object is disabled or destroyed.
+// Depends on behaviour.h, audio_clip.h and the World's AudioSystem (which holds the voices).
 #pragma once
 
 #include <string>

@@ -1,8 +1,7 @@
-// The audio model: the voices that play now (one per Play or PlayOneShot, each with an id never
-// reused in this World) with the gain, loop, pitch and pause state their source gives them. A
-// device backend (the window build) polls TakeChanges() once a frame to start, stop and adjust its
-// channels; headless, voices end when their clip's length has passed on unscaled time.
-// Depends on audio_clip.h, object.h and the World's clock.
+// The audio model: the voices playing now (one per Play or PlayOneShot, ids never reused in a
+// World) with their source's gain, loop, pitch and pause state. A device backend polls
+// TakeChanges() once a frame to start, stop and adjust its channels; headless, voices end when
+// their clip has run out on unscaled time. Depends on audio_clip.h, object.h and the World's clock.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Button clicks, tint and reflection.
+// Button clicks, tint and reflection table. Depends on the object hierarchy (the target Image)
+// and reflect.h.
 #include "platform/button.h"
 
 #include "platform/game_object.h"

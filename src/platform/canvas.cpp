@@ -1,4 +1,5 @@
-// Canvas scaling and reflection.
+// Canvas scaling (fit the reference surface by width or height, whichever is tighter) and its
+// reflection table. Depends on reflect.h.
 #include "platform/canvas.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
-// The root of a UI tree: the object carrying a Canvas lays its descendants out on a reference
-// surface of 1920 x 1080 scaled to fit the screen (no letterbox: the canvas grows wider or
-// taller than the reference instead). Canvases with a higher sortingOrder draw on top and are
-// hit first. A Canvas below another Canvas is an ordinary element of the outer one.
+// The root of a UI tree: lays its descendants out on a 1920 x 1080 reference surface scaled to
+// fit the screen (no letterbox: the canvas grows wider or taller instead). A higher sortingOrder
+// draws on top and is hit first; a Canvas below another is an ordinary element of the outer one.
 // Depends on behaviour.h and math.h.
 #pragma once
 

@@ -1,9 +1,7 @@
-// Hands the frame's pointer events to the UI. For each event in order: a down hit-tests the
-// topmost usable element (canvases by sortingOrder, then draw order backwards) and presses it;
-// a move drags the slider its pointer holds; an up releases what that pointer pressed, wherever
-// it is by then, and clicks it when the up lands on the same element. Pointers are independent
-// (0 the mouse, 1.. fingers), so one finger can hold an arrow while another taps a button.
-// Depends on the World's objects, input.h and the UI components.
+// Hands the frame's pointer events to the UI, in order: a down presses the topmost usable element,
+// a move drags the slider it holds, an up releases what that pointer pressed (wherever it is by
+// then) and clicks when it lands on the same element. Pointers are independent (0 the mouse, 1..
+// fingers). Depends on ui_layout.h, input.h and the UI components.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// Image's reflection table (the picture reads as its name; pictures are set from code).
+// Image's reflection table: the picture reads as its name (pictures are set from code).
+// Depends on reflect.h.
 #include "platform/image.h"
 
 #include "platform/reflect.h"

@@ -131,6 +131,7 @@ struct Physics::BodyEntry {
     bool live = false;
     bool moving = false;       // a kinematic MovePosition is under way this step
     bool massDirty = true;
+    bool shapesMoved = false;  // a fixture's shape changed in place: refresh the broad phase
     bool massWarned = false;
 };
 
@@ -379,8 +380,13 @@ void Physics::SyncBodies(float dt) {
 
 void Physics::SyncColliders() {
     for (auto& entry : colliders_) SyncCollider(*entry);
-    for (auto& entry : bodies_)
-        if (entry->massDirty && entry->body && entry->live) ApplyMass(*entry);
+    for (auto& entry : bodies_) {
+        BodyEntry& b = *entry;
+        if (!b.body || !b.live) continue;
+        if (b.massDirty) ApplyMass(b);
+        if (b.shapesMoved) b.body->SetTransform(b.body->GetPosition(), b.body->GetAngle());
+        b.shapesMoved = false;
+    }
 }
 
 void Physics::SyncCollider(ColliderEntry& e) {
@@ -444,7 +450,7 @@ void Physics::SyncCollider(ColliderEntry& e) {
         e.geometry = g;
         BuildPolygon(g, e.shape);
         e.hasShape = true;
-        DestroyFixture(e);
+        UpdateFixtureShape(e);
     }
     if (e.trigger) return;
     if (!e.fixture) {
@@ -477,6 +483,25 @@ void Physics::CreateFixture(ColliderEntry& e) {
     e.filteredLayer = e.layer;
     e.filteredVersion = matrixVersion_;
     if (e.owner) e.owner->massDirty = true;
+}
+
+// A box that moved or changed size keeps its fixture (and its contacts) when its outline keeps
+// its vertex count, as Box2D allows; the body's fixtures are then re-synchronised with the
+// broad phase before the step. Otherwise the fixture is made anew.
+void Physics::UpdateFixtureShape(ColliderEntry& e) {
+    if (!e.fixture) return;
+    auto* shape = static_cast<b2PolygonShape*>(e.fixture->GetShape());
+    if (shape->m_count != e.shape.m_count) {
+        DestroyFixture(e);
+        return;
+    }
+    *shape = e.shape;
+    if (e.owner) {
+        e.owner->massDirty = true;
+        e.owner->shapesMoved = true;
+    } else if (e.staticBody) {
+        e.staticBody->SetTransform(e.staticBody->GetPosition(), 0);
+    }
 }
 
 void Physics::DestroyFixture(ColliderEntry& e) {

@@ -72,6 +72,7 @@ private:
     void SyncCollider(ColliderEntry& e);
     void ApplyMass(BodyEntry& b);
     void CreateFixture(ColliderEntry& e);
+    void UpdateFixtureShape(ColliderEntry& e);
     void DestroyFixture(ColliderEntry& e);
     void ReleaseCollider(ColliderEntry& e);
     void WriteBack();

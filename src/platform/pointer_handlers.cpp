@@ -1,4 +1,5 @@
-// PointerHandlers' reflection table (the handler lists are wired from code, so no fields).
+// PointerHandlers' reflection table: the handler lists are wired from code, so it has no fields.
+// Depends on reflect.h.
 #include "platform/pointer_handlers.h"
 
 #include "platform/reflect.h"

@@ -1,4 +1,5 @@
 // RectTransform's reflection table and helpers; the layout itself is in ui_layout.cpp.
+// Depends on reflect.h.
 #include "platform/rect_transform.h"
 
 #include "platform/reflect.h"

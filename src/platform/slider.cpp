@@ -1,4 +1,5 @@
-// Slider value, children layout and reflection.
+// Slider value, the layout of its Fill and Handle children, and its reflection table.
+// Depends on the object hierarchy, rect_transform.h and reflect.h.
 #include "platform/slider.h"
 
 #include <cmath>

@@ -1,8 +1,7 @@
-// A slider from 0 to 1 (the volume controls): the value is clamped, the change handlers run only
-// when it really changes, and a pointer dragged along the slider's width sets it. The slider
-// lays out its own children whenever its value changes: a child Image "Fill" spans from the
-// left edge to the value, a child "Handle" sits at the value (only their x anchors are touched).
-// Depends on behaviour.h and ui_event.h.
+// A 0..1 slider (the volume controls): clamped, change handlers only on a real change, set by a
+// pointer dragged along its width. On every change it lays out its children: "Fill" spans from
+// the left edge to the value, "Handle" sits at the value (only their x anchors are touched).
+// Depends on behaviour.h, rect_transform.h and ui_event.h.
 #pragma once
 
 #include "platform/behaviour.h"

@@ -1,4 +1,5 @@
-// Text's reflection table and the names of its enumerations.
+// Text's reflection table and the names of its enumerations, for templates and scenarios.
+// Depends on reflect.h.
 #include "platform/text.h"
 
 #include "platform/reflect.h"

@@ -21,6 +21,17 @@ void broadcast(CoreOutput& out, const Room& room, ClientId except, const std::ve
         if (m.client != except) push(out, m.client, bytes);
 }
 
+// The same for a message nobody keeps: the last member gets the bytes themselves.
+void broadcast(CoreOutput& out, const Room& room, ClientId except, std::vector<std::uint8_t>&& bytes) {
+    const Member* last = nullptr;
+    for (const Member& m : room.members) {
+        if (m.client == except) continue;
+        if (last) push(out, last->client, bytes);
+        last = &m;
+    }
+    if (last) push(out, last->client, std::move(bytes));
+}
+
 std::string client_label(ClientId id) { return "client " + std::to_string(id); }
 
 }  // namespace
@@ -272,12 +283,11 @@ void RoomCore::on_remote_call(ClientId id, ClientRecord& c, std::span<const std:
                           out);
     }
     std::vector<std::uint8_t> relayed = encode(RelayedCall{c.actor, m.view_id, m.method, std::move(m.args)});
-    if (m.buffered) {
-        if (!cache_has_room(room, relayed.size()))
-            return kick(id, DisconnectCause::CacheLimit, room.name + " cache is full", out);
-        room.cache_bytes += relayed.size();
-        room.cache.push_back({c.actor, m.view_id, relayed});
-    }
+    if (!m.buffered) return broadcast(out, room, id, std::move(relayed));
+    if (!cache_has_room(room, relayed.size()))
+        return kick(id, DisconnectCause::CacheLimit, room.name + " cache is full", out);
+    room.cache_bytes += relayed.size();
+    room.cache.push_back({c.actor, m.view_id, relayed});
     broadcast(out, room, id, relayed);
 }
 

@@ -1,6 +1,8 @@
 // SDL2_mixer playback of the audio model.
 #include "platform/sdl/audio_device.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -46,7 +46,7 @@ Bounds FrustumSliceBounds(const Matrix4& inverseViewProjection, float nearZ, flo
         float wz = m[2] * x + m[6] * y + m[10] * z + m[14];
         float ww = m[3] * x + m[7] * y + m[11] * z + m[15];
         if (std::fabs(ww) < 1e-12f) continue;
-        b.Add({wx / ww, wy / ww, wz / ww});
+        b.Add(Vector3{wx / ww, wy / ww, wz / ww});
     }
     return b;
 }

@@ -1,0 +1,83 @@
+// The opponent fighter's side of hits and damage: the contacts it hears (offline, or on the copy of
+// the other player's fighter), its hit sequence in the fixed step and its defense skill. What differs
+// from the local fighter: online its HP and mana come from the phone that owns it (the effect and
+// sound still play here), it keeps its parameters while dying, and a death here scores for the local
+// side and reads "WIN!".
+#include "fighters/enemy.h"
+
+#include "fighters/fighter_hits.h"
+#include "fighters/status_character.h"
+#include "match/game_manager.h"
+#include "online/network_view.h"
+#include "platform/collider.h"
+#include "platform/game_object.h"
+#include "platform/text.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr int kEloGain = 15;
+
+bool IsOnline() {
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->statusNetwork == StatusNetwork::Online;
+}
+
+// Offline the opponent hears its contacts; online only the copy of the other player's fighter does.
+bool HearsContacts(const Enemy& e) {
+    if (!IsOnline()) return true;
+    return e.typeController == TypeController::Enemy && !(e.networkView && e.networkView->isMine);
+}
+
+}  // namespace
+
+void Enemy::OnTriggerEnter(Collider& other) {
+    if (!HearsContacts(*this)) return;
+    const std::string& tag = other.gameObject().tag;
+    if (tag == "BoxDamagedPlayer") hits::PlayReaction(*this, other, false);
+    else if (tag == "ThrowWeaponPlayer") hits::PlayReaction(*this, other, true);
+}
+
+void Enemy::OnTriggerStay(Collider& other) {
+    if (HearsContacts(*this) && other.gameObject().tag == "BoxDefenderPlayer") hits::OpenGuardWindow(*this);
+}
+
+void Enemy::HandleDefenseSkill(int type) {
+    if (typeController != TypeController::Enemy) return;
+    hits::ApplyDefenseSkill(*this, type);
+}
+
+void Enemy::FixedUpdate() {
+    if (typeController != TypeController::Enemy) return;
+    GameManager* gm = GameManager::Instance();
+    StatusCharacter* stats = statusCharacter.Get();
+    if (!gm || !stats) return;
+    Fighter* attacker = hits::OpponentOf(*this);
+    bool training = hits::IsTraining(*this);
+    bool offline = gm->statusNetwork == StatusNetwork::Offline;
+
+    if (isStart) {
+        if (onceTimeHit1 && attacker) {
+            hits::BeginHitStart(*this, *attacker, gm->countHitPlayer.Get(), gm->countHitPlayerText.Get());
+            hits::TakeHitDamage(*this, offline);
+            if (offline) hits::GainHitMana(*this, *attacker);
+            if (training) hits::KeepTrainingFloor(*this);
+            hits::StartHitStop(*this, *attacker);
+            onceTimeHit1 = false;
+        }
+        if (!training && stats->currentHP <= 0) {
+            hits::StartDeath(*this, attacker, "ScorePlayer");
+            hits::StartDeathSlowMotion(*this, kEloGain);
+            hits::ShowResultTitle(*this, "WIN!");
+        }
+        if (stats->currentHP > 0) hits::ShakeDuringHitStop(*this);
+        if (time >= maxTimeHit && onceTimeHit4) hits::EndHit(*this, attacker);
+    }
+    if (!training) {
+        hits::StopWhenOpponentDown(*this);
+        hits::StartLateDeath(*this);
+    }
+}
+
+}  // namespace kestrune

@@ -1,0 +1,171 @@
+// The 3D renderer read back: a cube of a known colour on a black background, multisampled edges,
+// the render scale, and frame timings.
+#include <algorithm>
+
+#include "platform/graphics.h"
+#include "platform/light.h"
+#include "platform/mesh_builder.h"
+#include "platform/mesh_renderer.h"
+#include "platform/sdl/frame_renderer.h"
+#include "render_fixture.h"
+
+namespace kestrune::test {
+namespace {
+
+constexpr Color kCubeColour{0.8f, 0.25f, 0.1f, 1};
+
+MeshRenderer& AddCube(World& world, bool unlit, Vector3 position = {}, Vector3 euler = {}) {
+    GameObject& o = world.CreateObject("Cube");
+    o.transform().localPosition = position;
+    o.transform().SetLocalEulerAngles(euler);
+    MeshRenderer& r = o.AddComponent<MeshRenderer>();
+    r.mesh = MakeBox();
+    r.material.baseColor = kCubeColour;
+    r.material.unlit = unlit;
+    r.material.shininess = 0;
+    return r;
+}
+
+// A white light of intensity 1 shining along the camera's view: the face towards the camera is
+// lit head-on and shows the material's own colour.
+void AddHeadOnLight(World& world) {
+    GameObject& o = world.CreateObject("Sun");
+    Light& l = o.AddComponent<Light>();
+    l.shadows = true;
+    world.graphics().renderSettings.ambientLight = Color::Black();
+}
+
+void ExpectCornersDark(const Pixels& p) {
+    const int xs[2] = {1, p.width - 2}, ys[2] = {1, p.height - 2};
+    for (int x : xs)
+        for (int y : ys) {
+            const uint8_t* c = p.At(x, y);
+            EXPECT_LT(std::max({c[0], c[1], c[2]}), 8) << "corner " << x << "," << y;
+        }
+}
+
+TEST_F(RenderTest, CubeShowsItsColourInTheCentreOnABlackBackground) {
+    for (bool unlit : {true, false}) {
+        SCOPED_TRACE(unlit ? "unlit" : "lit head-on");
+        world = std::make_unique<World>(Prefs::InMemory(), WorldSettings{1, false});
+        AddCamera();
+        AddCube(*world, unlit);
+        if (!unlit) AddHeadOnLight(*world);
+        Pixels p = Render();
+        ASSERT_EQ(p.width, kWidth);
+        ASSERT_EQ(p.height, kHeight);
+        ExpectColour(p.At(kWidth / 2, kHeight / 2), kCubeColour, 3, "centre");
+        ExpectCornersDark(p);
+        EXPECT_FALSE(window->lastFrame().offscreen) << "nothing extra with no effects, no multisampling, full scale";
+    }
+}
+
+TEST_F(RenderTest, SkyGradientFillsWhatNoMeshCovers) {
+    Camera& cam = AddCamera();
+    cam.clearFlags = CameraClearFlags::Skybox;
+    RenderSettings& rs = world->graphics().renderSettings;
+    rs.skyTop = {0, 0, 1, 1};
+    rs.skyHorizon = {0, 1, 0, 1};
+    rs.skyBottom = {1, 0, 0, 1};
+    cam.transform().SetLocalEulerAngles({-60, 0, 0});  // looking up
+    Pixels up = Render();
+    cam.transform().SetLocalEulerAngles({60, 0, 0});  // looking down
+    Pixels down = Render();
+    const uint8_t* u = up.At(kWidth / 2, kHeight / 2);
+    const uint8_t* d = down.At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(u[2], u[0]) << "the top of the sky is blue";
+    EXPECT_GT(d[0], d[2]) << "below the horizon it is red";
+}
+
+TEST_F(RenderTest, MeshFollowsItsParentsWorldTransform) {
+    AddCamera();
+    GameObject& parent = world->CreateObject("Parent");
+    MeshRenderer& cube = AddCube(*world, true);
+    cube.gameObject().SetParent(&parent, false);
+    cube.transform().localScale = {0.3f, 0.3f, 0.3f};
+    parent.transform().localPosition = {-0.8f, 0, 0};
+    Pixels left = Render();
+    parent.transform().localPosition = {0.8f, 0, 0};
+    Pixels right = Render();
+    auto lit = [&](const Pixels& p, int x) { return p.At(x, kHeight / 2)[0] > 100; };
+    EXPECT_TRUE(lit(left, kWidth / 4) && !lit(left, kWidth * 3 / 4));
+    EXPECT_TRUE(lit(right, kWidth * 3 / 4) && !lit(right, kWidth / 4));
+}
+
+TEST_F(RenderTest, CinematicCameraDrawsWhileTheMainCameraIsOff) {
+    Camera& main = AddCamera();
+    Camera& skill = AddCamera(false);
+    skill.depth = 2;
+    skill.backgroundColor = {0, 0, 1, 1};
+    Pixels withMain = Render();
+    EXPECT_LT(withMain.At(5, 5)[2], 8);
+    main.gameObject().SetActive(false);
+    Pixels withSkill = Render();
+    EXPECT_GT(withSkill.At(5, 5)[2], 240) << "the skill camera's blue background";
+}
+
+// A white box tilted on a black background: without multisampling every pixel is either the box
+// or the background; 4x multisampling leaves intermediate values along the slanted edges.
+int IntermediatePixels(const Pixels& p) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            int v = p.At(x, y)[0];
+            n += v > 24 && v < 231;
+        }
+    return n;
+}
+
+TEST_F(RenderTest, FourTimesMultisamplingSmoothsASlantedEdge) {
+    if (window->maxSamples() < 4) GTEST_FAIL() << "the driver offers only " << window->maxSamples() << "x";
+    AddCamera();
+    MeshRenderer& box = AddCube(*world, true, {}, {0, 0, 23});
+    box.material.baseColor = Color::White();
+    world->graphics().quality.antiAliasing = 0;
+    Pixels hard = Render();
+    world->graphics().quality.antiAliasing = 4;
+    Pixels smooth = Render();
+    EXPECT_EQ(window->lastFrame().samples, 4);
+    EXPECT_LT(IntermediatePixels(hard), 5);
+    EXPECT_GT(IntermediatePixels(smooth), 100);
+    ExpectColour(smooth.At(kWidth / 2, kHeight / 2), Color::White(), 1, "inside stays solid");
+    world->graphics().quality.antiAliasing = 0;  // and back, while running
+    Pixels again = Render();
+    EXPECT_LT(IntermediatePixels(again), 5);
+}
+
+TEST_F(RenderTest, RenderScaleHalfHalvesTheSceneBufferAndTheUiStaysFull) {
+    AddCamera();
+    AddCube(*world, true);
+    world->graphics().ResizeBuffers(0.5f, 0.5f);
+    Pixels p = Render();
+    EXPECT_EQ(window->lastFrame().sceneWidth, kWidth / 2);
+    EXPECT_EQ(window->lastFrame().sceneHeight, kHeight / 2);
+    EXPECT_TRUE(window->lastFrame().offscreen);
+    EXPECT_EQ(p.width, kWidth) << "scaled up to the whole window";
+    ExpectColour(p.At(kWidth / 2, kHeight / 2), kCubeColour, 3, "centre");
+    world->graphics().ResizeBuffers(1, 1);
+    Render();
+    EXPECT_EQ(window->lastFrame().sceneWidth, kWidth);
+}
+
+TEST_F(RenderTest, FrameTimingsArriveTwoFramesBehind) {
+    AddCamera();
+    AddCube(*world, false);
+    Graphics& g = world->graphics();
+    FrameTiming t[3];
+    Render();
+    Render();
+    g.CaptureFrameTimings();
+    EXPECT_EQ(g.GetLatestTimings(3, t), 0) << "nothing measured is finished yet";
+    Render();
+    Render();
+    g.CaptureFrameTimings();
+    ASSERT_EQ(g.GetLatestTimings(3, t), 2);
+    EXPECT_GT(t[0].cpuFrameTime, 0);
+    EXPECT_GT(t[0].gpuFrameTime, 0);
+    EXPECT_EQ(t[0].widthScale, 1);
+}
+
+}  // namespace
+}  // namespace kestrune::test
