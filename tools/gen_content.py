@@ -148,12 +148,16 @@ def pose(stance, **over):
     return p
 
 
+def tidy(x):
+    return int(x) if float(x).is_integer() else x
+
+
 def r1(x):
-    return round(float(x), 1)
+    return tidy(round(float(x), 1))
 
 
 def t3(x):
-    return round(float(x), 3)
+    return tidy(round(float(x), 3))
 
 
 def bone_tracks(keys):
@@ -478,7 +482,7 @@ CHARACTERS = [
          style="A close-guard brawler who turns every block into a counter.",
          moves=["jab_r", "jab_l", "hook_r", "uppercut", "dual_x", "hook_r", "kick_round", "dual_x",
                 "uppercut", "kick_front"],
-         combos=combos(f3=[4, 6]), knockdown=8, run=7.0, walk=3.2, agility=1.0,
+         combos=combos(f2=[3, 7], f3=[4, 6], f6=[8], f7=[8]), knockdown=8, run=7.0, walk=3.2, agility=1.0,
          model=dict(height=0.98, build=1.05, hair="spiky", pads=False),
          skins=[("Street Blue", "#a66e4c", "#060606", "#2c4f7c", "#1d2430", "#e0e0e0", "#8a8a8a", "#5ab0ff"),
                 ("Alley Red", "#a66e4c", "#060606", "#9a2a2a", "#2a1d1d", "#e0d0a0", "#8a8a8a", "#ff6a6a"),
@@ -1095,9 +1099,22 @@ SKILL_PROFILE = profile((1.0, 0.7), (0.5, 2.0), (0.6, 0.55, "#000000"),
 # Writing
 # ------------------------------------------------------------------------------------------------
 
+def compact(value, indent=0):
+    """JSON with short lists and small objects kept on one line, everything else one item a line."""
+    flat = json.dumps(value, ensure_ascii=False, separators=(", ", ": "))
+    if len(flat) + indent <= 110 or not isinstance(value, (list, dict)) or not value:
+        return flat
+    pad = " " * (indent + 1)
+    if isinstance(value, list):
+        items = [pad + compact(v, indent + 1) for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+    items = [pad + json.dumps(k, ensure_ascii=False) + ": " + compact(v, indent + 1) for k, v in value.items()]
+    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+
+
 def dump(path, value):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    text = json.dumps(value, indent=1, ensure_ascii=False) + "\n"
+    text = compact(value) + "\n"
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 

@@ -5,6 +5,7 @@
 
 #include "app/app_options.h"
 #include "app/game_world.h"
+#include "app/simulate_command.h"
 #include "platform/scenario_runner.h"
 #include "platform/world.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.command == "scenario") return RunScenarios(options);
+    if (options.command == "simulate") return RunSimulate(options);
     if (options.command.empty()) {
         std::cout << AppUsage();
         return 0;

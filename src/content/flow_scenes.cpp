@@ -61,7 +61,7 @@ GameObject& MakeExitPanel(World& world, GameObject& canvas) {
 // menu controller and the run's services.
 void BuildPlaceholderScreen(World& world, const std::string& title, const std::string& note) {
     AddRunServices(world);
-    GameObject& camera = AddMainCamera(world, "Main Camera");
+    GameObject& camera = AddMainCamera(world, "MainCamera");
     camera.transform().localPosition = {0, 1, -10};
     GameObject& canvas = MakeCanvas(world, "Canvas", kScreenCanvasOrder);
     Image& backdrop = MakeImage(world, canvas, "Backdrop", {kCenter, kCenter, {}, {1920, 1080}}, Rgba(22, 26, 40));

@@ -69,7 +69,8 @@ Side BuildSide(World& w, GameObject& hud, bool left, const std::string& name) {
                                 Rgba(58, 60, 82, 0.9f), 17);
         mark.outlineWidth = 2;
         mark.outlineColor = Rgba(0, 0, 0, 0.6f);
-        Image& lit = MakeImage(w, mark.gameObject(), "Lit", {kCenter, kCenter, {}, {34, 34}}, Rgba(255, 204, 64), 17);
+        Image& lit = MakeImage(w, mark.gameObject(), mark.gameObject().name + "Lit", {kCenter, kCenter, {}, {34, 34}},
+                               Rgba(255, 204, 64), 17);
         lit.gameObject().SetActive(false);
         side.marks.emplace_back(&mark.gameObject());
     }

@@ -34,6 +34,7 @@ Enemy::Enemy() {
     typeController = TypeController::Enemy;
     speedRun = 7.5f;
     speedWalkBack = 3;
+    side_ = &kOpponentSide;  // the mirrored template and the opponent's collision layers
 }
 
 void Enemy::Awake() {

@@ -5,9 +5,11 @@
 // animation events they have in common. Depends on behaviour.h and the fighter data components.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "fighters/fighter_enums.h"
+#include "fighters/fighter_side.h"
 #include "fighters/fighter_types.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
@@ -17,6 +19,7 @@
 namespace kestrune {
 
 class Animator;
+struct Collision;
 class GameObject;
 class ListCombo;
 class NetworkView;
@@ -136,6 +139,21 @@ public:
     void SetIsStartRun() { isStartRun = true; }
     void SetIsStartWalkBack() { isStartWalkBack = true; }
 
+    // ---- movement, facing and contact with the opponent (fighter_movement.cpp) ----
+    void SetSwapDirection();  // a pending facing flip is carried out now
+    // 0: this side's layer pairs stop colliding and the facing is kept in beforeDirection;
+    // non-zero: they collide again unless the opponent is evading, knocked down or getting up.
+    void SetLayerCollisionPlayerEnemy(int value);
+    void AddForceAttackX(float forceX);  // along the facing
+    void AddForceAttackXNguoc();         // backwards, 200 per unit of extraForce
+    void AddForceAttackY(float forceY);
+    void AddForceEvade(float forceX);    // along the facing kept by SetLayerCollisionPlayerEnemy(0)
+    void Stop();
+    // +1 while the fighter faces +x, -1 otherwise, whichever way its template is mirrored.
+    int FacingSign() const;
+    void OnCollisionEnter(const Collision& collision) override;
+    void OnCollisionExit(const Collision& collision) override;
+
     // ---- hits and damage: animation events and the effects of a clean hit (fighter_hits.cpp) ----
     void Hit(int id);      // a reaction clip's damage moment: 0 clean, non-zero blocked
     void SetKnockdown();   // the knockdown move arms the opponent
@@ -144,6 +162,31 @@ public:
     void PlayHitSound();   // through the fight scene's sound player
 
 protected:
+    // ---- per-frame movement steps both controllers run, in this order (fighter_movement.cpp) ----
+    // A new `direction` schedules a facing flip; true when it did.
+    bool ScheduleSwapOnDirectionChange();
+    // The pending flip at once in the states that allow it; Run and Walk Back drop the presses.
+    void ApplyPendingSwap();
+    // From the roots' x: the flip therefore always acts one frame late.
+    void RecomputeDirection();
+    void RunMotion();       // holding toward the opponent while facing it
+    void WalkBackMotion();  // holding away while facing the opponent
+    void HandleVelocityStop();
+    void HandleDriftPin();
+    // The shared effect of SetIsAllowStartRun / SetIsAllowStartWalkBack: type 1 closes the window,
+    // type 0 opens it and carries out a pending flip when the facing disagrees with `direction`.
+    void AllowStartRun(int type);
+    void AllowStartWalkBack(int type);
+    // True while the animator's current state on layer 0 has that name.
+    bool IsInState(std::string_view state) const;
+    Vector3 Velocity() const;
+    void SetVelocity(Vector3 v);
+    float RootX() const;  // own "RootPosition" x (the object's x without one)
+    // Scale z for facing the opponent on side `towards` (+1 / -1), keeping scale x and y.
+    void WriteFacing(int towards);
+    // The opponent's side and template mirror; the opponent sets kOpponentSide.
+    const FighterSide* side_ = &kLocalSide;
+
     // Creation, step 1: own animator, body, stats and transform, child "RootPosition".
     void BindOwnComponents();
     // First enable: the parameter names hashed into the ids.

@@ -16,6 +16,8 @@ const NamedKey kNamed[] = {
     {"LeftControl", KeyCode::LeftControl}, {"RightControl", KeyCode::RightControl},
     {"LeftAlt", KeyCode::LeftAlt}, {"RightAlt", KeyCode::RightAlt},
     {"Mouse0", KeyCode::Mouse0},   {"Mouse1", KeyCode::Mouse1},
+    {"PadA", KeyCode::PadA},       {"PadB", KeyCode::PadB},           {"PadX", KeyCode::PadX},
+    {"PadY", KeyCode::PadY},       {"PadLB", KeyCode::PadLeftShoulder},
 };
 }  // namespace
 

@@ -21,10 +21,14 @@ enum class KeyCode {
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Mouse0, Mouse1,
+    // A gamepad's face buttons (by position: A south, B east, X west, Y north) and left shoulder:
+    // they press the on-screen attack buttons, so they get codes of their own beside the keys.
+    PadA, PadB, PadX, PadY, PadLeftShoulder,
     Count
 };
 
-// Names as scenario files and messages write them: "A", "0", "Escape", "Left", "F1", "Mouse0".
+// Names as scenario files and messages write them: "A", "0", "Escape", "Left", "F1", "Mouse0",
+// "PadA", "PadLB".
 KeyCode KeyFromName(std::string_view name);
 std::string KeyName(KeyCode key);
 

@@ -33,7 +33,9 @@ class BoxCollider;
 // its own body), as long as at least one of the two has a body (dynamic or kinematic); two static
 // colliders never meet. Solid contacts need a dynamic body on one side. A collider that is
 // disabled, or whose object is deactivated, leaves its contacts with exit notices; a collider or
-// object being destroyed leaves them without notices (there is no one left to name).
+// object being destroyed leaves them at once and without notices (there is no one left to name),
+// so a thrown weapon destroyed by its first hit reacts once. Only behaviours that are active and
+// enabled hear notices.
 class Physics {
 public:
     explicit Physics(World& world);

@@ -74,8 +74,9 @@ void EnetServerTransport::service(int wait_ms, std::vector<TransportEvent>& out)
         if (result > 0) {
             handle(event, out);
             if (++events >= kMaxEventsPerService) break;
-            // What this pass already read; the caller's next service reads on, after it has replied.
             result = enet_host_check_events(host_, &event);
+            // Nothing dispatched: read whatever else the socket holds, without waiting.
+            if (result == 0) result = enet_host_service(host_, &event, 0);
         } else if (result < 0) {
             note_failure();
             if (++failures >= kMaxFailuresPerService) break;

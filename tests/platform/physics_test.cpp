@@ -207,6 +207,19 @@ TEST(Physics, IgnoredLayerPairStopsPushAndTriggersUntilRestored) {
     EXPECT_EQ(Count(j, "runner.hit:enemy"), 1);
     EXPECT_GE(x(runner) - x(enemy), 0.97f) << "blocked again, from the other side";
 
+    // Layers are read at every step: an object moved to a layer the matrix still allows keeps
+    // its contacts; moved back, it loses them.
+    j.clear();
+    w.physics().IgnoreLayerCollision(10, 12);
+    enemy.layer = 11;
+    run(-5, 5, true);
+    EXPECT_EQ(Count(j, "runner.part:enemy"), 0);
+    EXPECT_EQ(Count(j, "runner.stay:enemy"), 5);
+    enemy.layer = 12;
+    run(-5, 1, true);
+    EXPECT_EQ(Count(j, "runner.part:enemy"), 1);
+    EXPECT_EQ(Count(j, "runner.exit:enemy"), 1);
+
     w.physics().IgnoreLayerCollision(32, 10);
     EXPECT_TRUE(w.log.Contains("layer 32 is outside 0..31"));
     EXPECT_FALSE(w.physics().GetIgnoreLayerCollision(10, 31));
@@ -378,6 +391,35 @@ TEST(Physics, BoxInFrontStaysInFrontWhenTheFacingFlips) {
         fighter.transform().localScale = c.flipped;
         w.Step(kStep);
         EXPECT_EQ(j, (Journal{"fighter.enter:behind", "fighter.exit:ahead"}));
+    }
+}
+
+TEST(Physics, DegenerateBoxesStillCollide) {
+    // Tracks may shrink a box to nothing or show it edge-on; Box2D must never see a polygon
+    // without area (its checks abort the program).
+    struct Case {
+        const char* name;
+        Vector3 size;
+        Vector3 euler;
+    } cases[] = {
+        {"size zero", {0, 0, 0}, {0, 0, 0}},
+        {"flat", {1, 0, 1}, {0, 0, 0}},
+        {"edge-on", {1, 1, 0}, {0, 90, 0}},
+        {"a sliver", {1e-4f, 1, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal j;
+        World w;
+        GameObject& body = Object(w, "body", {0, 0, 0});
+        Body(body);
+        GameObject& box = Object(w, "box", {0, 0, 0}, 0, &body);
+        box.transform().SetLocalEulerAngles(c.euler);
+        Box(box, c.size);
+        Box(Object(w, "zone", {0, 0, 0}), {0.5f, 0.5f, 1}, true);
+        Listen(body, j);
+        w.Step(kStep);
+        EXPECT_EQ(j, (Journal{"body.enter:zone"}));
     }
 }
 

@@ -1,5 +1,6 @@
 // ENet only: junk datagrams and oversized packets aimed at the relay's port, the embeddable relay
 // runner (free port, taken port, probe, shutdown) and connections that cannot be made.
+#include "rooms/datagram_filter.h"
 #include "rooms/relay_probe.h"
 #include "rooms/relay_runner.h"
 #include "rooms_harness.h"
@@ -75,6 +76,32 @@ bool still_talking(TestNet& n, const Room& r) {
     std::size_t before = r.b->count(EventKind::RemoteCall);
     r.a->client.call(r.a_fighter, "SyncHP", {r.a_fighter, 42.0f}, false);
     return n.run_until([&] { return r.b->count(EventKind::RemoteCall) == before + 1; });
+}
+
+TEST(DatagramFilter, KeepsOnlyWhatAnEnetPeerCouldHaveSent) {
+    constexpr std::size_t mtu = 1400, peers = 64;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> datagram;
+        DatagramVerdict verdict;
+    };
+    std::vector<Case> cases = {
+        {"connect, no peer yet", padded({0x0F, 0xFF, 0x82, 0xFF}, 52), DatagramVerdict::Pass},
+        {"data for peer 3", padded({0x00, 0x03, 0x86, 0x01}, 30), DatagramVerdict::Pass},
+        {"data with a sent time", padded({0x80, 0x03, 0x12, 0x34, 0x86, 0x01}, 30), DatagramVerdict::Pass},
+        {"session bits set", padded({0x30, 0x03, 0x86, 0x01}, 30), DatagramVerdict::Pass},
+        {"one byte", {0x00}, DatagramVerdict::TooShort},
+        {"header only", {0x00, 0x03, 0x86, 0x01, 0x00}, DatagramVerdict::TooShort},
+        {"sent time but no room for a command", {0x80, 0x03, 0x12, 0x34, 0x86, 0x01, 0x00}, DatagramVerdict::TooShort},
+        {"over the MTU", padded({0x00, 0x03, 0x86, 0x01}, mtu + 1), DatagramVerdict::TooLong},
+        {"compressed", padded({0x40, 0x03, 0x86, 0x01}, 30), DatagramVerdict::Compressed},
+        {"peer slot 64 of 64", padded({0x00, 0x40, 0x86, 0x01}, 30), DatagramVerdict::BadPeerId},
+        {"no peer and not a connect", padded({0x0F, 0xFF, 0x86, 0x01}, 30), DatagramVerdict::NotConnect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(static_cast<int>(check_datagram(c.datagram, mtu, peers)), static_cast<int>(c.verdict));
+    }
 }
 
 TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {

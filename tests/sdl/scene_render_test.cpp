@@ -83,13 +83,14 @@ TEST_F(RenderTest, MeshFollowsItsParentsWorldTransform) {
     MeshRenderer& cube = AddCube(*world, true);
     cube.gameObject().SetParent(&parent, false);
     cube.transform().localScale = {0.3f, 0.3f, 0.3f};
-    parent.transform().localPosition = {-0.8f, 0, 0};
+    // 1.5 m aside at 3 m is 78 pixels from the centre of a 320 x 180 view of 60 degrees.
+    parent.transform().localPosition = {-1.5f, 0, 0};
     Pixels left = Render();
-    parent.transform().localPosition = {0.8f, 0, 0};
+    parent.transform().localPosition = {1.5f, 0, 0};
     Pixels right = Render();
     auto lit = [&](const Pixels& p, int x) { return p.At(x, kHeight / 2)[0] > 100; };
-    EXPECT_TRUE(lit(left, kWidth / 4) && !lit(left, kWidth * 3 / 4));
-    EXPECT_TRUE(lit(right, kWidth * 3 / 4) && !lit(right, kWidth / 4));
+    EXPECT_TRUE(lit(left, kWidth / 2 - 78) && !lit(left, kWidth / 2 + 78));
+    EXPECT_TRUE(lit(right, kWidth / 2 + 78) && !lit(right, kWidth / 2 - 78));
 }
 
 TEST_F(RenderTest, CinematicCameraDrawsWhileTheMainCameraIsOff) {

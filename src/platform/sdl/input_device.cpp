@@ -47,11 +47,11 @@ KeyCode InputDevice::KeyFromControllerButton(int button) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::RightArrow;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::UpArrow;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::DownArrow;
-        case SDL_CONTROLLER_BUTTON_A: return KeyCode::J;
-        case SDL_CONTROLLER_BUTTON_B: return KeyCode::K;
-        case SDL_CONTROLLER_BUTTON_X: return KeyCode::L;
-        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::U;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::R;
+        case SDL_CONTROLLER_BUTTON_A: return KeyCode::PadA;
+        case SDL_CONTROLLER_BUTTON_B: return KeyCode::PadB;
+        case SDL_CONTROLLER_BUTTON_X: return KeyCode::PadX;
+        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::PadY;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::PadLeftShoulder;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::M;
         case SDL_CONTROLLER_BUTTON_START:
         case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::Escape;

@@ -1,0 +1,167 @@
+// Building the offline fight scene.
+#include "content/gameplay_scene.h"
+
+#include <memory>
+
+#include "content/content.h"
+#include "content/flow_scenes.h"
+#include "content/gameplay_hud.h"
+#include "frontend/procedural_sounds.h"
+#include "frontend/ui_builder.h"
+#include "match/camera_follow.h"
+#include "match/game_manager.h"
+#include "platform/animator.h"
+#include "platform/animator_library.h"
+#include "platform/audio_source.h"
+#include "platform/game_object.h"
+#include "platform/graphics.h"
+#include "platform/post_process_volume.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr int kHudCanvasOrder = 0;
+constexpr int kPanelCanvasOrder = 10;
+
+// The opening sweep: from high on the left, across the arena, down to the follow pose the fight
+// camera keeps (x 0, height 0.35, depth -10.6, looking a little up at the fighters). It ends
+// before "FIGHT!!!" releases the camera at 4.1 s.
+constexpr const char* kOpeningController = R"({
+  "parameters": [],
+  "defaultState": "Opening",
+  "states": [ {"name": "Opening", "clip": "Opening", "loop": false} ],
+  "transitions": []
+})";
+constexpr const char* kOpeningClips = R"({ "clips": { "Opening": {
+  "length": 3.8,
+  "root": [
+    {"time": 0.0,  "position": [-6.5, 3.4, -6.0], "rotation": [16, 42, 0]},
+    {"time": 0.45, "position": [4.5, 1.8, -8.0],  "rotation": [8, -24, 0]},
+    {"time": 0.8,  "position": [1.2, 0.6, -10.0], "rotation": [-2, -6, 0]},
+    {"time": 1.0,  "position": [0.0, 0.35, -10.6], "rotation": [-4, 0, 0]}
+  ] } } })";
+
+// Shared by every build of the scene in one World.
+struct SceneAssets {
+    GameplaySceneSetup setup;
+    std::shared_ptr<const AnimatorController> opening;
+    std::shared_ptr<const ClipSet> openingClips;
+    AudioClipPtr footsteps;
+};
+
+AudioSource& RunningSound(World& w, const char* name, const AudioClipPtr& clip) {
+    auto& source = w.CreateObject(name).AddComponent<AudioSource>();
+    source.clip = clip;
+    source.loop = true;
+    source.volume = 0;  // the fighters raise it while they run
+    source.playOnAwake = true;
+    return source;
+}
+
+std::vector<TemplateRef> TemplateRefs(const std::vector<std::string>& names) {
+    std::vector<TemplateRef> out;
+    for (const std::string& n : names) out.push_back({n});
+    return out;
+}
+
+void BuildGameplay(World& w, const SceneAssets& assets) {
+    const GameplaySceneSetup& setup = assets.setup;
+    AddRunServices(w);
+
+    GameObject& camera = AddMainCamera(w, "MainCamera");
+    camera.transform().localPosition = {-6.5f, 3.4f, -6.0f};
+    camera.transform().SetLocalEulerAngles({16, 42, 0});
+    auto& opening = camera.AddComponent<Animator>();
+    if (assets.opening && assets.openingClips) opening.SetController(assets.opening, assets.openingClips);
+    camera.AddComponent<CameraFollow>();
+
+    GameObject& volumeObject = w.CreateObject("PostProcessVolume");
+    auto& volume = volumeObject.AddComponent<PostProcessVolume>();
+
+    std::vector<Ref<GameObject>> stages;
+    for (const std::string& name : setup.stageTemplates) {
+        GameObject* stage = w.Instantiate(name);
+        if (stage) stage->SetActive(false);  // the match controller shows the chosen one
+        stages.emplace_back(stage);
+    }
+
+    AudioSource& runningPlayer = RunningSound(w, "RunningSoundPlayer", assets.footsteps);
+    AudioSource& runningEnemy = RunningSound(w, "RunningSoundEnemy", assets.footsteps);
+
+    GameObject& controller = w.CreateObject("GameManager");
+    auto& gm = controller.AddComponent<GameManager>();
+    gm.statusNetwork = StatusNetwork::Offline;
+    gm.statusGame = StatusGame::Start;
+    gm.timeGameplay = 90;
+    gm.mainCamera = &camera;
+    gm.postProcessVolume = &volume;
+    for (size_t i = 0; i < setup.stageProfiles.size(); ++i)
+        gm.listProfile.push_back(w.graphics().FindProfile(StageProfileName(int(i))));
+    gm.skillProfile = w.graphics().FindProfile(kSkillProfileName);
+    if (!gm.listProfile.empty()) volume.profile = gm.listProfile.front();
+    gm.listStage = stages;
+    gm.listPlayer = TemplateRefs(setup.localTemplates);
+    gm.listEnemy = TemplateRefs(setup.opponentTemplates);
+    gm.runningSoundPlayer = &runningPlayer;
+    gm.runningSoundEnemy = &runningEnemy;
+
+    GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kHudCanvasOrder);
+    BuildFightHud(w, hudCanvas, gm, "PLAYER 1", "COMPUTER");
+    BuildTutorial(w, hudCanvas, gm, setup.characters);
+    GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kPanelCanvasOrder);
+    GameObject& pause = BuildPausePanel(w, panelCanvas, gm);
+    BuildMoveList(w, panelCanvas, gm, setup.characters);
+    AddMenu(w, &pause);
+}
+
+}  // namespace
+
+std::string StageProfileName(int stage) { return "StageLook" + std::to_string(stage); }
+
+GameplaySceneSetup GameplaySetupFromContent(const Content& content) {
+    GameplaySceneSetup setup;
+    for (const CharacterDef& c : content.characters) {
+        setup.characters.push_back({c.name, c.style, c.weapon, c.combos});
+        setup.localTemplates.push_back("Player" + std::to_string(c.index));
+        setup.opponentTemplates.push_back("Enemy" + std::to_string(c.index));
+    }
+    for (const StageDef& s : content.stages) {
+        setup.stageTemplates.push_back("Stage" + std::to_string(s.index));
+        setup.stageProfiles.push_back(s.profile);
+    }
+    setup.skillProfile = content.skillProfile;
+    return setup;
+}
+
+void RegisterGameplayScene(World& world, const GameplaySceneSetup& setup) {
+    auto assets = std::make_shared<SceneAssets>();
+    assets->setup = setup;
+    AnimatorControllerLibrary library;
+    if (!library.LoadText("CameraOpening", kOpeningController, "the camera opening") ||
+        !library.LoadText("CameraOpeningClips", kOpeningClips, "the camera opening clips")) {
+        for (const std::string& e : library.errors()) world.log.Error(e);
+    }
+    assets->opening = library.FindController("CameraOpening");
+    assets->openingClips = library.FindClips("CameraOpeningClips");
+    assets->footsteps = MakeFootstepsSound();
+
+    // Profiles are shared objects that effects switch on and off, one per World.
+    for (size_t i = 0; i < setup.stageProfiles.size(); ++i) {
+        auto profile = std::make_shared<PostProcessProfile>(setup.stageProfiles[i]);
+        profile->name = StageProfileName(int(i));
+        world.graphics().AddProfile(profile);
+    }
+    auto skill = std::make_shared<PostProcessProfile>(setup.skillProfile);
+    skill->name = kSkillProfileName;
+    world.graphics().AddProfile(skill);
+
+    world.scenes.Register({"Gameplay", -1, [assets](World& w) { BuildGameplay(w, *assets); }});
+}
+
+void RegisterGameplayScene(World& world, const Content& content) {
+    RegisterGameplayScene(world, GameplaySetupFromContent(content));
+}
+
+}  // namespace kestrune

@@ -1,0 +1,264 @@
+// Movement and physics of both fighters on the fight line: facing and the side swap, run and
+// walk-back velocities, the velocity stop, the drift pin, the impulse events of the clips, the body
+// contact notices and the collision-layer switches that let a fighter pass through the other.
+#include <cmath>
+#include <string>
+
+#include "fighters/fighter.h"
+#include "fighters/fighter_hits.h"
+#include "match/game_manager.h"
+#include "online/network_view.h"
+#include "platform/animator.h"
+#include "platform/collision.h"
+#include "platform/game_object.h"
+#include "platform/physics.h"
+#include "platform/rigidbody.h"
+#include "platform/transform.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr float kRunMinDistance = 2;          // closer than this the run keeps its animation only
+constexpr float kEvadeReleaseDistance = 1.2f; // an opponent evading this close frees the pin
+constexpr float kPushBackPerUnit = -200;      // AddForceAttackXNguoc, per unit of extraForce
+// A body resting on the floor keeps a trace of speed from the solver; below this it stands still.
+constexpr float kRestSpeedSquared = 1e-6f;
+
+bool AtRest(Vector3 v) { return v.x * v.x + v.y * v.y + v.z * v.z < kRestSpeedSquared; }
+
+// The states in which a pending facing flip is carried out at once.
+constexpr std::string_view kFreeToTurn[] = {
+    "Idle", "Hit01", "Hit02", "Hit03", "Hit Knockdown", "Block", "DefenseSkill", "Gaurd", "Get Up"};
+// The attacks during which a started run or walk back goes on although its own state has ended.
+constexpr std::string_view kMotionCarriers[] = {
+    "Attack2", "Attack3", "Attack4", "Attack6", "Attack7", "Attack8", "Attack10"};
+// The moves a run may start straight out of once their clip has opened the window.
+constexpr std::string_view kRunCancels[] = {"Attack1", "Attack5", "Attack9", "Step Back", "Evade"};
+constexpr std::string_view kWalkBackCancels[] = {"Attack1", "Attack5", "Attack9", "Evade"};
+constexpr std::string_view kAttacking[] = {
+    "Attack1", "Attack2", "Attack3", "Attack4", "Attack5", "Attack6", "Attack7", "Attack8", "Attack9", "Attack10",
+    "Skill"};
+
+template <size_t N>
+bool IsOneOf(const std::string& state, const std::string_view (&names)[N]) {
+    for (std::string_view n : names)
+        if (state == n) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- small reads and writes
+
+bool Fighter::IsInState(std::string_view state) const {
+    return animator && animator->GetCurrentStateInfo(0).IsName(state);
+}
+
+Vector3 Fighter::Velocity() const { return rigidbody ? rigidbody->velocity() : Vector3::Zero(); }
+
+void Fighter::SetVelocity(Vector3 v) {
+    if (rigidbody) rigidbody->SetVelocity(v);
+}
+
+float Fighter::RootX() const { return rootPosition ? rootPosition->position().x : transform().position().x; }
+
+int Fighter::FacingSign() const { return transform().localScale.z * side_->scaleZFacingPlusX > 0 ? 1 : -1; }
+
+void Fighter::WriteFacing(int towards) {
+    // Before the first frame has measured the sides `direction` is 0: there is no side to face yet.
+    if (towards == 0) return;
+    Vector3 scale = transform().localScale;
+    scale.z = float(towards > 0 ? 1 : -1) * side_->scaleZFacingPlusX * firstScaleZ;
+    transform().localScale = scale;
+}
+
+// ---------------------------------------------------------------- animation events
+
+void Fighter::SetSwapDirection() {
+    if (!isSwapDirectionNormal) return;
+    isSwapDirectionNormal = false;
+    WriteFacing(direction);
+}
+
+void Fighter::SetLayerCollisionPlayerEnemy(int value) {
+    Physics& physics = world().physics();
+    if (value == 0) {
+        for (const auto& pair : side_->collisionPairs) physics.IgnoreLayerCollision(pair[0], pair[1], true);
+        beforeDirection = FacingSign();
+        return;
+    }
+    const Fighter* opponent = hits::OpponentOf(*this);
+    bool opponentDown = opponent && (opponent->IsInState("Hit Knockdown") || opponent->IsInState("Get Up"));
+    bool opponentEvading = opponent && opponent->IsInState("Evade");
+    bool restore = !opponentEvading && !opponentDown;
+    // An evade that ends over a fallen opponent must not leave the bodies inside each other.
+    if (IsInState("Evade") && opponentDown) restore = true;
+    if (!restore) return;
+    for (const auto& pair : side_->collisionPairs) physics.IgnoreLayerCollision(pair[0], pair[1], false);
+}
+
+void Fighter::AddForceAttackX(float forceX) {
+    if (rigidbody) rigidbody->AddForce({float(FacingSign()) * forceX, 0, 0});
+}
+
+void Fighter::AddForceAttackXNguoc() {
+    if (rigidbody) rigidbody->AddForce({kPushBackPerUnit * float(extraForce) * float(FacingSign()), 0, 0});
+}
+
+void Fighter::AddForceAttackY(float forceY) {
+    if (rigidbody) rigidbody->AddForce({0, forceY, 0});
+}
+
+void Fighter::AddForceEvade(float forceX) {
+    if (rigidbody) rigidbody->AddForce({float(beforeDirection) * forceX, 0, 0});
+}
+
+void Fighter::Stop() { SetVelocity(Vector3::Zero()); }
+
+void Fighter::AllowStartRun(int type) {
+    if (type == 1) {
+        isAllowStartRun = false;
+        return;
+    }
+    if (type != 0) return;
+    isAllowStartRun = true;
+    onceTimeStartRun = true;
+    if (direction != 0 && FacingSign() != direction) SetSwapDirection();
+}
+
+void Fighter::AllowStartWalkBack(int type) {
+    if (type == 1) {
+        isAllowStartWalkBack = false;
+        return;
+    }
+    if (type != 0) return;
+    isAllowStartWalkBack = true;
+    onceTimeStartWalkBack = true;
+    if (direction != 0 && FacingSign() != direction) SetSwapDirection();
+}
+
+// ---------------------------------------------------------------- contacts with the opponent's body
+
+namespace {
+
+// Offline every fighter hears its body; online the local fighter on the phone that owns it and the
+// opponent on its remote copy, so each contact is judged once.
+bool HearsContacts(const Fighter& f, const FighterSide& side) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->statusNetwork != StatusNetwork::Online) return true;
+    bool owned = f.networkView && f.networkView->isMine;
+    return owned == side.hearsContactsWhenOwned;
+}
+
+bool IsOpponentBody(const Collision& c) { return c.gameObject && c.gameObject->tag == "Enemy"; }
+
+}  // namespace
+
+void Fighter::OnCollisionEnter(const Collision& collision) {
+    if (HearsContacts(*this, *side_) && IsOpponentBody(collision)) isHandleStopVelocity = true;
+}
+
+void Fighter::OnCollisionExit(const Collision& collision) {
+    if (!HearsContacts(*this, *side_) || !IsOpponentBody(collision)) return;
+    if (!boxAttack || !boxAttack->activeSelf()) return;
+    // A lunge that has touched the opponent and separated again stops dead.
+    isHandleStopVelocity = true;
+    boxAttack->SetActive(false);
+    SetVelocity(Vector3::Zero());
+}
+
+// ---------------------------------------------------------------- per-frame steps
+
+bool Fighter::ScheduleSwapOnDirectionChange() {
+    if (tempDirection == direction) return false;
+    isSwapDirectionNormal = true;
+    tempDirection = direction;
+    return true;
+}
+
+void Fighter::ApplyPendingSwap() {
+    if (!isSwapDirectionNormal) return;
+    std::string state = animator ? animator->GetCurrentStateInfo(0).name : std::string();
+    if (IsOneOf(state, kFreeToTurn)) {
+        WriteFacing(tempDirection);
+        isSwapDirectionNormal = false;
+    }
+    if (state == "Run" || state == "Walk Back") {
+        // Crossed over while moving: the next frame handles both presses as released.
+        isPressD = isPressA = false;
+        onceTimePressUpD = onceTimePressUpA = true;
+    }
+}
+
+void Fighter::RecomputeDirection() { direction = RootX() < positionEnemy.x ? 1 : -1; }
+
+void Fighter::RunMotion() {
+    Animator* a = animator.Get();
+    if (!a) return;
+    std::string state = a->GetCurrentStateInfo(0).name;
+    bool cancel = IsOneOf(state, kRunCancels);
+    if (isStartRun) {
+        if (std::fabs(RootX() - positionEnemy.x) >= kRunMinDistance && a->speed != 0)
+            SetVelocity({speedRun * float(direction), 0, 0});
+        if (state != "Run" && !IsOneOf(state, kMotionCarriers) && !(cancel && isAllowStartRun)) {
+            a->SetBool(idRun, false);
+            SetVelocity(Vector3::Zero());
+            isStartRun = false;
+        }
+    }
+    if (!isStartRun && cancel && isAllowStartRun && onceTimeStartRun) {
+        isStartRun = true;
+        onceTimeStartRun = false;
+    }
+}
+
+void Fighter::WalkBackMotion() {
+    Animator* a = animator.Get();
+    if (!a) return;
+    std::string state = a->GetCurrentStateInfo(0).name;
+    bool cancel = IsOneOf(state, kWalkBackCancels);
+    if (isStartWalkBack) {
+        if (a->speed != 0) SetVelocity({-speedWalkBack * float(direction), 0, 0});
+        if (state != "Walk Back" && !IsOneOf(state, kMotionCarriers) && !(cancel && isAllowStartWalkBack)) {
+            a->SetBool(idWalkBack, false);
+            SetVelocity(Vector3::Zero());
+            isStartWalkBack = false;
+        }
+    }
+    if (!isStartWalkBack && cancel && isAllowStartWalkBack && onceTimeStartWalkBack) {
+        isStartWalkBack = true;
+        onceTimeStartWalkBack = false;
+    }
+}
+
+void Fighter::HandleVelocityStop() {
+    std::string state = animator ? animator->GetCurrentStateInfo(0).name : std::string();
+    if (!IsOneOf(state, kAttacking)) isHandleStopVelocity = false;
+    if (boxAttack && boxAttack->activeSelf()) {
+        isHandleStopVelocity = true;
+    } else if (isHandleStopVelocity) {
+        // The attack box has just gone: the lunge stops dead on this frame.
+        if (!(Velocity() == Vector3::Zero())) SetVelocity(Vector3::Zero());
+        isHandleStopVelocity = false;
+    }
+}
+
+void Fighter::HandleDriftPin() {
+    if (isMove) {
+        if (AtRest(Velocity())) {
+            firstPosition = transform().position();
+            isMove = false;
+        }
+    } else {
+        // Standing: the opponent's body cannot shove this fighter along the line.
+        transform().SetPosition(firstPosition);
+    }
+    const Fighter* opponent = hits::OpponentOf(*this);
+    if (opponent && opponent->IsInState("Evade") && std::fabs(RootX() - positionEnemy.x) <= kEvadeReleaseDistance)
+        isMove = true;
+    if (!IsInState("Idle")) isMove = true;
+}
+
+}  // namespace kestrune
