@@ -13,7 +13,7 @@
 #include "match/advertising.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
-#include "online/network_view.h"
+#include "platform/network_view.h"
 #include "platform/world.h"
 
 namespace kestrune {

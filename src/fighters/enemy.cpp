@@ -4,7 +4,7 @@
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
-#include "online/network_view.h"
+#include "platform/network_view.h"
 #include "platform/game_object.h"
 #include "platform/rect_transform.h"
 #include "platform/reflect.h"
@@ -26,7 +26,10 @@ const TypeInfo& Enemy::StaticType() {
         "Enemy", {Field("isPressDAI", &Enemy::isPressDAI), Field("isPressAAI", &Enemy::isPressAAI),
                   Field("isEvade", &Enemy::isEvade), Field("isStepBack", &Enemy::isStepBack)},
         {// hits and damage
-         Operation("HandleDefenseSkill", &Enemy::HandleDefenseSkill)});
+         Operation("HandleDefenseSkill", &Enemy::HandleDefenseSkill),
+         // the per-frame step's animation events
+         Operation("SetIsAllowStartRun", &Enemy::SetIsAllowStartRun),
+         Operation("SetIsAllowStartWalkBack", &Enemy::SetIsAllowStartWalkBack)});
     return t;
 }
 

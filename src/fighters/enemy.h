@@ -4,9 +4,15 @@
 // Depends on fighter.h and the match controller's HUD.
 #pragma once
 
+#include <cstdint>
+
 #include "fighters/fighter.h"
 
 namespace kestrune {
+
+class GameManager;
+class Input;
+class Player;
 
 class Enemy : public Fighter {
     KESTRUNE_COMPONENT(Enemy)
@@ -27,7 +33,35 @@ public:
     void OnTriggerStay(Collider& other) override;   // the local fighter's defender box: guard possible
     void FixedUpdate() override;                    // the hit sequence
 
+    // ---- the per-frame step and its animation events (enemy_step.cpp) ----
+    void Update() override;
+    // Run / walk-back cancel window of an attack clip, as the local fighter's, for this side.
+    void SetIsAllowStartRun(int type);
+    void SetIsAllowStartWalkBack(int type);
+
 private:
+    // ---- steps of Update, in their order ----
+    bool RunDefenseEffect(GameManager& gm);  // true: the stagger holds the fighter this frame
+    void StepAsComputerOpponent(GameManager& gm, Player* local);
+    void StepAsOnlineCopy(GameManager& gm, Player* local);
+    void DrawOpponentHUD(GameManager& gm, Player* local);
+    void DoubleTapFromComputer();
+    void MirrorIdleAndHits(uint32_t state);
+    void SettleFacing();
+    void MirrorStatesAsComputer(uint32_t state, Player* local);
+    void MirrorStatesAsCopy(uint32_t state, Player* local);
+    void WriteAttackRecord(int n, Player* local, bool onlineCopy);
+    void WriteSkillRecord(Player* local);
+    void MirrorRun(uint32_t state, GameManager& gm);
+    void GuardThreat(const Player* local, bool spareKnockedDown);
+    void HeldDirections(uint32_t state);
+    void GuardWhileHoldingAway();
+    void ReleaseDirection(bool towardOpponent);
+    void TestKeys(const Input& input, uint32_t state);
+    void TakeComputerRequests(uint32_t state);
+    void ResetAttackTriggers();
+    uint32_t CurrentState() const;  // the hash of the current state's name on layer 0
+
     void TakeOpponentSetUp();
     void DrawHUDAtStart();
 };

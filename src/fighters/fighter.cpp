@@ -3,7 +3,7 @@
 
 #include "fighters/list_combo.h"
 #include "fighters/status_character.h"
-#include "online/network_view.h"
+#include "platform/network_view.h"
 #include "platform/animator.h"
 #include "platform/game_object.h"
 #include "platform/reflect.h"
@@ -135,6 +135,13 @@ const TypeInfo& Fighter::StaticType() {
         {Operation("SetFalseAllAttackAnimator", &Fighter::SetFalseAllAttackAnimator),
          Operation("SetIsStartRun", &Fighter::SetIsStartRun),
          Operation("SetIsStartWalkBack", &Fighter::SetIsStartWalkBack),
+         // movement and physics
+         Operation("SetSwapDirection", &Fighter::SetSwapDirection),
+         Operation("SetLayerCollisionPlayerEnemy", &Fighter::SetLayerCollisionPlayerEnemy),
+         Operation("AddForceAttackX", &Fighter::AddForceAttackX),
+         Operation("AddForceAttackXNguoc", &Fighter::AddForceAttackXNguoc),
+         Operation("AddForceAttackY", &Fighter::AddForceAttackY),
+         Operation("AddForceEvade", &Fighter::AddForceEvade), Operation("Stop", &Fighter::Stop),
          // hits and damage
          Operation("Hit", &Fighter::Hit), Operation("SetKnockdown", &Fighter::SetKnockdown),
          Operation("SetTimeScale", &Fighter::SetTimeScale), Operation("CreateHitVFX", &Fighter::CreateHitVFX),

@@ -7,7 +7,7 @@
 #include "fighters/fighter.h"
 #include "fighters/fighter_hits.h"
 #include "match/game_manager.h"
-#include "online/network_view.h"
+#include "platform/network_view.h"
 #include "platform/animator.h"
 #include "platform/collision.h"
 #include "platform/game_object.h"

@@ -1,14 +1,21 @@
-// The local fighter's data, set-up steps and on-screen control handlers.
+// The local fighter: set-up steps, the per-frame step (state mirror, attack chain, opponent record,
+// HUD, double tap, facing, input, movement, online parameter mirror) and the on-screen control
+// handlers.
 #include "fighters/player.h"
 
+#include <algorithm>
+
 #include "fighters/enemy.h"
+#include "fighters/gamepad.h"
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
-#include "online/network_view.h"
+#include "platform/network_view.h"
 #include "online/room_seat.h"
 #include "platform/animator.h"
+#include "platform/audio_source.h"
 #include "platform/button.h"
+#include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/image.h"
 #include "platform/pointer_handlers.h"
@@ -17,6 +24,8 @@
 #include "platform/text.h"
 #include "platform/transform.h"
 #include "platform/world.h"
+#include "state/game_prefs.h"
+#include "state/pref_keys.h"
 
 namespace kestrune {
 
@@ -28,6 +37,66 @@ constexpr float kArrowAlphaLeftRight = 215.0f / 255.0f;
 void SetShown(GameObject& object, bool shown) {
     if (object.activeSelf() != shown) object.SetActive(shown);
 }
+
+// Timing of the chain and of the one-shot requests, seconds.
+constexpr float kPruneAfter = 0.1f;       // follow-up pruning, and the Skill request's life
+constexpr float kDodgeRequestLife = 0.2f; // "Evade" / "Step Back"
+constexpr float kDoubleTapHold = 0.3f;    // a press held longer forgets the count
+constexpr float kComboTimeOut = 2;
+constexpr float kGuardWithoutThreat = 1;
+constexpr float kSkillCost = 100;         // whatever the fighter's maxMana
+// Hit-stop seconds the opponent record hands over.
+constexpr float kHitStopNormal = 0.15f;
+constexpr float kHitStopShort = 0.05f;
+// The stagger's pulsing zoom.
+constexpr float kStaggerZoomIn = 0.08f;
+constexpr float kStaggerZoomOut = 0.11f;
+constexpr float kZoomedFieldOfView = 52;
+constexpr float kNormalFieldOfView = 55;
+// Second skill icon, beside the bar of the side the opponent is on.
+constexpr Vector2 kSkillIconOpponentRight{-100, 3.7f};
+constexpr Vector2 kSkillIconOpponentLeft{100, 3.7f};
+
+// The attacks' keys, Attack1 .. Attack9.
+constexpr KeyCode kAttackKeys[9] = {KeyCode::H, KeyCode::J, KeyCode::K, KeyCode::L, KeyCode::U,
+                                    KeyCode::I, KeyCode::O, KeyCode::P, KeyCode::F};
+constexpr const char* kAttackStates[10] = {"Attack1", "Attack2", "Attack3", "Attack4", "Attack5",
+                                           "Attack6", "Attack7", "Attack8", "Attack9", "Attack10"};
+
+bool& AttackFlag(Fighter& f, int n) {
+    bool* flags[10] = {&f.isAttack1Animation, &f.isAttack2Animation, &f.isAttack3Animation, &f.isAttack4Animation,
+                       &f.isAttack5Animation, &f.isAttack6Animation, &f.isAttack7Animation, &f.isAttack8Animation,
+                       &f.isAttack9Animation, &f.isAttack10Animation};
+    return *flags[n - 1];
+}
+
+bool& AttackEdge(Fighter& f, int n) {
+    bool* edges[9] = {&f.onceTimeAttack1, &f.onceTimeAttack2, &f.onceTimeAttack3, &f.onceTimeAttack4,
+                      &f.onceTimeAttack5, &f.onceTimeAttack6, &f.onceTimeAttack7, &f.onceTimeAttack8,
+                      &f.onceTimeAttack9};
+    return *edges[n - 1];
+}
+
+float& AttackTimer(Player& p, int n) {
+    float* timers[9] = {&p.timeAttack1, &p.timeAttack2, &p.timeAttack3, &p.timeAttack4, &p.timeAttack5,
+                        &p.timeAttack6, &p.timeAttack7, &p.timeAttack8, &p.timeAttack9};
+    return *timers[n - 1];
+}
+
+bool Contains(const std::vector<int>* list, int n) {
+    return list && std::find(list->begin(), list->end(), n) != list->end();
+}
+
+void ClearIfSet(Animator& a, int id) {
+    if (a.GetBool(id)) a.SetBool(id, false);
+}
+
+void SetFieldOfView(GameManager& gm, float degrees) {
+    if (!gm.mainCamera) return;
+    if (Camera* camera = gm.mainCamera->GetComponent<Camera>()) camera->fieldOfView = degrees;
+}
+
+bool IsTraining(World& w) { return GamePrefs(w).IsMode(pref::kModeTraining); }
 
 }  // namespace
 
@@ -63,6 +132,9 @@ const TypeInfo& Player::StaticType() {
          Operation("OnPointerDownDelegateButtonLeft2", &Player::OnPointerDownDelegateButtonLeft2),
          Operation("OnPointerDownDelegateButtonRight1", &Player::OnPointerDownDelegateButtonRight1),
          Operation("OnPointerDownDelegateButtonRight2", &Player::OnPointerDownDelegateButtonRight2),
+         // the per-frame step's cancel windows
+         Operation("SetIsAllowStartRun", &Player::SetIsAllowStartRun),
+         Operation("SetIsAllowStartWalkBack", &Player::SetIsAllowStartWalkBack),
          // hits and damage
          Operation("HandleDefenseSkill", &Player::HandleDefenseSkill)});
     return t;
@@ -236,6 +308,512 @@ void Player::ButtonPressLeft(bool isPress) {
 void Player::ButtonPressRight(bool isPress) {
     isPressRight = isPress;
     TintArrow(3, isPress, kArrowAlphaLeftRight);
+}
+
+}  // namespace kestrune
+
+namespace kestrune {
+
+// ---------------------------------------------------------------- the per-frame step
+
+void Player::Update() {
+    GameManager* gm = GameManager::Instance();
+    Animator* a = animator.Get();
+    StatusCharacter* stats = statusCharacter.Get();
+    if (!gm || !a || !stats) return;
+    World& w = world();
+    bool online = gm->statusNetwork == StatusNetwork::Online;
+    bool owned = networkView && networkView->isMine;
+    bool controlling = !online || (typeController == TypeController::Player && owned);
+    Fighter* opponent = gm->enemy.Get();
+
+    // The pad and the arrow keys act like the on-screen controls' events, ahead of the step.
+    if (controlling && typeController == TypeController::Player) ApplyPadAndArrowKeys(*this, w.input, *gm);
+
+    // 1. Online the fighters wait for the round to play.
+    if (online && gm->statusGame != StatusGame::Playing) return;
+
+    // 2. The attacker's push-back counter lasts only while its hits keep landing on this fighter.
+    bool reacting = isHit01Animation || isHit02Animation || isHit03Animation || isHitKnockdownAnimation ||
+                    isGaurdAnimation || isBlockAnimation;
+    if (!reacting && opponent) opponent->extraForce = 0;
+    if (isSkillAnimation) extraForce = 0;
+
+    // 3. Staggered by the opponent's defense skill: nothing else happens.
+    if (RunDefenseEffect(*gm)) return;
+
+    // 4. The state mirror, the chain and the opponent record.
+    MirrorStates(*gm, opponent, controlling);
+
+    // 5. The copy of the other phone's fighter stops here.
+    if (!controlling) return;
+
+    // 6 - 8. The local side of the HUD.
+    DrawHUD(*gm);
+    EndCombo(*gm, opponent);
+    if (opponent && opponent->countCombo == 0 && gm->damagedBarPlayer)
+        gm->damagedBarPlayer->sizeDelta = HPBarSize(stats->currentHP, stats->maxHP);
+
+    // 9. After the match end the states are still mirrored, nothing more.
+    if (gm->statusGame == StatusGame::End) return;
+
+    // 10 - 14.
+    DoubleTap();
+    if (opponent && opponent->rootPosition) positionEnemy = opponent->rootPosition->position();
+    MirrorIdleAndHits();
+
+    // 15. Facing: the flip acts on the previous frame's direction.
+    if (ScheduleSwapOnDirectionChange() && gm->iconSkill2) {
+        if (RectTransform* icon = gm->iconSkill2->GetComponent<RectTransform>())
+            icon->anchoredPosition = direction == 1 ? kSkillIconOpponentRight : kSkillIconOpponentLeft;
+    }
+    ApplyPendingSwap();
+    RecomputeDirection();
+
+    // 16. The opening camera move holds the controls.
+    CameraFollow* camera = gm->FightCamera();
+    bool opening = camera && camera->isReadyCamera;
+    if (GameObject* panel = gm->buttonPanelGO.Get()) SetShown(*panel, !opening);
+    if (opening) return;
+
+    // 17. Guard threat, then the held directions and keys of this phone's player.
+    GuardThreat(opponent);
+    if (typeController == TypeController::Player) {
+        HeldDirections(w.input);
+        ReadKeys(w.input);
+    }
+
+    // 18.
+    HandleVelocityStop();
+    HandleDriftPin();
+
+    // 19.
+    if (online && owned && typeController == TypeController::Player) MirrorParameters();
+}
+
+bool Player::RunDefenseEffect(GameManager& gm) {
+    Animator& a = *animator;
+    if (isEffectDefense) {
+        timeEffectDefense += world().time.deltaTime;
+        if (timeEffectDefense < kStaggerZoomIn) SetFieldOfView(gm, kZoomedFieldOfView);
+        else if (timeEffectDefense < kStaggerZoomOut) SetFieldOfView(gm, kNormalFieldOfView);
+        else timeEffectDefense = 0;
+        if (IsInState("Skill") || IsInState("Hit Knockdown") || IsInState("Get Up")) {
+            SetLayerCollisionPlayerEnemy(1);
+            isEffectDefense = false;
+        } else {
+            // Held in the first frame of the guard while the stagger lasts.
+            a.SetBool(idGaurd, true);
+            a.Play("Gaurd", 0, 0);
+        }
+        isMove = true;
+        onceTimeEffectDefense = true;
+        return true;
+    }
+    if (onceTimeEffectDefense) {
+        timeEffectDefense = 0;
+        SetFieldOfView(gm, kNormalFieldOfView);
+        a.SetBool(idGaurd, false);
+        onceTimeEffectDefense = false;
+        world().time.timeScale = 1;
+    }
+    return false;
+}
+
+void Player::WriteAttackRecord(int n, Fighter* opponent) {
+    StatusCharacter& stats = *statusCharacter;
+    thuTuAttack = n == 10 ? 9 : n;
+    bool closesWindows = n == 2 || n == 6 || n == 8;
+    if (closesWindows && typeController == TypeController::Player) isAllowStartRun = isAllowStartWalkBack = false;
+    if (!opponent) return;
+    opponent->damaged = *stats.DamagedAttack(n);
+    // Attack4 and the knockdown move keep the push (the knockdown event gives its own) and the mark.
+    bool knockdownMove = (n == 7 && knockdownAtAttack == KnockdownAtAttack::Attack7) ||
+                         (n == 8 && knockdownAtAttack == KnockdownAtAttack::Attack8);
+    if (n == 4 || knockdownMove) {
+        opponent->maxTimeHit = kHitStopShort;
+        return;
+    }
+    opponent->forceHitX = *stats.ForceHitAttack(n);
+    opponent->maxTimeHit = kHitStopNormal;
+    opponent->isKnockdown = false;
+}
+
+void Player::PruneFollowUps() {
+    const std::vector<int>* list = ListInForce();
+    for (int i = 1; i <= 9; ++i)
+        if (!Contains(list, i)) animator->SetBool(AttackId(i), false);
+}
+
+void Player::MirrorAttack(int n, Fighter* opponent, bool controlling) {
+    Animator& a = *animator;
+    if (!IsInState(kAttackStates[n - 1])) {
+        AttackTimer(*this, n) = 0;
+        AttackFlag(*this, n) = false;
+        AttackEdge(*this, n) = true;
+        return;
+    }
+    WriteAttackRecord(n, opponent);
+    AttackFlag(*this, n) = true;
+    // The pruning clock runs only while the attack's own request is still set.
+    if (controlling && a.GetBool(AttackId(n))) {
+        float& timer = AttackTimer(*this, n);
+        timer += world().time.deltaTime;
+        if (timer > kPruneAfter) PruneFollowUps();
+    }
+    if (AttackEdge(*this, n)) {
+        CountAttack(n) += 1;
+        AttackEdge(*this, n) = false;
+    }
+    ClearIfSet(a, idEvade);
+    ClearIfSet(a, idStepBack);
+    isInscreaseMana = true;
+}
+
+void Player::MirrorStates(GameManager& gm, Fighter* opponent, bool controlling) {
+    Animator& a = *animator;
+    StatusCharacter& stats = *statusCharacter;
+    float dt = world().time.deltaTime;
+
+    for (int n = 1; n <= 9; ++n) MirrorAttack(n, opponent, controlling);
+
+    if (IsInState("Attack10")) {
+        WriteAttackRecord(10, opponent);
+        isAttack10Animation = true;
+        ClearIfSet(a, idEvade);
+        ClearIfSet(a, idStepBack);
+        isInscreaseMana = true;
+    } else {
+        isAttack10Animation = false;
+    }
+
+    if (IsInState("Skill")) {
+        isInscreaseMana = false;
+        thuTuAttack = 10;
+        isSkillAnimation = true;
+        if (onceTime1) {
+            if (opponent) {
+                opponent->isKnockdown = false;
+                opponent->forceHitX = stats.forceHitSkill;
+                opponent->damaged = stats.damagedSkillNormal;
+            }
+            stats.currentMana -= kSkillCost;
+            onceTime1 = false;
+        }
+        if (opponent) opponent->maxTimeHit = kHitStopShort;
+        if (controlling && a.GetBool(idSkill)) {
+            timeSkill += dt;
+            if (timeSkill > kPruneAfter) a.SetBool(idSkill, false);
+        }
+    } else {
+        timeSkill = 0;
+        onceTime1 = true;
+        // Last frame's Idle flag: the Skill flag lasts from the Skill's end until the fighter is back in Idle.
+        if (isIdleAnimation) isSkillAnimation = false;
+    }
+
+    auto dodge = [&](const char* state, bool& flag, float& timer, int id) {
+        if (IsInState(state)) {
+            flag = true;
+            if (controlling && a.GetBool(id)) {
+                timer += dt;
+                if (timer > kDodgeRequestLife) a.SetBool(id, false);
+            }
+            thuTuAttack = 0;
+            isInscreaseMana = true;
+        } else {
+            timer = 0;
+            flag = false;
+        }
+    };
+    dodge("Evade", isEvadeAnimation, timeEvade, idEvade);
+    dodge("Step Back", isStepBackAnimation, timeStepBack, idStepBack);
+
+    auto neutral = [&](const char* state, bool& flag) {
+        bool current = IsInState(state);
+        flag = current;
+        if (current) {
+            thuTuAttack = 0;
+            isInscreaseMana = true;
+        }
+        return current;
+    };
+    if (neutral("Gaurd", isGaurdAnimation)) SetLayerCollisionPlayerEnemy(1);
+    neutral("Block", isBlockAnimation);
+    neutral("DefenseSkill", isDefenseSkillAnimation);
+    bool running = neutral("Run", isRunAnimation);
+    // The footsteps follow this phone's own fighter only.
+    if (controlling && gm.runningSoundPlayer)
+        gm.runningSoundPlayer->volume = running ? GamePrefs(world()).EffectSoundVolume() : 0.0f;
+    neutral("Walk Back", isWalkBackAnimation);
+
+    if (!a.GetBool(idRun)) isStartRun = false;
+    if (!a.GetBool(idWalkBack)) isStartWalkBack = false;
+}
+
+void Player::DrawHUD(GameManager& gm) {
+    StatusCharacter& stats = *statusCharacter;
+    if (stats.currentHP != tempHP) {
+        if (gm.hpBarPlayer) gm.hpBarPlayer->sizeDelta = HPBarSize(stats.currentHP, stats.maxHP);
+        tempHP = stats.currentHP;
+    }
+    if (stats.currentMana != tempMana) {
+        if (IsTraining(world())) stats.currentMana = stats.maxMana;
+        if (gm.manaBarPlayer) gm.manaBarPlayer->sizeDelta = ManaBarSize(stats.currentMana, stats.maxMana);
+        tempMana = stats.currentMana;
+        if (gm.attackSkill) SetShown(gm.attackSkill->gameObject(), stats.currentMana >= stats.maxMana);
+        if (gm.defenseSkill) SetShown(gm.defenseSkill->gameObject(), stats.currentMana >= 0.5f * stats.maxMana);
+    }
+}
+
+void Player::EndCombo(GameManager& gm, Fighter* opponent) {
+    if (!isPauseTimeCombo) timeCombo += world().time.deltaTime;
+    if (timeCombo <= kComboTimeOut) return;
+    timeCombo = 0;
+    if (gm.countHitPlayer) gm.countHitPlayer->SetActive(false);
+    countCombo = 0;
+    // Training: the opponent is whole again once a combo is over.
+    if (IsTraining(world()) && opponent && opponent->statusCharacter)
+        opponent->statusCharacter->currentHP = opponent->statusCharacter->maxHP;
+}
+
+void Player::DoubleTap() {
+    Animator& a = *animator;
+    float dt = world().time.deltaTime;
+    // Evade toward the opponent, step back away from it; a second request while in it clears it.
+    auto request = [&](bool toward) {
+        bool inState = toward ? isEvadeAnimation : isStepBackAnimation;
+        int id = toward ? idEvade : idStepBack;
+        if (inState) ClearIfSet(a, id);
+        else a.SetTrigger(id);
+    };
+
+    timePressD += dt;
+    if (timePressD > kDoubleTapHold) countPressD = 0;
+    if (isPressRight) {
+        onceTimePressUpD = true;
+        isPressD = true;
+        countPressA = 0;
+        if (onceTimePressD) {
+            countPressD += 1;
+            onceTimePressD = false;
+        }
+        if (countPressD >= 2) {
+            request(direction == 1);
+            countPressD = 0;
+        }
+    } else {
+        isPressD = false;
+        onceTimePressD = true;
+        timePressD = 0;
+    }
+
+    timePressA += dt;
+    if (timePressA > kDoubleTapHold) countPressA = 0;
+    if (isPressLeft) {
+        onceTimePressUpA = true;
+        isPressA = true;
+        countPressD = 0;
+        if (onceTimePressA) {
+            countPressA += 1;
+            onceTimePressA = false;
+        }
+        if (countPressA >= 2) {
+            request(direction != 1);
+            countPressA = 0;
+        }
+    } else {
+        isPressA = false;
+        onceTimePressA = true;
+        timePressA = 0;
+    }
+}
+
+void Player::MirrorIdleAndHits() {
+    Animator& a = *animator;
+    if (IsInState("Idle")) {
+        thuTuAttack = 0;
+        isIdleAnimation = true;
+        isInscreaseMana = true;
+        if (onceTimeIdle) {
+            // Back in Idle: the chain is over, and the bodies collide again.
+            SetLayerCollisionPlayerEnemy(1);
+            for (int n = 1; n <= 9; ++n) ClearIfSet(a, AttackId(n));
+            ClearIfSet(a, idSkill);
+            onceTimeIdle = false;
+            for (int n = 1; n <= 9; ++n) CountAttack(n) = 0;
+        }
+    } else {
+        onceTimeIdle = true;
+        isIdleAnimation = false;
+    }
+    if (IsInState("Hit Knockdown")) {
+        thuTuAttack = 0;
+        isInscreaseMana = true;
+    }
+    struct HitState {
+        const char* name;
+        bool* flag;
+    };
+    const HitState hitStates[5] = {{"Hit01", &isHit01Animation}, {"Hit02", &isHit02Animation},
+                                   {"Hit03", &isHit03Animation}, {"Hit Knockdown", &isHitKnockdownAnimation},
+                                   {"Get Up", &isGetUpAnimation}};
+    for (const HitState& h : hitStates) {
+        *h.flag = IsInState(h.name);
+        if (*h.flag) {
+            thuTuAttack = 0;
+            isInscreaseMana = true;
+        }
+    }
+}
+
+void Player::GuardThreat(const Fighter* opponent) {
+    Animator& a = *animator;
+    if (opponent && opponent->boxDefender && opponent->boxDefender->activeSelf()) {
+        if (direction == 1 && !isPressA) a.SetBool(idGaurd, false);
+        if (direction == -1 && !isPressD) a.SetBool(idGaurd, false);
+    } else if (isCanGaurd && !IsInState("Hit Knockdown") && !IsInState("Get Up")) {
+        isCanGaurd = false;
+        a.SetBool(idGaurd, false);
+    }
+}
+
+void Player::GuardWhileHoldingAway() {
+    Animator& a = *animator;
+    bool raise = isCanGaurd ? !(IsInState("Step Back") || IsInState("Evade"))
+                            : IsInState("Hit Knockdown") || IsInState("Get Up");
+    if (!raise) return;
+    a.SetBool(idGaurd, true);
+    a.SetBool(idWalkBack, false);
+}
+
+void Player::ReleaseDirection(bool towardOpponent) {
+    Animator& a = *animator;
+    a.SetBool(idRun, false);
+    a.SetBool(idWalkBack, false);
+    if (IsInState(towardOpponent ? "Run" : "Walk Back")) SetVelocity(Vector3::Zero());
+    isStartRun = false;
+    isStartWalkBack = false;
+}
+
+void Player::HeldDirections(const Input& input) {
+    Animator& a = *animator;
+    bool right = input.GetKey(KeyCode::D) || isPressD;
+    bool left = input.GetKey(KeyCode::A) || isPressA;
+    bool facingPlusX = FacingSign() > 0;
+    std::string state = a.GetCurrentStateInfo(0).name;
+    bool reeling = state == "Hit01" || state == "Hit02" || state == "Hit03" || state == "Hit Knockdown" ||
+                   state == "DefenseSkill";
+    bool movable = state == "Idle" || state == "Evade" || state == "Step Back" ||
+                   std::find(std::begin(kAttackStates), std::end(kAttackStates), state) != std::end(kAttackStates);
+
+    // Toward the opponent while facing it runs; away while facing it walks back.
+    auto run = [&] {
+        if (movable) a.SetBool(idRun, true);
+        a.SetBool(idWalkBack, false);
+        RunMotion();
+    };
+    auto walkBack = [&] {
+        if (movable) a.SetBool(idWalkBack, true);
+        a.SetBool(idRun, false);
+        WalkBackMotion();
+    };
+
+    if (right && !reeling) {
+        if (direction == 1 && facingPlusX) run();
+        else if (direction == -1 && facingPlusX) a.SetBool(idRun, false);
+        else if (direction == -1 && !facingPlusX) walkBack();
+    }
+    if (isCanGaurd) {
+        timeGaurdGetup = 0;
+    } else if (IsInState("Gaurd")) {
+        timeGaurdGetup += world().time.deltaTime;
+        if (timeGaurdGetup > kGuardWithoutThreat) {
+            a.SetBool(idGaurd, false);
+            timeGaurdGetup = 0;
+        }
+    }
+    if (right && direction == -1) GuardWhileHoldingAway();
+    if (input.GetKeyUp(KeyCode::D)) ReleaseDirection(direction == 1);
+    if (!isPressD && onceTimePressUpD) {
+        ReleaseDirection(direction == 1);
+        onceTimePressUpD = false;
+    }
+
+    if (left && !reeling) {
+        if (direction == 1 && facingPlusX) walkBack();
+        else if (direction == -1 && facingPlusX) a.SetBool(idWalkBack, false);
+        else if (direction == -1 && !facingPlusX) run();
+    }
+    if (left && direction == 1) GuardWhileHoldingAway();
+    if (input.GetKeyUp(KeyCode::A)) ReleaseDirection(direction == -1);
+    if (!isPressA && onceTimePressUpA) {
+        ReleaseDirection(direction == -1);
+        onceTimePressUpA = false;
+    }
+}
+
+void Player::KeyAttack(int n) {
+    const std::vector<int>* list = thuTuAttack == 10 ? nullptr : ListInForce();
+    if (!list) return;
+    Animator& a = *animator;
+    int id = AttackId(n);
+    for (int entry : *list) {
+        if (entry != n || CountAttack(n) > 1 || CountAttackParametersSet() > 1) continue;
+        if (IsAttackAnimation(n)) ClearIfSet(a, id);
+        else if (!a.GetBool(id)) a.SetBool(id, true);
+    }
+}
+
+void Player::ReadKeys(const Input& input) {
+    Animator& a = *animator;
+    StatusCharacter& stats = *statusCharacter;
+    for (int n = 1; n <= 9; ++n)
+        if (input.GetKeyDown(kAttackKeys[n - 1])) KeyAttack(n);
+    // The skill key ignores the follow-up lists.
+    if (input.GetKeyDown(KeyCode::M)) {
+        if (isSkillAnimation) a.SetBool(idSkill, false);
+        else if (stats.currentMana >= stats.maxMana) a.SetBool(idSkill, true);
+    }
+    if (input.GetKeyDown(KeyCode::E)) a.SetBool(idEvade, !isEvadeAnimation);
+    if (input.GetKeyDown(KeyCode::Q)) a.SetBool(idStepBack, !isStepBackAnimation);
+    if (input.GetKey(KeyCode::Z)) a.SetBool(idGaurd, true);
+    if (input.GetKeyUp(KeyCode::Z)) a.SetBool(idGaurd, false);
+    if (input.GetKey(KeyCode::R) && stats.currentMana >= 0.5f * stats.maxMana)
+        a.SetBool(idDefenseSkill, !isDefenseSkillAnimation);
+}
+
+// ---------------------------------------------------------------- animation events
+
+void Player::SetIsAllowStartRun(int type) {
+    if (typeController == TypeController::Player) AllowStartRun(type);
+}
+
+void Player::SetIsAllowStartWalkBack(int type) {
+    if (typeController == TypeController::Player) AllowStartWalkBack(type);
+}
+
+// ---------------------------------------------------------------- online parameter mirror
+
+void Player::MirrorParameters() {
+    Animator* a = animator.Get();
+    if (!a || !setBoolAnimatorSender) return;
+    const int ids[16] = {idRun,     idWalkBack, idAttack1, idAttack2, idAttack3, idAttack4,
+                         idAttack5, idAttack6,  idAttack7, idAttack8, idAttack9, idSkill,
+                         idEvade,   idStepBack, idGaurd,   idDefenseSkill};
+    bool* sent[16] = {&tempBoolAnimator1,  &tempBoolAnimator2,  &tempBoolAnimator3,  &tempBoolAnimator4,
+                      &tempBoolAnimator5,  &tempBoolAnimator6,  &tempBoolAnimator7,  &tempBoolAnimator8,
+                      &tempBoolAnimator9,  &tempBoolAnimator10, &tempBoolAnimator11, &tempBoolAnimator12,
+                      &tempBoolAnimator13, &tempBoolAnimator14, &tempBoolAnimator15, &tempBoolAnimator16};
+    int viewID = networkView ? networkView->viewID : 0;
+    for (int k = 0; k < 16; ++k) {
+        bool value = a->GetBool(ids[k]);
+        if (value == *sent[k]) continue;
+        idAnimator = ids[k];
+        valueAnimator = value;
+        setBoolAnimatorSender(viewID, idAnimator, valueAnimator);
+        *sent[k] = value;
+    }
 }
 
 }  // namespace kestrune

@@ -5,9 +5,14 @@
 // match controller's HUD.
 #pragma once
 
+#include <functional>
+
 #include "fighters/fighter.h"
 
 namespace kestrune {
+
+class GameManager;
+class Input;
 
 class Player : public Fighter {
     KESTRUNE_COMPONENT(Player)
@@ -53,6 +58,20 @@ public:
     void Awake() override;
     void Start() override;
 
+    // ---- the per-frame step and its animation events (player.cpp) ----
+    void Update() override;
+    // Run / walk-back cancel window of an attack clip: 1 closes it, 0 opens it (and turns the
+    // fighter to the opponent when a flip is pending).
+    void SetIsAllowStartRun(int type);
+    void SetIsAllowStartWalkBack(int type);
+    // Online, on the owning phone: sends "SetBoolAnimator" (view id, parameter id, value) to every
+    // phone. Installed by the online room start; until then no change counts as sent.
+    std::function<void(int viewID, int id, bool value)> setBoolAnimatorSender;
+    // Each of the 16 mirrored parameters whose value differs from the last one sent, in their fixed
+    // order ("Run", "Walk Back", "Attack1" .. "Attack9", "Skill", "Evade", "Step Back", "Gaurd",
+    // "DefenseSkill"), is sent and remembered.
+    void MirrorParameters();
+
     // ---- hits and damage (player_hits.cpp) ----
     // The defense skill's events: 0 applies it, any other value ends the opponent's stagger.
     void HandleDefenseSkill(int type);
@@ -61,6 +80,23 @@ public:
     void FixedUpdate() override;                    // the hit sequence
 
 private:
+    // ---- steps of Update, in their order ----
+    bool RunDefenseEffect(GameManager& gm);  // true: the stagger holds the fighter this frame
+    void MirrorStates(GameManager& gm, Fighter* opponent, bool controlling);
+    void MirrorAttack(int n, Fighter* opponent, bool controlling);
+    void WriteAttackRecord(int n, Fighter* opponent);
+    void PruneFollowUps();
+    void DrawHUD(GameManager& gm);
+    void EndCombo(GameManager& gm, Fighter* opponent);
+    void DoubleTap();
+    void MirrorIdleAndHits();
+    void GuardThreat(const Fighter* opponent);
+    void HeldDirections(const Input& input);
+    void GuardWhileHoldingAway();
+    void ReleaseDirection(bool towardOpponent);  // a held direction let go
+    void ReadKeys(const Input& input);
+    void KeyAttack(int n);
+
     void WireControls();
     void DrawHUDAtStart();
     void ToggleAttack(int n);

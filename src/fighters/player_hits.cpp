@@ -7,7 +7,7 @@
 #include "fighters/fighter_hits.h"
 #include "fighters/status_character.h"
 #include "match/game_manager.h"
-#include "online/network_view.h"
+#include "platform/network_view.h"
 #include "platform/collider.h"
 #include "platform/game_object.h"
 #include "platform/text.h"

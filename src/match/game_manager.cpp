@@ -11,7 +11,7 @@
 #include "match/advertising.h"
 #include "match/camera_follow.h"
 #include "match/computer_level.h"
-#include "online/network_view.h"
+#include "platform/network_view.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"

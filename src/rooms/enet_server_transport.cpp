@@ -75,7 +75,8 @@ void EnetServerTransport::service(int wait_ms, std::vector<TransportEvent>& out)
             handle(event, out);
             if (++events >= kMaxEventsPerService) break;
             result = enet_host_check_events(host_, &event);
-            // Nothing dispatched: read whatever else the socket holds, without waiting.
+            // Nothing dispatched: drain the socket before replying, so a burst is not left to
+            // overflow the kernel's receive buffer while we send.
             if (result == 0) result = enet_host_service(host_, &event, 0);
         } else if (result < 0) {
             note_failure();

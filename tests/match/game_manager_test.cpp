@@ -4,7 +4,9 @@
 #include "match/advertising.h"
 #include "match/camera_follow.h"
 #include "match/computer_level.h"
+#include "frontend/menu.h"
 #include "match/game_manager.h"
+#include "platform/post_process_volume.h"
 #include "platform/text.h"
 #include "match_fixture.h"
 

@@ -1,0 +1,43 @@
+// The settings of the multiplayer client (where to connect, the version, the send and state-stream
+// rates, offline mode) and the options of a room it creates. Plain structs with defaults.
+// Depends on the standard library only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestrune {
+
+namespace rooms {
+class MemoryHub;
+}
+
+struct NetworkSettings {
+    std::string gameVersion = "1";  // clients of different versions never meet
+    // "HOST:PORT" of a relay. Empty: a relay on 127.0.0.1:embeddedRelayPort, started by this
+    // client when none answers there.
+    std::string serverAddress;
+    // Tests connect through an in-memory hub instead (it must outlive the connection).
+    rooms::MemoryHub* hub = nullptr;
+    std::uint16_t embeddedRelayPort = 7777;
+    std::uint32_t relayProbeTimeoutMs = 500;
+    bool autoJoinLobby = true;
+    // Messages a second the game wants sent. Outgoing traffic leaves at every Poll (once a frame),
+    // so this bounds the state-stream rate rather than the flush.
+    int sendRate = 20;
+    int serializationRate = 10;  // state records a second per owned object
+    // A room of one on this machine: nothing is sent, calls run locally.
+    bool offlineMode = false;
+};
+
+struct RoomOptions {
+    std::uint8_t maxPlayers = 0;  // 0: the server's limit
+    std::map<std::string, std::string> customProperties;
+    std::vector<std::string> propertiesListedInLobby;  // the keys random joins may match on
+    bool isVisible = true;
+    bool isOpen = true;
+};
+
+}  // namespace kestrune

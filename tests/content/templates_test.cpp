@@ -1,0 +1,301 @@
+// The content's templates instantiate headless with the children, tags, layers and components the
+// fighters rely on; attachers get the built object and the controllers they add receive the
+// character's values by name; clips drive the boxes; stages, thrown weapons and effects build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/content_templates.h"
+#include "content/fighter_layout.h"
+#include "content/fighter_skin.h"
+#include "content/fighter_template.h"
+#include "content_fixture.h"
+#include "fighters/list_combo.h"
+#include "fighters/status_character.h"
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/graphics.h"
+#include "platform/mesh_renderer.h"
+#include "platform/reflect.h"
+#include "platform/rigidbody.h"
+#include "platform/world.h"
+
+namespace kestrune {
+namespace {
+
+// Stand-ins with the field names of the real controllers: the builders address controllers only
+// by class and field name, which is what these check.
+class StandInController : public Behaviour {
+public:
+    float speedRun = 0, speedWalkBack = 0;
+    KnockdownAtAttack knockdownAtAttack = KnockdownAtAttack::Attack8;
+    TemplateRef throwWeaponGO, slashVFX, hitVFX;
+    Ref<Transform> positionSlashVFX1, positionThrowWeapon2, positionHitVFXPhai;
+    Ref<GameObject> cinematicCameraLeft;
+};
+
+template <class C>
+std::vector<FieldInfo> StandInFields() {
+    return {Field("speedRun", &C::speedRun), Field("speedWalkBack", &C::speedWalkBack),
+            Field("knockdownAtAttack", &C::knockdownAtAttack), Field("throwWeaponGO", &C::throwWeaponGO),
+            Field("slashVFX", &C::slashVFX), Field("hitVFX", &C::hitVFX),
+            Field("positionSlashVFX1", &C::positionSlashVFX1), Field("positionThrowWeapon2", &C::positionThrowWeapon2),
+            Field("positionHitVFXPhai", &C::positionHitVFXPhai), Field("cinematicCameraLeft", &C::cinematicCameraLeft)};
+}
+
+class StandInPlayer final : public StandInController {
+    KESTRUNE_COMPONENT(StandInPlayer)
+};
+class StandInEnemy final : public StandInController {
+    KESTRUNE_COMPONENT(StandInEnemy)
+};
+class StandInWeapon final : public Behaviour {
+    KESTRUNE_COMPONENT(StandInWeapon)
+public:
+    float speedRotate = 0, speedMove = 0;
+    std::string typeMovement;
+};
+
+const TypeInfo& StandInPlayer::StaticType() {
+    static const TypeInfo t = DefineType<StandInPlayer, Behaviour>("Player", StandInFields<StandInPlayer>());
+    return t;
+}
+const TypeInfo& StandInEnemy::StaticType() {
+    static const TypeInfo t = DefineType<StandInEnemy, Behaviour>("Enemy", StandInFields<StandInEnemy>());
+    return t;
+}
+const TypeInfo& StandInWeapon::StaticType() {
+    static const TypeInfo t = DefineType<StandInWeapon, Behaviour>(
+        "ThrowWeapon", {Field("speedRotate", &StandInWeapon::speedRotate), Field("speedMove", &StandInWeapon::speedMove),
+                        Field("typeMovement", &StandInWeapon::typeMovement)});
+    return t;
+}
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class ContentTemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content = test::ShippedContent();
+        ASSERT_TRUE(content);
+        world.log.SetEcho(false);
+        RegisterContentTypes(world);
+        TemplateAttachers hooks;
+        hooks.fighter.push_back([this](const FighterBuild& b) {
+            seen.push_back(b.root.name);
+            if (b.side != FighterSide::Opponent) b.root.AddComponent<StandInPlayer>();
+            if (b.side != FighterSide::Local) b.root.AddComponent<StandInEnemy>();
+        });
+        hooks.weapon.push_back([](const WeaponBuild& b) { b.root.AddComponent<StandInWeapon>(); });
+        RegisterContentTemplates(world, content, hooks, options);
+    }
+
+    GameObject& Make(const std::string& name) {
+        GameObject* o = world.Instantiate(name, {}, Quaternion::Identity());
+        EXPECT_TRUE(o) << name;
+        return *o;
+    }
+    // A template at its own pose, as the match controller builds fighters.
+    GameObject& MakeAtOwnPose(const std::string& name) {
+        World::BuildBatch batch(world);
+        return world.templates.Find(name)->build(world);
+    }
+
+    std::shared_ptr<const Content> content;
+    TemplateOptions options;
+    World world;
+    std::vector<std::string> seen;
+};
+
+struct SideCase {
+    FighterSide side;
+    int character;
+    const char* name;
+    const char* rootTag;
+    int bodyLayer, attackLayer;
+    const char* suffix;  // of the box tags
+    float startX;
+};
+
+TEST_F(ContentTemplates, FightersCarryTheirChildrenTagsLayersAndData) {
+    const SideCase cases[] = {
+        {FighterSide::Local, 0, "Player0", "Player", 10, 9, "Player", -3},
+        {FighterSide::Opponent, 3, "Enemy3", "Enemy", 12, 11, "Enemy", 3},
+        {FighterSide::Online, 15, "Online15", "Player", 10, 9, "Player", -3},
+    };
+    for (const SideCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const CharacterDef& c = content->characters[size_t(k.character)];
+        GameObject& f = MakeAtOwnPose(k.name);
+        EXPECT_EQ(f.tag, k.rootTag);
+        EXPECT_EQ(f.layer, k.bodyLayer);
+        EXPECT_FLOAT_EQ(f.transform().position().x, k.startX);
+        // Facing: the local template looks along +x, the opponent's along -x, at scale z +1.
+        EXPECT_NEAR(f.transform().forward().x, k.startX < 0 ? 1.0f : -1.0f, 1e-5f);
+
+        for (const std::string& child : FighterChildNames()) EXPECT_TRUE(f.FindChild(child)) << child;
+        EXPECT_EQ(f.GetChild(0)->name, kModelRoot);
+        GameObject* attack = f.FindChild(kBoxAttack);
+        GameObject* damaged = f.FindChild(kBoxDamaged);
+        GameObject* defender = f.FindChild(kBoxDefender);
+        EXPECT_EQ(attack->layer, k.attackLayer);
+        EXPECT_EQ(damaged->layer, k.bodyLayer);
+        EXPECT_EQ(defender->layer, k.bodyLayer);
+        EXPECT_EQ(damaged->tag, std::string("BoxDamaged") + k.suffix);
+        EXPECT_EQ(defender->tag, std::string("BoxDefender") + k.suffix);
+        EXPECT_FALSE(attack->GetComponent<BoxCollider>()->isTrigger);
+        EXPECT_TRUE(damaged->GetComponent<BoxCollider>()->isTrigger);
+        for (GameObject* box : {attack, damaged, defender}) EXPECT_FALSE(box->activeSelf());
+        for (const char* cam : {kCinematicCameraLeft, kCinematicCameraRight}) {
+            EXPECT_FALSE(f.FindChild(cam)->activeSelf());
+            EXPECT_TRUE(f.FindChild(cam)->GetComponent<Camera>());
+        }
+
+        ASSERT_TRUE(f.GetComponent<Rigidbody>());
+        EXPECT_TRUE(f.GetComponent<Rigidbody>()->freezeRotation);
+        StatusCharacter* stats = f.GetComponent<StatusCharacter>();
+        ASSERT_TRUE(stats);
+        EXPECT_EQ(stats->maxHP, c.Stat("maxHP"));
+        EXPECT_EQ(stats->damagedAttack7, c.Stat("damagedAttack7"));
+        EXPECT_EQ(int(stats->levelAttack), int(c.Stat("levelAttack")));
+        ListCombo* lists = f.GetComponent<ListCombo>();
+        ASSERT_TRUE(lists);
+        for (int n = 0; n < 10; ++n) EXPECT_EQ(*lists->From(n), c.combos[size_t(n)]);
+        Animator* animator = f.GetComponent<Animator>();
+        ASSERT_TRUE(animator);
+        EXPECT_EQ(animator->controller(), k.side == FighterSide::Opponent ? content->opponentController.get()
+                                                                          : content->localController.get());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Player0", "Enemy3", "Online15"}));
+}
+
+TEST_F(ContentTemplates, ControllersGetTheCharactersValuesByName) {
+    // Character 3 throws: each controller gets the weapon template of its own side.
+    GameObject& online = Make("Online3");
+    const CharacterDef& c = content->characters[3];
+    StandInPlayer* player = online.GetComponent<StandInPlayer>();
+    StandInEnemy* enemy = online.GetComponent<StandInEnemy>();
+    ASSERT_TRUE(player && enemy);
+    EXPECT_EQ(player->throwWeaponGO.name, "ThrowWeaponPlayer3");
+    EXPECT_EQ(enemy->throwWeaponGO.name, "ThrowWeaponEnemy3");
+    for (StandInController* k : {static_cast<StandInController*>(player), static_cast<StandInController*>(enemy)}) {
+        EXPECT_EQ(k->speedRun, c.speedRun);
+        EXPECT_EQ(k->speedWalkBack, c.speedWalkBack);
+        EXPECT_EQ(k->knockdownAtAttack, c.knockdownAtAttack);
+        EXPECT_EQ(k->slashVFX.name, "SlashVFX3");
+        EXPECT_EQ(k->hitVFX.name, kHitTemplateName);
+        EXPECT_EQ(k->positionSlashVFX1.Get(), &online.FindChild("PositionSlashVFX1")->transform());
+        EXPECT_EQ(k->positionThrowWeapon2.Get(), &online.FindChild("PositionThrowWeapon2")->transform());
+        EXPECT_EQ(k->positionHitVFXPhai.Get(), &online.FindChild("PositionHitVFXPhai")->transform());
+        EXPECT_EQ(k->cinematicCameraLeft.Get(), online.FindChild(kCinematicCameraLeft));
+    }
+    // A character without a thrown weapon leaves the field empty.
+    EXPECT_TRUE(Make("Player0").GetComponent<StandInPlayer>()->throwWeaponGO.empty());
+    EXPECT_TRUE(world.log.Recent().empty()) << world.log.Recent().front();
+}
+
+TEST_F(ContentTemplates, AnAttackClipSwitchesTheBoxesOnTheFloor) {
+    GameObject& stage = Make("Stage0");
+    stage.SetActive(true);
+    GameObject& f = MakeAtOwnPose("Player0");
+    MakeAtOwnPose("Enemy0");
+    for (int i = 0; i < 60; ++i) world.Step(kFrame);
+    // Standing on the floor, at rest, in Idle.
+    EXPECT_NEAR(f.transform().position().y, 0.0f, 0.05f);
+    Animator& animator = *f.GetComponent<Animator>();
+    EXPECT_TRUE(animator.GetCurrentStateInfo(0).IsName("Idle"));
+
+    animator.SetBool("Attack1", true);
+    bool attacked = false, hitBox = false, guardBox = false;
+    for (int i = 0; i < 90; ++i) {
+        world.Step(kFrame);
+        if (animator.GetCurrentStateInfo(0).IsName("Attack1")) {
+            attacked = true;
+            animator.SetBool("Attack1", false);  // what the fighter's follow-up pruning does
+        }
+        hitBox = hitBox || f.FindChild(kBoxDamaged)->activeSelf();
+        guardBox = guardBox || f.FindChild(kBoxDefender)->activeSelf();
+    }
+    EXPECT_TRUE(attacked);
+    EXPECT_TRUE(hitBox);
+    EXPECT_TRUE(guardBox);
+    EXPECT_TRUE(animator.GetCurrentStateInfo(0).IsName("Idle"));
+    EXPECT_FALSE(f.FindChild(kBoxDamaged)->activeSelf());
+}
+
+TEST_F(ContentTemplates, TheModelHasEveryBoneAndRecolours) {
+    GameObject& f = Make("Player7");
+    for (const std::string& bone : FighterBonePaths()) EXPECT_TRUE(f.Find(bone)) << bone;
+    FighterSkin* skin = f.GetChild(0)->GetComponent<FighterSkin>();
+    ASSERT_TRUE(skin);
+    const CharacterDef& c = content->characters[7];
+    EXPECT_EQ(skin->skinCount(), int(c.skins.size()));
+    ASSERT_GE(skin->parts.size(), 18u);
+    const FighterSkin::Part& first = skin->parts.front();
+    EXPECT_EQ(first.renderer->material.baseColor, c.skins[0].Of(first.role));
+    world.CallOperation(*f.GetChild(0), "ApplySkin", Value::Int(2));
+    EXPECT_EQ(skin->skin(), 2);
+    EXPECT_EQ(first.renderer->material.baseColor, c.skins[2].Of(first.role));
+    skin->ApplySkin(99);  // out of range: unchanged
+    EXPECT_EQ(skin->skin(), 2);
+}
+
+TEST_F(ContentTemplates, HeadlessTemplatesSkipTheModel) {
+    World headless;
+    headless.log.SetEcho(false);
+    RegisterContentTemplates(headless, content, {}, TemplateOptions{false});
+    GameObject* f = headless.Instantiate("Enemy9");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->GetChild(0)->name, kModelRoot);
+    EXPECT_EQ(f->GetChild(0)->childCount(), 0u);
+    EXPECT_FALSE(f->GetComponentInChildren<MeshRenderer>());
+    EXPECT_FALSE(f->GetComponent<Animator>()->animateBones);
+    EXPECT_TRUE(f->FindChild(kBoxDamaged)->GetComponent<BoxCollider>());
+}
+
+TEST_F(ContentTemplates, StagesWeaponsAndEffectsBuild) {
+    GameObject& stage = Make("Stage4");
+    EXPECT_FALSE(stage.activeSelf());  // the match controller activates the chosen stage
+    EXPECT_TRUE(stage.FindChild("Floor")->GetComponent<BoxCollider>());
+    EXPECT_LT(stage.FindChild("WallLeft")->transform().position().x, -6.5f);
+    EXPECT_GT(stage.FindChild("WallRight")->transform().position().x, 6.5f);
+    stage.SetActive(true);
+    EXPECT_EQ(world.graphics().renderSettings.fogColor, content->stages[4].fogColor);
+    EXPECT_EQ(world.graphics().renderSettings.skyTop, content->stages[4].skyTop);
+
+    int throwers = 0;
+    for (const CharacterDef& c : content->characters) {
+        if (!c.throwWeapon) {
+            EXPECT_FALSE(world.templates.Find(ThrowWeaponTemplateName(c.index, false)));
+            continue;
+        }
+        ++throwers;
+        for (bool opponent : {false, true}) {
+            GameObject& w = Make(ThrowWeaponTemplateName(c.index, opponent));
+            EXPECT_EQ(w.layer, opponent ? 11 : 9);
+            EXPECT_EQ(w.tag, opponent ? "ThrowWeaponEnemy" : "ThrowWeaponPlayer");
+            EXPECT_TRUE(w.GetComponent<Rigidbody>()->isKinematic);
+            EXPECT_TRUE(w.GetComponent<BoxCollider>()->isTrigger);
+            StandInWeapon* flight = w.GetComponent<StandInWeapon>();
+            ASSERT_TRUE(flight);
+            EXPECT_EQ(flight->speedMove, c.throwWeapon->speedMove);
+            EXPECT_EQ(flight->speedRotate, c.throwWeapon->speedRotate);
+            EXPECT_EQ(flight->typeMovement, c.throwWeapon->typeMovement);
+        }
+    }
+    EXPECT_GE(throwers, 4);
+
+    GameObject& spark = Make(kHitTemplateName);
+    GameObject& slash = Make(SlashTemplateName(5));
+    world.Step(kFrame);
+    world.Step(kFrame);
+    float early = spark.GetChild(0)->transform().localScale.x;
+    for (int i = 0; i < 50; ++i) world.Step(kFrame);
+    EXPECT_GT(early, 0.0f);
+    EXPECT_LT(spark.GetChild(0)->transform().localScale.x, early);
+    EXPECT_TRUE(slash.GetChild(0)->GetComponent<MeshRenderer>());
+}
+
+}  // namespace
+}  // namespace kestrune
