@@ -9,17 +9,18 @@ namespace {
 
 std::string ListKey(int k) { return "ListCombo.from" + std::to_string(k); }
 
-// Depth-first search for a list that leads back into its own chain; `state` 0 new, 1 open, 2 done.
-bool Loops(const ComboLists& lists, int attack, std::array<int, 11>& state, int& culprit) {
-    if (state[size_t(attack)] == 1) return culprit = attack, true;
-    if (state[size_t(attack)] == 2) return false;
+// Depth-first search for a list entry that leads back into its own chain: `from` is the attack
+// whose list holds it, `to` the attack it leads back to. `state` 0 new, 1 open, 2 done.
+bool Loops(const ComboLists& lists, int attack, std::array<int, 11>& state, int& from, int& to) {
     state[size_t(attack)] = 1;
     std::vector<int> next;
     for (int n : FollowUps(lists, attack))
         if (n != 10) next.push_back(n);
     if (attack == 9) next.push_back(10);  // Attack9 flows into Attack10
-    for (int n : next)
-        if (Loops(lists, n, state, culprit)) return true;
+    for (int n : next) {
+        if (state[size_t(n)] == 1) return from = attack, to = n, true;
+        if (state[size_t(n)] == 0 && Loops(lists, n, state, from, to)) return true;
+    }
     state[size_t(attack)] = 2;
     return false;
 }
@@ -82,10 +83,10 @@ bool CheckCombos(const ComboLists& lists, int knockdownAttack, std::string& key,
     }
     std::array<int, 11> state{};
     for (int a = 1; a <= 10; ++a) {
-        int culprit = 0;
-        if (Loops(lists, a, state, culprit)) {
-            key = ListKey(culprit == 10 ? 9 : culprit);
-            why = "leads back into its own chain (Attack" + std::to_string(culprit) + ")";
+        int from = 0, to = 0;
+        if (state[size_t(a)] == 0 && Loops(lists, a, state, from, to)) {
+            key = ListKey(from == 10 ? 9 : from);
+            why = "leads back into its own chain (to Attack" + std::to_string(to) + ")";
             return false;
         }
     }

@@ -2,6 +2,7 @@
 #include "content/game_registration.h"
 
 #include "ai/ai.h"
+#include "content/content_templates.h"
 #include "content/flow_scenes.h"
 #include "content/gameplay_scene.h"
 #include "fighters/enemy.h"
@@ -26,10 +27,23 @@ void RegisterGameTypes(World& world) {
         world.types.Register(*type);
 }
 
-void RegisterGame(World& world, const Content& content) {
+TemplateAttachers FighterControllers() {
+    TemplateAttachers attachers;
+    attachers.fighter.push_back([](const FighterBuild& b) {
+        if (b.side != FighterSide::Opponent) b.root.AddComponent<Player>();
+        if (b.side != FighterSide::Local) b.root.AddComponent<Enemy>();
+        // The match controller switches the computer on for the modes that have one.
+        if (b.side == FighterSide::Opponent) b.root.AddComponent<AI>().SetEnabled(false);
+    });
+    return attachers;
+}
+
+void RegisterGame(World& world, std::shared_ptr<const Content> content, const TemplateOptions& options) {
     RegisterGameTypes(world);
+    RegisterContentTypes(world);
+    RegisterContentTemplates(world, content, FighterControllers(), options);
     RegisterFlowScenes(world);
-    RegisterGameplayScene(world, content);
+    RegisterGameplayScene(world, *content);
 }
 
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/content.h"
+#include "content/content_templates.h"
 #include "content/flow_scenes.h"
 #include "content/gameplay_hud.h"
 #include "frontend/procedural_sounds.h"
@@ -124,11 +125,11 @@ GameplaySceneSetup GameplaySetupFromContent(const Content& content) {
     GameplaySceneSetup setup;
     for (const CharacterDef& c : content.characters) {
         setup.characters.push_back({c.name, c.style, c.weapon, c.combos});
-        setup.localTemplates.push_back("Player" + std::to_string(c.index));
-        setup.opponentTemplates.push_back("Enemy" + std::to_string(c.index));
+        setup.localTemplates.push_back(FighterTemplateName(FighterSide::Local, c.index));
+        setup.opponentTemplates.push_back(FighterTemplateName(FighterSide::Opponent, c.index));
     }
     for (const StageDef& s : content.stages) {
-        setup.stageTemplates.push_back("Stage" + std::to_string(s.index));
+        setup.stageTemplates.push_back(StageTemplateName(s.index));
         setup.stageProfiles.push_back(s.profile);
     }
     setup.skillProfile = content.skillProfile;

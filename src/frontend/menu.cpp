@@ -57,7 +57,7 @@ void Menu::Awake() { world().SetInstance(this); }
 void Menu::Start() {
     world().graphics().quality.targetFrameRate = int(kTargetFrameRate);
     StartCoroutine(TranstationStartScene(1));
-    if (Advertising* ads = Advertising::Instance()) {
+    if (Advertising* ads = world().GetInstance<Advertising>()) {
         if (world().activeSceneName() == kMenuScene) ads->RequestBanner();
         ads->LoadInterstitial();
     }
@@ -79,7 +79,7 @@ void Menu::OpenExitPanel() {
 }
 
 void Menu::PlayClick() {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayClickRight();
+    if (SoundManager* sound = world().GetInstance<SoundManager>()) sound->PlayClickRight();
 }
 
 void Menu::ButtonBack() {
@@ -91,7 +91,7 @@ void Menu::ButtonBack() {
 void Menu::ReturnMainMenu() {
     world().time.timeScale = 1;
     StartCoroutine(TranstationEndScene(1, kMenuScene));
-    if (Advertising* ads = Advertising::Instance()) ads->ShowInterstitial();
+    if (Advertising* ads = world().GetInstance<Advertising>()) ads->ShowInterstitial();
     PlayClick();
 }
 

@@ -41,7 +41,7 @@ const TypeInfo& CameraFollow::StaticType() {
 
 void CameraFollow::Start() {
     animator = GetComponent<Animator>();
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = world().GetInstance<GameManager>();
     if (gm && gm->statusNetwork == StatusNetwork::Online) {
         // The opening waits for both phones; the fighters fill in the targets as they appear.
         if (animator) animator->SetEnabled(false);

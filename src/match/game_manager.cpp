@@ -298,9 +298,9 @@ void GameManager::DecideTimeOut() {
 }
 
 void GameManager::ChooseNextScene() {
-    if (Advertising* ads = Advertising::Instance()) ads->ShowInterstitial();
+    if (Advertising* ads = world().GetInstance<Advertising>()) ads->ShowInterstitial();
     GamePrefs prefs(world());
-    Menu* menu = Menu::Instance();
+    Menu* menu = world().GetInstance<Menu>();
     auto fadeTo = [&](const char* scene) {
         if (menu) StartCoroutine(menu->TranstationEndScene(1, scene));
         else world().LoadScene(scene);  // a scene without its menu controller still moves on
@@ -333,14 +333,14 @@ void GameManager::HandleScoreUI() {
 }
 
 void GameManager::PlayClick(bool onlyWhenPresent) {
-    SoundManager* sound = SoundManager::Instance();
+    SoundManager* sound = world().GetInstance<SoundManager>();
     if (sound) sound->PlayClickRight();
     else if (!onlyWhenPresent) world().log.Warning("GameManager: no sound manager for the click");
 }
 
 void GameManager::ResumeGame() {
     PlayClick(true);
-    if (Menu* menu = Menu::Instance()) SetShown(menu->panelExitGame.Get(), false);
+    if (Menu* menu = world().GetInstance<Menu>()) SetShown(menu->panelExitGame.Get(), false);
     StartCoroutine(ReturnTimeScaleNormal());
 }
 

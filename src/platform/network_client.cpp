@@ -558,12 +558,17 @@ void NetworkClient::Notify(Fn&& fn) {
 void NetworkClient::Handle(const rooms::Event& e) {
     using K = rooms::EventKind;
     switch (e.kind) {
-        case K::Connected:
-            inLobby_ = settings.autoJoinLobby;
+        case K::Connected: {
+            // The lobby is where a connected client waits; a join sent from OnConnectedToMaster
+            // leaves it at once, but it was entered all the same.
+            bool lobby = settings.autoJoinLobby;
+            inLobby_ = lobby;
+            std::uint64_t generation = generation_;
             world_.log.Info("Network: connected to the room service");
             Notify([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
-            if (inLobby_) Notify([](NetworkCallbacks& c) { c.OnJoinedLobby(); });
+            if (lobby && generation == generation_) Notify([](NetworkCallbacks& c) { c.OnJoinedLobby(); });
             return;
+        }
         case K::ConnectFailed: {
             DisconnectCause cause = FromRooms(e.cause);
             world_.log.Warning(std::string("Network: could not connect, ") + DisconnectCauseName(cause) +

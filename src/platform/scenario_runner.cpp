@@ -471,6 +471,8 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w, std::string& err
 }
 
 bool ScenarioRunner::RunText(const std::string& text, const std::string& sourceName) {
+    // Clicks and calls between frames reach controllers that look up their World's instances.
+    World::Scope scope(world_);
     source_ = sourceName;
     line_ = 0;
     std::istringstream in(text);

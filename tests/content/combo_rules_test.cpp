@@ -26,7 +26,7 @@ TEST(ComboRules, RefusesListsThatBreakTheChains) {
         {"only the skill opens", [](ComboLists& l) { l[0] = {10}; }, "ListCombo.from0", "no attack"},
         {"two first-button attacks", [](ComboLists& l) { l[1] = {2, 4}; }, "ListCombo.from1", "same button"},
         {"5 and 7 on the second button", [](ComboLists& l) { l[6] = {7, 5}; }, "ListCombo.from6", "same button"},
-        {"a loop", [](ComboLists& l) { l[8] = {5}; }, "ListCombo.from", "back into"},
+        {"a loop", [](ComboLists& l) { l[8] = {5}; }, "ListCombo.from8", "back into"},
         {"an attack that repeats itself", [](ComboLists& l) { l[2] = {2}; }, "ListCombo.from2", "back into"},
         {"Attack10 leads back into Attack9", [](ComboLists& l) { l[9] = {9}; }, "ListCombo.from9", "back into"},
         {"too long", [](ComboLists& l) { l[4] = {6}; }, "ListCombo.from0", "from Attack1 is 7 hits"},

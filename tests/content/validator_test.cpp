@@ -100,8 +100,12 @@ std::vector<Broken> Cases() {
          [](json& j) { EventOf(j, "Attack6", "CreateThrowWeapon")["int"] = 2; },
          {"03_vesna.json", "clip \"Attack6\"", "CreateThrowWeapon takes 0 .. 1"}},
         {"event argument of the wrong kind", kCorvinClips,
-         [](json& j) { EventOf(j, "Attack1", "SetIsAllowStartRun")["float"] = 0.5; },
-         {"clip \"Attack1\""}},
+         [](json& j) {
+             json& e = EventOf(j, "Attack1", "SetIsAllowStartRun");
+             e.erase("int");
+             e["float"] = 0.5;
+         },
+         {"clip \"Attack1\"", "SetIsAllowStartRun takes a whole number"}},
         {"window outside its clip", kCorvinClips, [](json& j) { WindowOf(j, "Attack2", "BoxDamaged")["end"] = 1.3; },
          {"00_corvin.json", "Attack2"}},
         {"window on a child that does not exist", kCorvinClips,
@@ -113,7 +117,10 @@ std::vector<Broken> Cases() {
          {"character 0", "Hit02"}},
         {"hit without a guard window", kCorvinClips, [](json& j) { Erase(j, "Attack4", "windows", "child", "BoxDefender"); },
          {"clip \"Attack4\"", "BoxDefender window"}},
-        {"hit after the combo window", kCorvinClips, [](json& j) { WindowOf(j, "Attack1", "BoxDamaged")["end"] = 0.7; },
+        {"hit after the combo window", kCorvinClips, [](json& j) {
+             WindowOf(j, "Attack1", "BoxDamaged")["end"] = 0.7;
+             WindowOf(j, "Attack1", "BoxDefender")["end"] = 0.8;
+         },
          {"clip \"Attack1\"", "after the combo window"}},
         {"lunge without a stop", kCorvinClips, [](json& j) { Erase(j, "Attack5", "events", "function", "Stop"); },
          {"clip \"Attack5\"", "Stop"}},

@@ -50,6 +50,8 @@ public:
         WorldSettings settings;
         settings.echoLog = false;
         world = std::make_unique<World>(Prefs::InMemory(), settings);
+        // Tests call controllers between frames, as a button or a scenario line would.
+        scope = std::make_unique<World::Scope>(*world);
         AnimatorControllerLibrary library;
         bool loaded = library.LoadText("standing", kStandingGraph, "test graph") &&
                       library.LoadText("standingClips", kStandingClips, "test clips");
@@ -95,6 +97,7 @@ public:
     }
 
     std::unique_ptr<World> world;
+    std::unique_ptr<World::Scope> scope;
     std::shared_ptr<const AnimatorController> graph;
     std::shared_ptr<const ClipSet> clips;
     std::ostringstream report;

@@ -28,19 +28,24 @@ TEST(Menu, FadesInFromBlackOverOneSecondOfScaledTime) {
     MatchWorld m;
     Menu& menu = Load(m, "ReadyGame");
     Image& overlay = *menu.bgTranstation;
+    // The first frame shows full black; the fade runs from the next one.
     EXPECT_TRUE(overlay.gameObject().activeSelf());
-    EXPECT_NEAR(overlay.color.a, 1 - 1 / 60.0f, 1e-4f);
-    m.Frames(29);
+    EXPECT_EQ(overlay.color.a, 1);
+    m.Frames(30);
     EXPECT_NEAR(overlay.color.a, 0.5f, 1e-3f);
     m.world->time.timeScale = 0;  // paused: the fade holds
     m.Frames(30);
     EXPECT_NEAR(overlay.color.a, 0.5f, 1e-3f);
     m.world->time.timeScale = 1;
-    m.Frames(30);
-    EXPECT_NEAR(overlay.color.a, 0, 1e-4f);
-    EXPECT_TRUE(overlay.gameObject().activeSelf());
-    m.Frames(1);  // the frame after it reached 0 switches it off
-    EXPECT_FALSE(overlay.gameObject().activeSelf());
+    int frames = 0;
+    while (overlay.gameObject().activeSelf() && frames < 100) {
+        m.Frames(1);
+        ++frames;
+    }
+    // The other half second, then the frame that finds alpha 0 switches the overlay off.
+    EXPECT_GE(frames, 31);
+    EXPECT_LE(frames, 32);
+    EXPECT_EQ(overlay.color.a, 0);
     EXPECT_EQ(m.world->graphics().quality.targetFrameRate, 300);
 }
 
@@ -50,12 +55,17 @@ TEST(Menu, FadeOutLoadsOnTheFrameAfterTheOverlayIsOpaque) {
     m.Frames(90);
     menu.StartCoroutine(menu.TranstationEndScene(1, "Victory"));
     int frames = 0;
+    float alphaBeforeLoad = 0;
     while (m.world->activeSceneName() == "ReadyGame" && frames < 200) {
+        alphaBeforeLoad = menu.bgTranstation->color.a;
         m.Frames(1);
         ++frames;
     }
     EXPECT_EQ(m.world->activeSceneName(), "Victory");
-    EXPECT_EQ(frames, 61);  // 60 frames to reach alpha 1, then the load
+    EXPECT_EQ(alphaBeforeLoad, 1);
+    // About one second of frames to reach alpha 1 (float sums may need one more), then the load.
+    EXPECT_GE(frames, 61);
+    EXPECT_LE(frames, 62);
 }
 
 TEST(Menu, BackKeyOpensTheExitPanelOnceAndPausesOnlyTheFight) {

@@ -1,6 +1,9 @@
 // The render test fixture.
 #include "render_fixture.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -11,10 +14,45 @@ namespace kestrune::test {
 
 namespace {
 
-// One display for the whole test process; the server goes when the process ends.
-VirtualDisplay& Display() {
-    static VirtualDisplay display;
-    return display;
+// One display and one window for the whole test process (each test brings its own World): the
+// window goes first when the process ends, then the server.
+// Mesa unloads its driver with the last OpenGL context; what the driver keeps for the life of the
+// process would then look like leaks without a name. Keeping it loaded keeps them reachable.
+void PinOpenGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+struct Shared {
+    VirtualDisplay display;
+    std::unique_ptr<GameWindow> window;
+    std::string error;
+
+    Shared() {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);  // render tests need no sound card
+        if (!display.Ensure(1024, 768, error)) {
+            error = "no display: " + error;
+            return;
+        }
+        WindowOptions options;
+        options.width = RenderTest::kWidth;
+        options.height = RenderTest::kHeight;
+        options.vsync = false;
+        window = GameWindow::Open(options, error);
+        PinOpenGlDriver();
+    }
+    ~Shared() { window.reset(); }
+};
+
+Shared& SharedWindow() {
+    static Shared shared;
+    return shared;
 }
 
 }  // namespace
@@ -28,24 +66,14 @@ double Pixels::DifferenceFrom(const Pixels& other) const {
 }
 
 void RenderTest::SetUp() {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);  // render tests need no sound card
-    std::string error;
-    if (!Display().started() && !Display().Ensure(1024, 768, error)) FAIL() << "no display: " << error;
-    WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.vsync = false;
-    window = GameWindow::Open(options, error);
-    ASSERT_TRUE(window) << error;
+    Shared& shared = SharedWindow();
+    ASSERT_TRUE(shared.window) << shared.error;
+    window = shared.window.get();
     world = std::make_unique<World>(Prefs::InMemory(), WorldSettings{1, false});
     world->graphics().quality.vSyncCount = 0;
 }
 
-void RenderTest::TearDown() {
-    window.reset();
-    world.reset();
-}
+void RenderTest::TearDown() { world.reset(); }
 
 Camera& RenderTest::AddCamera(bool main) {
     GameObject& o = world->CreateObject("Camera");

@@ -1,6 +1,6 @@
 // A small fixture for the render tests: a virtual display (Xvfb, started once per test process
-// when DISPLAY is unset) with Mesa's software OpenGL, a window of a test size, a World with a
-// camera, and helpers to read pixels back and compare pictures.
+// when DISPLAY is unset) with Mesa's software OpenGL, one window of a test size per process, a
+// fresh World per test, and helpers to read pixels back and compare pictures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,9 +25,10 @@ struct Pixels {
 };
 
 class RenderTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kWidth = 320, kHeight = 180;
 
+protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -37,7 +38,7 @@ protected:
     void ExpectColour(const uint8_t* px, Color c, int tolerance = 3, const char* where = "");
 
     std::unique_ptr<World> world;
-    std::unique_ptr<GameWindow> window;
+    GameWindow* window = nullptr;  // shared by the tests of this process
 };
 
 }  // namespace kestrune::test

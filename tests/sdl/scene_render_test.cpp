@@ -154,18 +154,23 @@ TEST_F(RenderTest, FrameTimingsArriveTwoFramesBehind) {
     AddCamera();
     AddCube(*world, false);
     Graphics& g = world->graphics();
-    FrameTiming t[3];
+    FrameTiming t[2];
+    auto latestScale = [&] {
+        g.CaptureFrameTimings();
+        EXPECT_EQ(g.GetLatestTimings(2, t), 2);
+        EXPECT_GT(t[0].cpuFrameTime, 0);
+        EXPECT_GT(t[0].gpuFrameTime, 0);
+        return t[0].widthScale;
+    };
+    for (int i = 0; i < 3; ++i) Render();
+    EXPECT_EQ(latestScale(), 1);
+    g.ResizeBuffers(0.5f, 0.5f);  // frames drawn at half width from now on
     Render();
+    EXPECT_EQ(latestScale(), 1);
     Render();
-    g.CaptureFrameTimings();
-    EXPECT_EQ(g.GetLatestTimings(3, t), 0) << "nothing measured is finished yet";
+    EXPECT_EQ(latestScale(), 1) << "the first half-width frame is still being measured";
     Render();
-    Render();
-    g.CaptureFrameTimings();
-    ASSERT_EQ(g.GetLatestTimings(3, t), 2);
-    EXPECT_GT(t[0].cpuFrameTime, 0);
-    EXPECT_GT(t[0].gpuFrameTime, 0);
-    EXPECT_EQ(t[0].widthScale, 1);
+    EXPECT_EQ(latestScale(), 0.5f);
 }
 
 }  // namespace
