@@ -271,7 +271,8 @@ def force_for(distance, seconds):
     """Force (one fixed step) that carries the body `distance` units in `seconds` under the drag."""
     seconds = max(seconds, 0.06)
     v0 = distance * BODY_DRAG / (1.0 - math.exp(-BODY_DRAG * seconds))
-    return round(min(v0 * BODY_MASS / FIXED_DT, 4200.0))
+    # Capped so a lunge moves under half a body width per physics step and cannot pass through.
+    return round(min(v0 * BODY_MASS / FIXED_DT, 6000.0))
 
 
 def force_for_slide(distance):
@@ -735,11 +736,11 @@ def attack_clip(c, slot):
     # Lunge: openers dash in, follow-ups chase the push of the previous hit.
     if not thrower:
         opener = slot in openers(c)
-        distance = (1.35 if slot < 5 else 1.55 if slot < 9 else 1.8) if opener else \
-            (0.55 if slot < 5 else 0.7 if slot < 9 else 0.85)
+        distance = (1.8 if slot < 5 else 2.0 if slot < 9 else 2.4) if opener else \
+            (0.6 if slot < 5 else 0.75 if slot < 9 else 0.9)
         distance *= c["agility"] * math.sqrt(1.3 / reach)
-        tl = 0.06
-        te = min(a0 + 0.05, a1)
+        tl = 0.02
+        te = min(a0 + 0.08, a1)
         events.append(ev(tl, "AddForceAttackX", float=float(force_for(distance, (te - tl) * L))))
         windows.append(window("BoxAttack", tl, te, [0, 1.0, 0.5], [0.8, 1.0, 0.5]))
         events.append(ev(te, "Stop"))

@@ -93,6 +93,14 @@ bool LoadContent(const std::string& dataDirIn, Content& out, std::string& error)
     }
     std::sort(characters.begin(), characters.end(),
               [](const CharacterDef& a, const CharacterDef& b) { return a.index < b.index; });
+    // What the character files decide alone is checked before the (much larger) clips are read.
+    for (const CharacterDef& c : characters)
+        if (!ValidateCharacterData(out, c, error)) return false;
+
+    std::string stagesFile = dataDir + "/stages.json";
+    if (!ParseJsonFile(stagesFile, doc, error) ||
+        !ReadStages(doc, stagesFile, out.stages, out.skillProfile, error))
+        return false;
 
     AnimatorControllerLibrary lib;
     std::string animation = dataDir + "/animation";
@@ -121,12 +129,6 @@ bool LoadContent(const std::string& dataDirIn, Content& out, std::string& error)
         c.clips = {own, out.defaultClips};
     }
     out.characters = std::move(characters);
-
-    std::string stagesFile = dataDir + "/stages.json";
-    if (!ParseJsonFile(stagesFile, doc, error) ||
-        !ReadStages(doc, stagesFile, out.stages, out.skillProfile, error))
-        return false;
-
     return ValidateContent(out, error);
 }
 

@@ -126,6 +126,10 @@ const std::vector<std::string>& OpponentTriggerNames() {
 }
 
 bool ValidateCharacter(const Content& content, const CharacterDef& c, std::string& error) {
+    return ValidateCharacterData(content, c, error) && CheckCharacterClips(c, *content.localController, error);
+}
+
+bool ValidateCharacterData(const Content& content, const CharacterDef& c, std::string& error) {
     if (!CheckStats(content, c, error)) return false;
     std::string key, why;
     if (!CheckCombos(c.combos, c.KnockdownAttack(), key, why)) {
@@ -141,7 +145,7 @@ bool ValidateCharacter(const Content& content, const CharacterDef& c, std::strin
         error = Who(c) + ": throwWeapon.attack: Attack" + std::to_string(c.throwWeapon->attack) + " is in no chain";
         return false;
     }
-    return CheckCharacterClips(c, *content.localController, error);
+    return true;
 }
 
 bool ValidateContent(const Content& content, std::string& error) {

@@ -21,6 +21,8 @@ bool ValidateContent(const Content& content, std::string& error);
 
 // The part of ValidateContent about one character (stats, stars, combos, skins, throw, clips).
 bool ValidateCharacter(const Content& content, const CharacterDef& character, std::string& error);
+// The same without the clips, which need the animation graph: what a character file alone decides.
+bool ValidateCharacterData(const Content& content, const CharacterDef& character, std::string& error);
 
 // The animation vocabulary the fighters use.
 const std::vector<std::string>& FighterStateNames();

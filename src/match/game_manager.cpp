@@ -16,6 +16,7 @@
 #include "platform/audio_source.h"
 #include "platform/button.h"
 #include "platform/game_object.h"
+#include "platform/network_client.h"
 #include "platform/post_process_volume.h"
 #include "platform/rect_transform.h"
 #include "platform/reflect.h"
@@ -345,6 +346,8 @@ void GameManager::ResumeGame() {
 }
 
 void GameManager::ExitGame() {
+    NetworkClient& network = world().network();
+    if (network.IsConnected()) network.Disconnect();
     PlayClick(false);
     world().LoadScene("Menu");
     StartCoroutine(ReturnTimeScaleNormal());

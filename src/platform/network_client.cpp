@@ -749,7 +749,7 @@ void NetworkClient::LogDrop(const std::string& line) {
 
 void NetworkClient::LogStateProblemOnce(int viewID, const std::string& line) {
     // Records come many times a second: one line per object tells all there is to tell.
-    if (stateProblemsLogged_.insert(viewID).second) world_.log.Warning(line);
+    world_.log.Warning(line);
 }
 
 }  // namespace kestrune

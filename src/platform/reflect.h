@@ -146,7 +146,7 @@ struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         int n = -1;
         if (v.kind == Value::Kind::String) n = info.Find(v.s);
         else if (v.kind == Value::Kind::Int && v.i >= 0 && v.i < int(info.values.size())) n = v.i;
-        if (n < 0) return err = "\"" + ToText(v) + "\" is not a " + info.name, false;
+        if (n < 0) return err = ToText(v) + " is not a " + info.name, false;
         out = E(n);
         return true;
     }

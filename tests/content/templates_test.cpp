@@ -224,6 +224,32 @@ TEST_F(ContentTemplates, AnAttackClipSwitchesTheBoxesOnTheFloor) {
     EXPECT_FALSE(f.FindChild(kBoxDamaged)->activeSelf());
 }
 
+// With the root's scale z flipped (facing turned), anchors move to the new front, and the camera
+// meant for that facing (left at scale z > 0, right below) looks at the fighter's front.
+TEST_F(ContentTemplates, AnchorsAndCinematicCamerasFollowTheFacing) {
+    for (const char* name : {"Player2", "Enemy2"}) {
+        SCOPED_TRACE(name);
+        GameObject& f = MakeAtOwnPose(name);
+        const float facing0 = f.transform().forward().x > 0 ? 1.0f : -1.0f;
+        for (float scaleZ : {1.0f, -1.0f}) {
+            f.transform().localScale = {1, 1, scaleZ};
+            const float facing = facing0 * scaleZ;
+            const Vector3 at = f.transform().position();
+            EXPECT_GT((f.FindChild("PositionSlashVFX1")->transform().position().x - at.x) * facing, 0.3f);
+            EXPECT_GT((f.FindChild("PositionThrowWeapon1")->transform().position().x - at.x) * facing, 0.3f);
+            // The hit spark shows toward the viewer (the main camera stands at z -10.6).
+            EXPECT_LT(f.FindChild("PositionHitVFXTrai")->transform().position().z, at.z);
+            GameObject* cam = f.FindChild(scaleZ > 0 ? kCinematicCameraLeft : kCinematicCameraRight);
+            Vector3 eye = cam->transform().position();
+            Vector3 front = at + Vector3{facing * 0.9f, 1.1f, 0};
+            Vector3 look = (front - eye).Normalized();
+            EXPECT_GT(Dot(cam->transform().forward(), look), 0.999f);
+            EXPECT_GT((eye.x - at.x) * facing, 1.0f);  // in front of the fighter
+            EXPECT_LT(eye.z, at.z);                     // on the viewer's side
+        }
+    }
+}
+
 TEST_F(ContentTemplates, TheModelHasEveryBoneAndRecolours) {
     GameObject& f = Make("Player7");
     for (const std::string& bone : FighterBonePaths()) EXPECT_TRUE(f.Find(bone)) << bone;

@@ -162,7 +162,7 @@ TEST_F(RenderTest, FrameTimingsArriveTwoFramesBehind) {
         EXPECT_GT(t[0].gpuFrameTime, 0);
         return t[0].widthScale;
     };
-    for (int i = 0; i < 3; ++i) Render();
+    for (int i = 0; i < 4; ++i) Render();
     EXPECT_EQ(latestScale(), 1);
     g.ResizeBuffers(0.5f, 0.5f);  // frames drawn at half width from now on
     Render();

@@ -1,0 +1,185 @@
+// The local fighter's input: the double tap from the on-screen arrows and from the arrow keys (a
+// pad's d-pad), the arrows' tints, the guard raised by holding away inside the opponent's guard zone
+// and its two ways of ending, and the pad's face buttons pressing the on-screen attack buttons.
+#include <vector>
+
+#include "platform/event_system.h"
+#include "platform/image.h"
+#include "local_fighter_fixture.h"
+
+namespace kestrune::test {
+namespace {
+
+// Holds an arrow by its on-screen control or by its key.
+struct Arrow {
+    LocalFight& f;
+    const char* name;  // "Left" / "Right"
+    bool byKey;
+
+    void Set(bool down) const {
+        if (byKey) {
+            f.world->input.QueueKey(std::string(name) == "Left" ? KeyCode::LeftArrow : KeyCode::RightArrow, down);
+            return;
+        }
+        GameObject* o = f.world->Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        if (down) f.world->events().PointerDown(*o, 0);
+        else f.world->events().PointerUp(*o, 0);
+    }
+    void Tap(int heldFrames, int gapFrames) const {
+        Set(true);
+        f.Frames(heldFrames);
+        Set(false);
+        f.Frames(gapFrames);
+    }
+};
+
+void TapKey(LocalFight& f, KeyCode key) {
+    f.world->input.QueueKey(key, true);
+    f.Frames(1);
+    f.world->input.QueueKey(key, false);
+}
+
+TEST(PlayerDoubleTap, EvadesTowardAndStepsBackAway) {
+    struct Case {
+        const char* arrow;
+        bool byKey;
+        float enemyX;  // the local fighter stands at -3
+        const char* state;
+    };
+    const Case cases[] = {
+        {"Right", false, 3, "Evade"},      {"Right", false, -6, "Step Back"}, {"Left", false, 3, "Step Back"},
+        {"Left", false, -6, "Evade"},      {"Right", true, 3, "Evade"},       {"Left", true, 3, "Step Back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arrow) + (c.byKey ? " key" : " arrow") + " opponent at " +
+                     std::to_string(int(c.enemyX)));
+        LocalFight f;
+        f.PlaceEnemy(c.enemyX);
+        f.Frames(3);  // sides measured, facing settled
+        Arrow arrow{f, c.arrow, c.byKey};
+        arrow.Tap(3, 3);
+        EXPECT_NE(f.State(), c.state);
+        arrow.Set(true);
+        f.Frames(1);
+        EXPECT_EQ(f.State(), c.state);
+    }
+}
+
+TEST(PlayerDoubleTap, FirstPressHeldTooLongIsForgotten) {
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "key" : "arrow");
+        LocalFight f;
+        Arrow arrow{f, "Right", byKey};
+        arrow.Tap(20, 2);  // 0.33 s
+        arrow.Set(true);
+        f.Frames(1);
+        EXPECT_FALSE(f.Param("Evade"));
+        EXPECT_NE(f.State(), "Evade");
+        // The gap between two short presses has no limit.
+        arrow.Tap(2, 90);
+        arrow.Set(true);
+        f.Frames(1);
+        EXPECT_EQ(f.State(), "Evade");
+    }
+}
+
+TEST(PlayerArrows, TintFollowsThePress) {
+    LocalFight f;
+    GameObject* right = f.world->Find("Right");
+    GameObject* up = f.world->Find("Up");
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(up, nullptr);
+    f.world->events().PointerDown(*right, 0);
+    EXPECT_TRUE(f.player->isPressRight);
+    EXPECT_FLOAT_EQ(right->GetComponent<Image>()->color.a, 1);
+    f.world->events().PointerUp(*right, 0);
+    EXPECT_FALSE(f.player->isPressRight);
+    EXPECT_FLOAT_EQ(right->GetComponent<Image>()->color.a, 215.0f / 255.0f);
+    f.player->OnPointerDownDelegateButtonUp1();
+    EXPECT_TRUE(f.player->isPressUp);
+    EXPECT_FLOAT_EQ(up->GetComponent<Image>()->color.a, 1);
+    f.player->OnPointerDownDelegateButtonUp2();
+    EXPECT_FLOAT_EQ(up->GetComponent<Image>()->color.a, 125.0f / 255.0f);
+}
+
+TEST(PlayerGuard, HoldingAwayInTheGuardZoneGuardsUntilTheZoneCloses) {
+    LocalFight f;
+    f.PlaceEnemy(-1);  // its guard zone reaches over the local fighter at -3
+    f.Frames(2);
+    f.enemy->boxDefender->SetActive(true);
+    f.Frames(2);
+    ASSERT_TRUE(f.player->isCanGaurd);
+    Arrow away{f, "Left", false};
+    away.Set(true);
+    f.Frames(2);
+    EXPECT_TRUE(f.Param("Gaurd"));
+    EXPECT_FALSE(f.Param("Walk Back"));
+    EXPECT_EQ(f.State(), "Gaurd");
+    f.Frames(90);
+    EXPECT_TRUE(f.Param("Gaurd")) << "a threat keeps the guard up";
+
+    f.enemy->boxDefender->SetActive(false);
+    f.Frames(1);
+    EXPECT_FALSE(f.Param("Gaurd"));
+    EXPECT_FALSE(f.player->isCanGaurd);
+}
+
+TEST(PlayerGuard, GuardWithoutThreatEndsAfterOneSecond) {
+    LocalFight f;
+    f.SetParam("Gaurd", true);
+    f.Frames(1);
+    ASSERT_EQ(f.State(), "Gaurd");
+    f.Frames(55);
+    EXPECT_TRUE(f.Param("Gaurd"));
+    f.Frames(10);
+    EXPECT_FALSE(f.Param("Gaurd"));
+    EXPECT_EQ(f.player->timeGaurdGetup, 0);
+}
+
+TEST(PlayerGuard, HoldingAwayWhileKnockedDownGuards) {
+    LocalFight f;
+    f.PlayerAnimator().Play("Hit Knockdown");
+    Arrow away{f, "Left", false};
+    away.Set(true);
+    f.Frames(1);
+    EXPECT_TRUE(f.Param("Gaurd"));
+}
+
+TEST(PlayerPad, FaceButtonsAndLeftShoulderPressTheOnScreenButtons) {
+    struct Case {
+        KeyCode pad;
+        std::vector<int> from0;
+        float mana;
+        const char* request;
+    };
+    const Case cases[] = {
+        {KeyCode::PadA, {1}, 0, "Attack1"},  {KeyCode::PadB, {5}, 0, "Attack5"},
+        {KeyCode::PadX, {9}, 0, "Attack9"},  {KeyCode::PadY, {10}, 100, "Skill"},
+        {KeyCode::PadLeftShoulder, {}, 50, "DefenseSkill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        LocalFight f;
+        f.Combos().from0 = c.from0;
+        f.Stats().currentMana = c.mana;
+        f.Frames(1);  // the HUD shows the skill buttons the mana pays for
+        TapKey(f, c.pad);
+        EXPECT_TRUE(f.Param(c.request));
+    }
+}
+
+TEST(PlayerPad, HiddenButtonIgnoresThePadAndKeysKeepTheirOwnMeaning) {
+    LocalFight f;
+    f.Combos().from0 = {1, 2, 10};
+    f.Stats().currentMana = 20;
+    f.Frames(1);
+    TapKey(f, KeyCode::PadY);
+    EXPECT_FALSE(f.Param("Skill")) << "the skill button is hidden below full mana";
+    TapKey(f, KeyCode::J);
+    EXPECT_TRUE(f.Param("Attack2"));
+    EXPECT_FALSE(f.Param("Attack1")) << "key J is Attack2's key, not the combo button";
+}
+
+}  // namespace
+}  // namespace kestrune::test

@@ -1,0 +1,110 @@
+// The scenario runner: paths through references, writes, keys, and how a failing expect or a bad
+// line is reported. The same runner runs the files under tests/scenarios.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/scenario_runner.h"
+#include "world_fixture.h"
+
+namespace kestrune::test {
+namespace {
+
+class Holder : public Behaviour {
+    KESTRUNE_COMPONENT(Holder)
+public:
+    int count = 0;
+    float speed = 1.5f;
+    std::vector<int> list{1, 2, 3};
+    Ref<Recorder> other;
+    bool keyHeld = false;
+    void Add(int n) { count += n; }
+    void Update() override { keyHeld = world().input.GetKey(KeyCode::D); }
+};
+
+const TypeInfo& Holder::StaticType() {
+    static const TypeInfo t = DefineType<Holder, Behaviour>(
+        "Holder",
+        {Field("count", &Holder::count), Field("speed", &Holder::speed), Field("list", &Holder::list),
+         Field("other", &Holder::other), Field("keyHeld", &Holder::keyHeld)},
+        {Operation("Add", &Holder::Add)});
+    return t;
+}
+
+struct Fixture {
+    World world;
+    std::ostringstream out;
+    ScenarioRunner runner{world, out};
+    Fixture() {
+        world.log.SetEcho(false);
+        world.types.Register(Holder::StaticType());
+        world.types.Register(Recorder::StaticType());
+        world.scenes.Register({"Gameplay", -1, [](World& w) {
+                                   auto& h = w.CreateObject("hub").AddComponent<Holder>();
+                                   auto& r = w.CreateObject("target").AddComponent<Recorder>();
+                                   r.label = "target";
+                                   h.other = &r;
+                               }});
+    }
+};
+
+TEST(ScenarioRunner, PathsWritesCallsAndKeys) {
+    Fixture f;
+    bool ok = f.runner.RunText(R"(
+scene Gameplay
+expect scene == "Gameplay"
+expect Holder.count == 0
+expect Holder.other.label == "target"
+expect hub/Holder.list == [1, 2, 3]
+expect Holder.list[1] == 2
+expect Holder.speed ~= 1.50001
+expect target/GameObject.activeSelf == true
+call Holder Add 4
+set Holder.count 10        # a comment after a command
+call hub/Holder Add 1
+expect Holder.count == 11
+set target/GameObject.activeSelf false
+expect target/GameObject.activeSelf == false
+key down D
+frames 1
+expect Holder.keyHeld == true
+key tap D
+)",
+                               "inline");
+    EXPECT_TRUE(ok) << f.out.str();
+    EXPECT_EQ(f.runner.failed(), 0) << f.out.str();
+    EXPECT_EQ(f.runner.passed(), 10);
+}
+
+TEST(ScenarioRunner, ReportsFailuresWithFileLineAndWhatItFound) {
+    Fixture f;
+    bool ok = f.runner.RunText("scene Gameplay\nexpect Holder.count == 3\nexpect Holder.count < 1\n", "case.kscn");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(f.runner.failed(), 1);
+    EXPECT_EQ(f.runner.passed(), 1);
+    EXPECT_NE(f.out.str().find("case.kscn:2: expected Holder.count == 3, found 0"), std::string::npos) << f.out.str();
+}
+
+TEST(ScenarioRunner, LinesThatCannotRunCountAsFailures) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    for (Case c : {Case{"expect Holder.nothing == 1", "Holder has no field \"nothing\""},
+                   Case{"expect Nobody.count == 1", "no component class Nobody"},
+                   Case{"call Holder Vanish", "Holder has no operation Vanish"},
+                   Case{"key down Hyper", "unknown key \"Hyper\""},
+                   Case{"scene Atlantis", "no scene named \"Atlantis\""},
+                   Case{"set Holder.count \"many\"", "expected a whole number"},
+                   Case{"expect Holder.count == \"unterminated", "unterminated string"},
+                   Case{"jump 3", "unknown command \"jump\""},
+                   Case{"click nobody", "no object named \"nobody\""}}) {
+        Fixture f;
+        f.runner.RunText(std::string("scene Gameplay\n") + c.line + "\n", "t");
+        EXPECT_EQ(f.runner.failed(), 1) << c.line;
+        EXPECT_NE(f.out.str().find(c.message), std::string::npos) << c.line << " -> " << f.out.str();
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::test
