@@ -24,7 +24,12 @@ const TextStyle kTitleStyle{110, TextFont::Display, FontStyle::Bold, TextAnchor:
 const TextStyle kNoteStyle{40, TextFont::Body, FontStyle::Normal, TextAnchor::MiddleCenter, Rgba(210, 214, 230)};
 const TextStyle kButtonStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()};
 
+void ReportSilent(World& world, const AudioClipPtr& clip, const std::string& name) {
+    if (!clip) world.log.Error("Sound \"" + name + "\" could not be made; it stays silent");
+}
+
 void RegisterOneShot(World& world, const std::string& name, AudioClipPtr clip) {
+    ReportSilent(world, clip, name);
     world.templates.Register({name, [name, clip](World& w) -> GameObject& {
                                   GameObject& o = w.CreateObject(name);
                                   auto& source = o.AddComponent<AudioSource>();
@@ -81,6 +86,8 @@ void AddRunServices(World& world) {
     auto& manager = sound.AddComponent<SoundManager>();
     manager.clickRight = MakeClickRightSound();
     manager.clickWrong = MakeClickWrongSound();
+    ReportSilent(world, manager.clickRight, "ClickRight");
+    ReportSilent(world, manager.clickWrong, "ClickWrong");
     manager.soundJump = {"SoundJump"};
     manager.soundGunHit = {"SoundGunHit"};
     manager.soundCoin = {"SoundCoin"};

@@ -62,10 +62,10 @@ Side BuildSide(World& w, GameObject& hud, bool left, const std::string& name) {
                         Color::White()};
     side.name = &MakeText(w, hud, std::string("Name") + tag, {anchor, pivot, {s * 72, -142}, {600, 50}}, name, nameStyle);
 
-    // Round-win marks under the inner end of the bar; mark 0 lights first.
+    // Round-win marks beside the mana bar; mark 0 lights first.
     for (int i = 0; i < 2; ++i) {
         Image& mark = MakeImage(w, hud, std::string("Score") + tag + std::to_string(i),
-                                {anchor, {0.5f, 0.5f}, {s * (940 - 46.0f * float(i)), -120}, {34, 34}},
+                                {anchor, {0.5f, 0.5f}, {s * (472 + 46.0f * float(i)), -115}, {34, 34}},
                                 Rgba(58, 60, 82, 0.9f), 17);
         mark.outlineWidth = 2;
         mark.outlineColor = Rgba(0, 0, 0, 0.6f);
@@ -76,13 +76,12 @@ Side BuildSide(World& w, GameObject& hud, bool left, const std::string& name) {
     }
 
     // The combo counter: child 0 its label, child 1 the number.
-    GameObject& count = MakeRect(w, hud, std::string("CountHit") + tag,
-                                 {left ? kLeft : kRight, {left ? 0.0f : 1.0f, 0.5f}, {s * 90, 120}, {320, 170}});
+    GameObject& count = MakeRect(w, hud, std::string("CountHit") + tag, {anchor, pivot, {s * 80, -205}, {320, 150}});
     TextAnchor align = left ? TextAnchor::MiddleLeft : TextAnchor::MiddleRight;
-    MakeText(w, count, "Label", {kTop, {0.5f, 1}, {}, {320, 50}}, "HITS",
-             TextStyle{40, TextFont::Display, FontStyle::Bold, align, Rgba(255, 220, 120)});
-    MakeText(w, count, "Count", {kBottom, {0.5f, 0}, {}, {320, 120}}, "0",
-             TextStyle{110, TextFont::Display, FontStyle::Bold, align, Color::White()});
+    MakeText(w, count, "Label", {kTop, {0.5f, 1}, {}, {320, 44}}, "HITS",
+             TextStyle{38, TextFont::Display, FontStyle::Bold, align, Rgba(255, 220, 120)});
+    MakeText(w, count, "Count", {kBottom, {0.5f, 0}, {}, {320, 106}}, "0",
+             TextStyle{100, TextFont::Display, FontStyle::Bold, align, Color::White()});
     count.SetActive(false);
     side.countHit = &count;
     return side;
@@ -126,11 +125,12 @@ void BuildFightHud(World& w, GameObject& canvas, GameManager& gm, const std::str
     gm.nameEnemyText = enemy.name;
     gm.listScoreEnemy = enemy.marks;
 
-    // The round clock and, under it, the back (pause) button.
-    MakeImage(w, hud, "ClockPlate", {kTop, {0.5f, 1}, {0, -30}, {190, 130}}, kFrame, 20);
-    gm.timeText = &MakeText(w, hud, "TimeText", {kTop, {0.5f, 1}, {0, -30}, {190, 130}}, "90",
-                            TextStyle{104, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
-    Button& back = MakeButton(w, hud, "ButtonBack", {kTop, {0.5f, 1}, {0, -176}, {120, 72}}, Rgba(40, 46, 70, 0.9f), "II",
+    // The round clock under the bars' inner ends (where they drain from) and, under it, the back
+    // (pause) button.
+    MakeImage(w, hud, "ClockPlate", {kTop, {0.5f, 1}, {0, -96}, {160, 110}}, kFrame, 18);
+    gm.timeText = &MakeText(w, hud, "TimeText", {kTop, {0.5f, 1}, {0, -96}, {160, 110}}, "90",
+                            TextStyle{92, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Button& back = MakeButton(w, hud, "ButtonBack", {kTop, {0.5f, 1}, {0, -220}, {120, 72}}, Rgba(40, 46, 70, 0.9f), "II",
                               TextStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     back.onClick.AddListener([] {
         if (Menu* menu = Menu::Instance()) menu->ButtonBack();

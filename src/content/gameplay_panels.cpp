@@ -75,7 +75,9 @@ void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vec
                  TextStyle{32, TextFont::Body, FontStyle::Normal, TextAnchor::MiddleCenter, Rgba(200, 206, 226)});
         std::vector<std::string> lines = MoveListLines(sheet.combos);
         lines.push_back("Attack10 comes out of a chain by itself.  Double tap < or > to evade or step back.");
-        WriteLines(w, page, lines, -260, 1380, 56, kLine);
+        TextStyle style = kLine;
+        style.fontSize = 26;
+        WriteLines(w, page, lines, -256, 1400, 54, style);
         page.SetActive(false);
         gm.listCommandList.emplace_back(&page);
     }
@@ -91,23 +93,24 @@ void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vec
 }
 
 void BuildTutorial(World& w, GameObject& canvas, GameManager& gm, const std::vector<CharacterSheet>& sheets) {
-    GameObject& tutorial = MakeRect(w, canvas, "Tutorial", {kLeft, {0, 0.5f}, {40, 90}, {700, 420}});
+    // Left of the fighters, between the combo counter and the direction pad.
+    const Vector2 size{720, 236};
+    GameObject& tutorial = MakeRect(w, canvas, "Tutorial", {kLeft, {0, 0.5f}, {40, 60}, size});
+    TextStyle style = kLine;
+    style.fontSize = 26;
     for (size_t i = 0; i < sheets.size(); ++i) {
         const CharacterSheet& sheet = sheets[i];
-        Image& page = MakeImage(w, tutorial, "Tutorial" + std::to_string(i), {kCenter, kCenter, {}, {700, 420}},
+        Image& page = MakeImage(w, tutorial, "Tutorial" + std::to_string(i), {kCenter, kCenter, {}, size},
                                 Rgba(12, 14, 24, 0.72f), 20);
-        std::vector<std::string> chains = MoveListLines(sheet.combos, 1);
+        std::vector<std::vector<int>> chains = MoveChains(sheet.combos, 1);
         std::vector<std::string> lines = {
             "TRAINING: " + sheet.name,
-            "Hold < or > to run toward or walk back.",
-            "Tap twice: evade toward, step back away.",
-            "Hold away from a threat to guard.",
-            "Try: " + (chains.empty() ? std::string("COMBO 1") : chains.front()),
+            "< >: run or walk back; tap twice: evade or step back",
+            "Hold away from a threat to guard",
+            "Try: " + (chains.empty() ? std::string("COMBO 1") : ButtonsOfChain(chains.front())),
             "Full mana: SKILL.  Half mana: DEFENSE.",
         };
-        TextStyle style = kLine;
-        style.fontSize = 26;
-        WriteLines(w, page.gameObject(), lines, -24, 660, 62, style);
+        WriteLines(w, page.gameObject(), lines, -18, 680, 40, style);
         page.gameObject().SetActive(false);
     }
     tutorial.SetActive(false);

@@ -147,6 +147,7 @@ void RegisterGameplayScene(World& world, const GameplaySceneSetup& setup) {
     assets->opening = library.FindController("CameraOpening");
     assets->openingClips = library.FindClips("CameraOpeningClips");
     assets->footsteps = MakeFootstepsSound();
+    if (!assets->footsteps) world.log.Error("Sound \"Footsteps\" could not be made; running stays silent");
 
     // Profiles are shared objects that effects switch on and off, one per World.
     for (size_t i = 0; i < setup.stageProfiles.size(); ++i) {

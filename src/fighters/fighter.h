@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fighters/fighter_enums.h"
-#include "fighters/fighter_side.h"
+#include "fighters/side_convention.h"
 #include "fighters/fighter_types.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
@@ -185,7 +185,7 @@ protected:
     // Scale z for facing the opponent on side `towards` (+1 / -1), keeping scale x and y.
     void WriteFacing(int towards);
     // The opponent's side and template mirror; the opponent sets kOpponentSide.
-    const FighterSide* side_ = &kLocalSide;
+    const SideConvention* side_ = &kLocalSide;
 
     // Creation, step 1: own animator, body, stats and transform, child "RootPosition".
     void BindOwnComponents();

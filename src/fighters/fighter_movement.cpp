@@ -145,7 +145,7 @@ namespace {
 
 // Offline every fighter hears its body; online the local fighter on the phone that owns it and the
 // opponent on its remote copy, so each contact is judged once.
-bool HearsContacts(const Fighter& f, const FighterSide& side) {
+bool HearsContacts(const Fighter& f, const SideConvention& side) {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->statusNetwork != StatusNetwork::Online) return true;
     bool owned = f.networkView && f.networkView->isMine;

@@ -2,7 +2,6 @@
 #include "frontend/procedural_sounds.h"
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,10 +23,7 @@ AudioClipPtr Synthesise(const char* name, float seconds, const std::function<flo
         pcm[size_t(i)] = int16_t(std::lround(v * 32767.0f));
     }
     std::string error;
-    AudioClipPtr clip = AudioClip::Create(name, kRate, 1, std::move(pcm), error);
-    // Only a wrong constant above could fail here; say so rather than play silence unnoticed.
-    if (!clip) std::fprintf(stderr, "kestrune: sound \"%s\": %s\n", name, error.c_str());
-    return clip;
+    return AudioClip::Create(name, kRate, 1, std::move(pcm), error);
 }
 
 float Sine(float hz, float t) { return std::sin(2 * kPi * hz * t); }

@@ -43,8 +43,8 @@ const char* ButtonForAction(int action) {
 
 std::string ActionName(int action) { return action == 10 ? "Skill" : "Attack" + std::to_string(action); }
 
-std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& lists, size_t maxChains,
-                                       size_t maxLength) {
+std::vector<std::vector<int>> MoveChains(const std::array<std::vector<int>, 10>& lists, size_t maxChains,
+                                         size_t maxLength) {
     Walk walk{lists, maxChains, maxLength, {}};
     std::vector<int> openers;
     for (int a : lists[0])
@@ -53,15 +53,31 @@ std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& l
         std::vector<int> chain{opener};
         walk.From(chain);
     }
-    std::vector<std::string> lines;
-    for (const std::vector<int>& chain : walk.chains) {
-        std::string line;
-        for (size_t i = 0; i < chain.size(); ++i) {
-            if (i) line += "  >  ";
-            line += ActionName(chain[i]) + " (" + ButtonForAction(chain[i]) + ")";
-        }
-        lines.push_back(line);
+    return walk.chains;
+}
+
+std::string DescribeChain(const std::vector<int>& chain) {
+    std::string line;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (i) line += " > ";
+        line += ActionName(chain[i]) + " (" + ButtonForAction(chain[i]) + ")";
     }
+    return line;
+}
+
+std::string ButtonsOfChain(const std::vector<int>& chain) {
+    std::string line;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (i) line += " > ";
+        line += ButtonForAction(chain[i]);
+    }
+    return line;
+}
+
+std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& lists, size_t maxChains,
+                                       size_t maxLength) {
+    std::vector<std::string> lines;
+    for (const std::vector<int>& chain : MoveChains(lists, maxChains, maxLength)) lines.push_back(DescribeChain(chain));
     return lines;
 }
 

@@ -16,8 +16,14 @@ std::string ActionName(int action);
 
 // Chains from the openers of lists[0], each followed through the list of the attack that runs
 // (Attack n: lists[n]; the Skill ends a chain), an action at most once per chain, ending where
-// nothing new may follow or after `maxLength` steps; at most `maxChains`, in list order. Each chain
-// reads "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Skill (SKILL)".
+// nothing new may follow or after `maxLength` steps; at most `maxChains`, in list order.
+std::vector<std::vector<int>> MoveChains(const std::array<std::vector<int>, 10>& lists, size_t maxChains = 8,
+                                         size_t maxLength = 5);
+// "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Skill (SKILL)".
+std::string DescribeChain(const std::vector<int>& chain);
+// Only the buttons: "COMBO 1 > COMBO 1 > SKILL".
+std::string ButtonsOfChain(const std::vector<int>& chain);
+// DescribeChain of every MoveChains entry.
 std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& lists, size_t maxChains = 8,
                                        size_t maxLength = 5);
 

@@ -1,19 +1,18 @@
-// The multiplayer client: the room service's session client turned into engine terms (objects
-// built from templates, calls run through the reflection tables, records read by components, events
-// delivered to behaviours), with everything that comes from the network checked before it is used.
-// Depends on network_client.h, network_relay_finder.h, network_callbacks.h,
-// network_state_stream.h, network_arguments.h, world.h; rooms/client.h.
+// The multiplayer client: the room service's session client in engine terms (objects built from
+// templates, calls run through the reflection tables, records read by components, events to
+// behaviours), with everything from the network checked before it is used.
+// Depends on network_*.h, world.h, rooms/client.h.
 #include "platform/network_client.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
 #include "platform/behaviour.h"
 #include "platform/game_object.h"
-#include "platform/network_arguments.h"
+#include "platform/network_call.h"
 #include "platform/network_callbacks.h"
+#include "platform/network_conversions.h"
 #include "platform/network_relay_finder.h"
 #include "platform/network_state_stream.h"
 #include "platform/world.h"
@@ -30,75 +29,6 @@ namespace {
 constexpr int kOfflineActor = 1;
 constexpr int kMaxRate = 100;  // messages or records a second: more is a settings mistake
 
-ConnectionState FromRooms(rooms::ConnectionState s) {
-    switch (s) {
-        case rooms::ConnectionState::Disconnected: return ConnectionState::Disconnected;
-        case rooms::ConnectionState::Connecting: return ConnectionState::Connecting;
-        case rooms::ConnectionState::Authenticating: return ConnectionState::Authenticating;
-        case rooms::ConnectionState::ConnectedToMaster: return ConnectionState::ConnectedToMaster;
-        case rooms::ConnectionState::JoiningRoom: return ConnectionState::JoiningRoom;
-        case rooms::ConnectionState::CreatingRoom: return ConnectionState::CreatingRoom;
-        case rooms::ConnectionState::Joined: return ConnectionState::Joined;
-    }
-    return ConnectionState::Disconnected;
-}
-
-DisconnectCause FromRooms(rooms::DisconnectCause c) {
-    switch (c) {
-        case rooms::DisconnectCause::None: return DisconnectCause::None;
-        case rooms::DisconnectCause::ClientDisconnect: return DisconnectCause::ClientDisconnect;
-        case rooms::DisconnectCause::InvalidAddress: return DisconnectCause::InvalidAddress;
-        case rooms::DisconnectCause::ServerUnreachable: return DisconnectCause::ServerUnreachable;
-        case rooms::DisconnectCause::ConnectionLost: return DisconnectCause::ConnectionLost;
-        case rooms::DisconnectCause::ServerProtocolError: return DisconnectCause::ServerProtocolError;
-        case rooms::DisconnectCause::TransportError: return DisconnectCause::TransportError;
-        case rooms::DisconnectCause::ProtocolMismatch: return DisconnectCause::ProtocolMismatch;
-        case rooms::DisconnectCause::ServerFull: return DisconnectCause::ServerFull;
-        case rooms::DisconnectCause::AddressLimit: return DisconnectCause::AddressLimit;
-        case rooms::DisconnectCause::HelloTimeout: return DisconnectCause::HelloTimeout;
-        case rooms::DisconnectCause::MalformedMessage: return DisconnectCause::MalformedMessage;
-        case rooms::DisconnectCause::ProtocolViolation: return DisconnectCause::ProtocolViolation;
-        case rooms::DisconnectCause::RateLimit: return DisconnectCause::RateLimit;
-        case rooms::DisconnectCause::CacheLimit: return DisconnectCause::CacheLimit;
-        case rooms::DisconnectCause::ServerShutdown: return DisconnectCause::ServerShutdown;
-    }
-    return DisconnectCause::ConnectionLost;
-}
-
-// False for the kinds the service does not carry (vectors, colours, objects, lists, null).
-bool ToRooms(const Value& v, rooms::Value& out) {
-    switch (v.kind) {
-        case Value::Kind::Int: out = std::int32_t{v.i}; return true;
-        case Value::Kind::Float: out = v.f; return true;
-        case Value::Kind::Bool: out = v.b; return true;
-        case Value::Kind::String: out = v.s; return true;
-        default: return false;
-    }
-}
-
-Value FromRooms(const rooms::Value& v) {
-    if (const auto* i = std::get_if<std::int32_t>(&v)) return Value::Int(*i);
-    if (const auto* f = std::get_if<float>(&v)) return Value::Float(*f);
-    if (const auto* b = std::get_if<bool>(&v)) return Value::Bool(*b);
-    return Value::String(std::get<std::string>(v));
-}
-
-std::vector<Value> FromRooms(const std::vector<rooms::Value>& args) {
-    std::vector<Value> out;
-    out.reserve(args.size());
-    for (const rooms::Value& a : args) out.push_back(FromRooms(a));
-    return out;
-}
-
-// A rotation from the network fit for a transform: unit length (zero becomes the identity).
-Quaternion UnitRotation(const rooms::Quat& q) {
-    Quaternion r{q.x, q.y, q.z, q.w};
-    float lengthSquared = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
-    if (!std::isfinite(lengthSquared) || lengthSquared < 1e-12f) return Quaternion::Identity();
-    if (std::fabs(lengthSquared - 1.0f) > 1e-4f) return r.Normalized();
-    return r;
-}
-
 // Every object of the World, in creation order.
 std::vector<GameObject*> AllObjects(const World& world) {
     std::vector<GameObject*> out = world.RootObjects();
@@ -106,31 +36,6 @@ std::vector<GameObject*> AllObjects(const World& world) {
         for (GameObject* child : out[i]->children()) out.push_back(child);
     std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
     return out;
-}
-
-// Whether `arg` can be handed to an operation declared with argument kind `kind`.
-bool Fits(OperationInfo::Arg kind, const Value& arg, size_t count) {
-    switch (kind) {
-        case OperationInfo::Arg::List: return true;
-        case OperationInfo::Arg::None: return count == 0;
-        case OperationInfo::Arg::Int: return count == 1 && arg.kind == Value::Kind::Int;
-        case OperationInfo::Arg::Float: return count == 1 && arg.IsNumber();
-        case OperationInfo::Arg::Bool: return count == 1 && arg.kind == Value::Kind::Bool;
-        case OperationInfo::Arg::String: return count == 1 && arg.kind == Value::Kind::String;
-    }
-    return false;
-}
-
-const char* ArgName(OperationInfo::Arg kind) {
-    switch (kind) {
-        case OperationInfo::Arg::List: return "an argument list";
-        case OperationInfo::Arg::None: return "no argument";
-        case OperationInfo::Arg::Int: return "one int";
-        case OperationInfo::Arg::Float: return "one float";
-        case OperationInfo::Arg::Bool: return "one bool";
-        case OperationInfo::Arg::String: return "one string";
-    }
-    return "?";
 }
 
 std::string Quote(const std::string& s) { return "\"" + EscapeLogText(s) + "\""; }
@@ -392,13 +297,18 @@ GameObject* NetworkClient::BuildNetworkObject(const std::string& templateName, V
 
 NetworkView* NetworkClient::FindView(int viewID) {
     if (viewID <= 0) return nullptr;
-    auto alive = [viewID](const Ref<NetworkView>& r) { return r && r->viewID == viewID && !r->IsDestroyRequested(); };
+    auto alive = [viewID](const Ref<NetworkView>& r) {
+        return r && r->viewID == viewID && !r->IsDestroyRequested() && !r->gameObject().IsDestroyRequested();
+    };
     if (viewID > NetworkView::kMaxSceneViewID) {
         auto it = views_.find(viewID);
         return it != views_.end() && alive(it->second) ? it->second.Get() : nullptr;
     }
     auto it = sceneViews_.find(viewID);
     if (it != sceneViews_.end() && alive(it->second)) return it->second.Get();
+    // Scene objects made since the last look are found again, but a stream of calls naming ids no
+    // object has costs one look a frame at most.
+    if (sceneViewsFrame_ == world_.time.frameCount) return nullptr;
     RefreshSceneViews();
     it = sceneViews_.find(viewID);
     return it != sceneViews_.end() && alive(it->second) ? it->second.Get() : nullptr;
@@ -407,6 +317,7 @@ NetworkView* NetworkClient::FindView(int viewID) {
 void NetworkClient::RefreshSceneViews() {
     sceneViews_.clear();
     sceneViewsScene_ = world_.activeSceneName();
+    sceneViewsFrame_ = world_.time.frameCount;
     bool mine = SceneObjectsAreMine();
     for (GameObject* o : AllObjects(world_)) {
         if (o->IsDestroyRequested()) continue;
@@ -414,9 +325,11 @@ void NetworkClient::RefreshSceneViews() {
             if (!v->isSceneObject()) continue;
             v->isMine = mine;
             v->ownerActor = 0;
-            if (!sceneViews_.count(v->viewID)) sceneViews_[v->viewID] = Ref<NetworkView>(v);
-            else world_.log.Warning("Network: view id " + std::to_string(v->viewID) + " is used by two scene objects; \"" +
-                                    EscapeLogText(o->name) + "\" gets no calls");
+            if (!sceneViews_.count(v->viewID))
+                sceneViews_[v->viewID] = Ref<NetworkView>(v);
+            else if (duplicateSceneViewsLogged_.insert(v->viewID).second)
+                world_.log.Warning("Network: view id " + std::to_string(v->viewID) + " is used by two scene objects; \"" +
+                                   EscapeLogText(o->name) + "\" gets no calls");
         }
     }
 }
@@ -464,38 +377,11 @@ bool NetworkClient::SendCall(NetworkView& view, const std::string& method, RpcTa
 
 bool NetworkClient::RunCall(NetworkView& view, const std::string& method, const std::vector<Value>& args,
                             const std::string& source) {
-    GameObject& object = view.gameObject();
-    std::string what = "Network: call " + Quote(method) + " on view " + std::to_string(view.viewID) + " (" +
-                       source + ") dropped: ";
-    struct Receiver {
-        const Component* component;
-        OperationInfo::Arg arg;
-    };
-    std::vector<Receiver> receivers;
-    bool anyList = false;
-    for (const auto& c : object.components()) {
-        if (!dynamic_cast<Behaviour*>(c.get())) continue;
-        if (const OperationInfo* op = c->Type().FindOperation(method)) {
-            receivers.push_back({c.get(), op->arg});
-            anyList = anyList || op->arg == OperationInfo::Arg::List;
-        }
-    }
-    if (receivers.empty()) {
-        LogDrop(what + "no behaviour of \"" + EscapeLogText(object.name) + "\" declares it");
-        return false;
-    }
-    // A single argument goes as itself unless some receiver takes the whole list.
-    Value argument = args.size() == 1 && !anyList ? args[0] : Value::List(args);
-    const Value& probe = args.size() == 1 ? args[0] : argument;
-    for (const Receiver& r : receivers) {
-        if (!Fits(r.arg, probe, args.size())) {
-            LogDrop(what + "arguments " + ArgumentKindsText(args) + " do not fit " + r.component->Type().name + "." +
-                    EscapeLogText(method) + ", which takes " + ArgName(r.arg));
-            return false;
-        }
-    }
-    world_.CallOperation(object, method, argument);
-    return true;
+    std::string why;
+    if (RunNetworkCall(world_, view.gameObject(), method, args, why)) return true;
+    LogDrop("Network: call " + Quote(method) + " on view " + std::to_string(view.viewID) + " (" + source +
+            ") dropped: " + why);
+    return false;
 }
 
 // ---------------------------------------------------------------- the frame
@@ -712,6 +598,7 @@ void NetworkClient::StreamStates(float unscaledDeltaTime) {
     // One record per interval at most; a long frame does not make a burst.
     serializeClock_ = std::min(serializeClock_ - interval, interval);
 
+    std::erase_if(views_, [](const auto& entry) { return !entry.second; });  // gone with their scene
     std::vector<Ref<NetworkView>> writers;
     for (const auto& [id, ref] : views_)
         if (ref && ref->isMine && !ref->observed.empty()) writers.push_back(ref);
@@ -749,7 +636,7 @@ void NetworkClient::LogDrop(const std::string& line) {
 
 void NetworkClient::LogStateProblemOnce(int viewID, const std::string& line) {
     // Records come many times a second: one line per object tells all there is to tell.
-    world_.log.Warning(line);
+    if (stateProblemsLogged_.insert(viewID).second) world_.log.Warning(line);
 }
 
 }  // namespace kestrune

@@ -1,9 +1,7 @@
 // The multiplayer client the game talks to (World::network()): connection, rooms, network objects
-// made from template names, remote calls by name and per-object state streams, on top of the room
-// service's session client. Polled at the start of every frame: service events reach behaviours
-// implementing NetworkCallbacks, received calls run, records are read, and owned objects' records
-// are written at the state-stream rate, all on the main thread.
-// Depends on network_settings.h, network_state.h, network_view.h, math.h; kestrune_rooms.
+// from template names, remote calls by name and state streams, polled at the start of every frame
+// so events, calls and records reach behaviours on the main thread.
+// Depends on network_settings.h, network_state.h, network_view.h; rooms::Client (kestrune_rooms).
 #pragma once
 
 #include <cstdint>
@@ -125,6 +123,8 @@ private:
     std::map<int, Ref<NetworkView>> views_;       // players' objects here: own ones and copies
     std::map<int, Ref<NetworkView>> sceneViews_;  // found in the scene
     std::string sceneViewsScene_;                 // the scene they were found in
+    int sceneViewsFrame_ = -1;                    // the frame they were looked for
+    std::set<int> duplicateSceneViewsLogged_;
     std::set<int> stateProblemsLogged_;
     static constexpr int kMaxDropLines = 100;
     int dropsLogged_ = 0;

@@ -1,8 +1,7 @@
-// The handle of a network object: its view id (the same on every client in the room; it names the
-// object in remote calls and state records), its owner, remote calls by name, and the components
-// whose state travels in its state stream. The multiplayer client puts one on the root of every
-// network object it creates or mirrors; a scene builder puts one with a fixed view id (1..999) on
-// each scene object that carries calls. Depends on component.h, value.h.
+// The handle of a network object: its view id (the same on every client in the room), its owner,
+// remote calls by name, and the components whose state it streams. The client puts one on every
+// network object's root; a scene builder gives scene objects a fixed view id (1..999).
+// Depends on component.h, value.h; NetworkClient (network_client.h) in its source.
 #pragma once
 
 #include <string>

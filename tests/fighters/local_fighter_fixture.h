@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "content/flow_scenes.h"
-#include "content/game_registration.h"
+#include "content/game_types.h"
 #include "content/gameplay_scene.h"
 #include "fighters/enemy.h"
 #include "fighters/list_combo.h"

@@ -2,6 +2,7 @@
 // the flow between scenes against fighters that only stand. The same files also run against the
 // game's own content through `kestrune scenario`.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -38,7 +39,7 @@ TEST_P(MatchScenario, HoldsInTheTestWorld) {
 INSTANTIATE_TEST_SUITE_P(Files, MatchScenario, ::testing::ValuesIn(MatchScenarioFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string stem = std::filesystem::path(info.param).stem().string();
-                             std::replace_if(stem.begin(), stem.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             std::replace_if(stem.begin(), stem.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
                              return stem;
                          });
 

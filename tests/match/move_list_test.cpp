@@ -17,9 +17,9 @@ TEST(MoveList, ChainsFollowTheListsOfTheRunningAttack) {
     lists[9] = {11, 0, 5};  // out-of-range entries are never shown
     std::vector<std::string> lines = MoveListLines(lists);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Attack1 (COMBO 1)  >  Attack2 (COMBO 1)  >  Attack3 (COMBO 1)  >  Skill (SKILL)");
-    EXPECT_EQ(lines[1], "Attack1 (COMBO 1)  >  Attack2 (COMBO 1)  >  Attack9 (HEAVY)  >  Attack5 (COMBO 2)  >  Attack6 (COMBO 2)");
-    EXPECT_EQ(lines[2], "Attack5 (COMBO 2)  >  Attack6 (COMBO 2)");
+    EXPECT_EQ(lines[0], "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack3 (COMBO 1) > Skill (SKILL)");
+    EXPECT_EQ(lines[1], "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack9 (HEAVY) > Attack5 (COMBO 2) > Attack6 (COMBO 2)");
+    EXPECT_EQ(lines[2], "Attack5 (COMBO 2) > Attack6 (COMBO 2)");
 }
 
 TEST(MoveList, LimitsAndEmptyLists) {
@@ -31,7 +31,8 @@ TEST(MoveList, LimitsAndEmptyLists) {
     lists[2] = {3};
     lists[3] = {4};
     lists[4] = {1};
-    EXPECT_EQ(MoveListLines(lists, 1, 3).front(), "Attack1 (COMBO 1)  >  Attack2 (COMBO 1)  >  Attack3 (COMBO 1)");
+    EXPECT_EQ(MoveListLines(lists, 1, 3).front(), "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack3 (COMBO 1)");
+    EXPECT_EQ(ButtonsOfChain({1, 5, 9, 10}), "COMBO 1 > COMBO 2 > HEAVY > SKILL");
 }
 
 }  // namespace

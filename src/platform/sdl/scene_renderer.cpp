@@ -112,27 +112,32 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
     Matrix4 inverseViewProjection = viewProjection.Inverse();
     Vector3 eye = camera.transform().position();
 
-    // Lights, and the shadow map of the first one that casts shadows.
+    // Lights: the first one that casts shadows goes first, with its shadow map.
     float lightDirs[4 * 3] = {}, lightColors[4 * 3] = {};
     int lightCount = 0, shadowLight = -1;
     float shadowStrength = 0;
     Matrix4 shadowMatrix;
-    for (const Light* l : lights_) {
-        if (lightCount >= Light::kMaxLights) break;
-        Vector3 d = l->transform().forward().Normalized();
-        lightDirs[lightCount * 3 + 0] = d.x;
-        lightDirs[lightCount * 3 + 1] = d.y;
-        lightDirs[lightCount * 3 + 2] = d.z;
-        lightColors[lightCount * 3 + 0] = l->color.r * l->intensity;
-        lightColors[lightCount * 3 + 1] = l->color.g * l->intensity;
-        lightColors[lightCount * 3 + 2] = l->color.b * l->intensity;
-        if (shadowLight < 0 && l->shadows && l->shadowStrength > 0 &&
-            DrawShadowMap(world, d, inverseViewProjection, camera, shadowMatrix)) {
-            shadowLight = lightCount;
+    const Light* shadowed = nullptr;
+    for (const Light* l : lights_)
+        if (l->shadows && l->shadowStrength > 0 &&
+            DrawShadowMap(world, l->transform().forward().Normalized(), inverseViewProjection, camera, shadowMatrix)) {
+            shadowed = l;
+            shadowLight = 0;
             shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+            break;
         }
+    auto addLight = [&](const Light* l) {
+        if (lightCount >= Light::kMaxLights) return;
+        Vector3 d = l->transform().forward().Normalized();
+        float* dir = &lightDirs[lightCount * 3];
+        float* col = &lightColors[lightCount * 3];
+        dir[0] = d.x, dir[1] = d.y, dir[2] = d.z;
+        col[0] = l->color.r * l->intensity, col[1] = l->color.g * l->intensity, col[2] = l->color.b * l->intensity;
         ++lightCount;
-    }
+    };
+    if (shadowed) addLight(shadowed);
+    for (const Light* l : lights_)
+        if (l != shadowed) addLight(l);
 
     // What the camera sees, split into opaque (near first) and blended (far first).
     opaque_.clear();
@@ -172,7 +177,6 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
     mesh_.SetVec3Array("uLightColor", lightColors, 4);
     mesh_.Set("uShadowLight", shadowLight);
     mesh_.Set("uShadowStrength", shadowStrength);
-    mesh_.Set("uShadowTexel", 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
     mesh_.Set("uTexture", 0);
     mesh_.Set("uShadowMap", 1);
     int fogMode = !rs.fog ? 0 : rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;

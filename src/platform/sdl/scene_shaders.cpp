@@ -46,10 +46,9 @@ uniform vec3 uAmbient;
 uniform int uLightCount;
 uniform vec3 uLightDir[4];     // the way the light travels
 uniform vec3 uLightColor[4];   // colour x intensity
-uniform int uShadowLight;      // index of the shadowed light, -1 for none
+uniform int uShadowLight;      // 0 when light 0 casts shadows, -1 for none
 uniform int uReceiveShadows;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
 uniform float uShadowStrength;
 uniform int uFogMode;          // 0 off, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogColor;
@@ -59,13 +58,8 @@ out vec4 fragColor;
 float Shadow() {
     vec3 p = vShadowPos.xyz / vShadowPos.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Four bilinear comparisons: a soft 3 x 3 texel edge.
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2( 0.5, -0.5) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5,  0.5) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2( 0.5,  0.5) * uShadowTexel, p.z));
-    return mix(1.0, s * 0.25, uShadowStrength);
+    // One bilinear comparison: a 2 x 2 texel soft edge.
+    return mix(1.0, texture(uShadowMap, p), uShadowStrength);
 }
 
 void main() {
@@ -81,15 +75,21 @@ void main() {
     float specStrength = 0.6 * uShininess;
     vec3 diffuse = uAmbient;
     vec3 specular = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
+    // The first light may cast shadows; the others light without.
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uLightCount) break;
         vec3 l = -uLightDir[i];
         float ndl = max(dot(n, l), 0.0);
-        float shadow = (i == uShadowLight && uReceiveShadows != 0 && ndl > 0.0) ? Shadow() : 1.0;
-        diffuse += uLightColor[i] * ndl * shadow;
-        if (ndl > 0.0 && specStrength > 0.0) {
-            vec3 h = normalize(l + v);
-            specular += uLightColor[i] * pow(max(dot(n, h), 0.0), exponent) * specStrength * shadow;
+        vec3 h = normalize(l + v);
+        vec3 light = uLightColor[i] * ndl;
+        vec3 spec = uLightColor[i] * (pow(max(dot(n, h), 0.0), exponent) * specStrength * step(0.0, ndl - 1e-4));
+        if (i == 0 && uShadowLight == 0 && uReceiveShadows != 0) {
+            float shadow = Shadow();
+            light *= shadow;
+            spec *= shadow;
         }
+        diffuse += light;
+        specular += spec;
     }
     vec3 color = base.rgb * diffuse + specular + uEmissive;
     if (uFogMode != 0) {

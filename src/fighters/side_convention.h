@@ -1,4 +1,4 @@
-// FighterSide: the fixed facts in which the local fighter and the opponent differ for movement.
+// SideConvention: the fixed facts in which the local fighter and the opponent differ for movement.
 // The opponent's template is the mirror image of the local fighter's (so the sign of scale z that
 // faces +x is opposite), each side switches its own two collision-layer pairs when it passes through
 // the other, and online each side hears its body's contacts on a different phone.
@@ -7,7 +7,7 @@
 
 namespace kestrune {
 
-struct FighterSide {
+struct SideConvention {
     float scaleZFacingPlusX;     // the sign of local scale z while the fighter faces +x
     int collisionPairs[2][2];    // the layer pairs SetLayerCollisionPlayerEnemy switches
     bool hearsContactsWhenOwned; // online: true on the owning phone, false on the remote copy
@@ -15,7 +15,7 @@ struct FighterSide {
 
 // Layers: 9 the local fighter's attack box, 10 its body, 11 the opponent's attack box, 12 the
 // opponent's body, damage box and defender box.
-inline constexpr FighterSide kLocalSide{+1.0f, {{10, 12}, {10, 11}}, true};
-inline constexpr FighterSide kOpponentSide{-1.0f, {{10, 12}, {9, 12}}, false};
+inline constexpr SideConvention kLocalSide{+1.0f, {{10, 12}, {10, 11}}, true};
+inline constexpr SideConvention kOpponentSide{-1.0f, {{10, 12}, {9, 12}}, false};
 
 }  // namespace kestrune
