@@ -6,6 +6,8 @@
 // Usage: bench_render [FRAMES]   (default 600)
 #include <SDL.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,15 @@ using namespace kestrune;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the whole process (every llvmpipe thread included), in milliseconds: steadier than
+// the wall clock on a machine that is busy with other work.
+double ProcessCpuMs() {
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+}
 
 MeshRenderer& Part(World& w, GameObject* parent, const MeshPtr& mesh, Vector3 at, Color c) {
     GameObject& o = w.CreateObject("Part", parent);
@@ -162,6 +173,7 @@ void BuildFight(World& w) {
 struct Result {
     std::string name;
     double msPerFrame = 0;
+    double cpuMsPerFrame = 0;
     double gpuMs = 0;
     int meshes = 0, postPasses = 0, uiItems = 0;
 };
@@ -176,6 +188,7 @@ Result Run(GameWindow& window, World& world, const std::string& name, int frames
     double gpuSum = 0;
     int gpuCount = 0;
     Clock::time_point start = Clock::now();
+    double cpuStart = ProcessCpuMs();
     for (int i = 0; i < frames; ++i) {
         window.PumpEvents(world);
         world.Step(1.0f / 60);
@@ -191,6 +204,7 @@ Result Run(GameWindow& window, World& world, const std::string& name, int frames
     Result r;
     r.name = name;
     r.msPerFrame = ms / frames;
+    r.cpuMsPerFrame = (ProcessCpuMs() - cpuStart) / frames;
     r.gpuMs = gpuCount ? gpuSum / gpuCount : 0;
     r.meshes = window.lastFrame().meshesDrawn;
     r.postPasses = window.lastFrame().postPasses;
@@ -259,11 +273,11 @@ int main(int argc, char** argv) {
     const double empty = results[0].msPerFrame, off = results[1].msPerFrame;
     std::printf("%d frames of %d x %d per case (%s)\n", frames, window->drawableWidth(), window->drawableHeight(),
                 display.started() ? "private Xvfb" : "DISPLAY");
-    std::printf("%-24s %10s %10s %8s %8s %6s %8s %8s\n", "case", "ms/frame", "gpu ms", "meshes", "passes", "ui",
-                "x empty", "x off");
+    std::printf("%-24s %10s %10s %10s %7s %7s %5s %8s %8s\n", "case", "ms/frame", "gpu ms", "cpu ms", "meshes",
+                "passes", "ui", "x empty", "x off");
     for (const Result& r : results)
-        std::printf("%-24s %10.2f %10.2f %8d %8d %6d %8.2f %8.2f\n", r.name.c_str(), r.msPerFrame, r.gpuMs, r.meshes,
-                    r.postPasses, r.uiItems, r.msPerFrame / empty, r.msPerFrame / off);
+        std::printf("%-24s %10.2f %10.2f %10.2f %7d %7d %5d %8.2f %8.2f\n", r.name.c_str(), r.msPerFrame, r.gpuMs,
+                    r.cpuMsPerFrame, r.meshes, r.postPasses, r.uiItems, r.msPerFrame / empty, r.msPerFrame / off);
     const char* keys[] = {"empty_frame", "all_off", "colour_grading", "dof_2x", "all_five_2x"};
     for (size_t i = 0; i < results.size(); ++i) std::printf("%s_ms_per_frame: %.3f ms\n", keys[i], results[i].msPerFrame);
     std::printf("all_off_vs_empty: %.2f x\n", off / empty);

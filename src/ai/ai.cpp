@@ -103,7 +103,7 @@ void AI::ApplyLevelTable() {
 void AI::Start() {
     enemy = GetComponent<Enemy>();
     if (!enemy) world().log.Error("AI on \"" + gameObject().name + "\" has no Enemy beside it");
-    if (GameManager* gm = GameManager::Instance()) player = gm->player;
+    if (GameManager* gm = world().GetInstance<GameManager>()) player = gm->player;
     maxTimeTanCong = world().random.Range(0.1f, 0.5f);
     maxTimePhongThu = world().random.Range(0.3f, 0.9f);
     ApplyLevelTable();
@@ -123,7 +123,7 @@ void AI::ResetAttackTriggers() {
 }
 
 void AI::Update() {
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = world().GetInstance<GameManager>();
     if (!gm) return;
     if (CameraFollow* camera = gm->FightCamera(); camera && camera->isReadyCamera) return;
     if (gm->statusGame == StatusGame::End) {

@@ -64,8 +64,10 @@ LocalPilot::LocalPilot(int level, uint64_t seed) : level_(level < 1 ? 1 : level 
 }
 
 void LocalPilot::BeforeFrame(World& world) {
+    // Between frames no World is being stepped; the handlers this calls look for the current one.
+    World::Scope scope(world);
     ReleaseTappedKeys(world);
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = world.GetInstance<GameManager>();
     if (!match_ || match_.Get() != gm) {
         // A new round: the last scene's controls are gone with it; only held keys need letting go.
         if (heldViaKeys_ && heldSign_ != 0) HoldKey(world, heldSign_ > 0 ? KeyCode::D : KeyCode::A, false);
@@ -241,8 +243,7 @@ void LocalPilot::Hold(World& world, Side side) {
 }
 
 bool LocalPilot::PressArrow(World& world, int arrowSign, bool down) {
-    (void)world;
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = world.GetInstance<GameManager>();
     GameObject* dpad = gm ? gm->dpadGO.Get() : nullptr;
     size_t child = arrowSign > 0 ? 3 : 2;  // the pad's children: up, down, left, right
     if (!dpad || dpad->childCount() <= child) return false;
@@ -254,8 +255,7 @@ bool LocalPilot::PressArrow(World& world, int arrowSign, bool down) {
 }
 
 void LocalPilot::ClickButton(World& world, int type) {
-    (void)world;
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = world.GetInstance<GameManager>();
     if (!gm) return;
     Button* buttons[5] = {gm->combo1.Get(), gm->combo2.Get(), gm->heavyAttack.Get(), gm->attackSkill.Get(),
                           gm->defenseSkill.Get()};

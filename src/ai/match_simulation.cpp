@@ -152,7 +152,7 @@ bool SimulateMatch(World& world, const SimulationOptions& options, int index, Ma
         pilot.BeforeFrame(world);
         world.Step(kFrame);
         ++out.frames;
-        GameManager* gm = world.activeSceneName() == kFightScene ? GameManager::Instance() : nullptr;
+        GameManager* gm = world.activeSceneName() == kFightScene ? world.GetInstance<GameManager>() : nullptr;
         if (gm && !watch.Watching(gm)) {
             if (watch.active()) out.rounds.push_back(watch.Finish(world));
             if (!gm->player || !gm->enemy) {

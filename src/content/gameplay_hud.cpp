@@ -76,7 +76,8 @@ Side BuildSide(World& w, GameObject& hud, bool left, const std::string& name) {
     }
 
     // The combo counter: child 0 its label, child 1 the number.
-    GameObject& count = MakeRect(w, hud, std::string("CountHit") + tag, {anchor, pivot, {s * 80, -205}, {320, 150}});
+    // Below the Training overlay and above the direction pad, clear of the fighters.
+    GameObject& count = MakeRect(w, hud, std::string("CountHit") + tag, {anchor, pivot, {s * 80, -430}, {320, 150}});
     TextAnchor align = left ? TextAnchor::MiddleLeft : TextAnchor::MiddleRight;
     MakeText(w, count, "Label", {kTop, {0.5f, 1}, {}, {320, 44}}, "HITS",
              TextStyle{38, TextFont::Display, FontStyle::Bold, align, Rgba(255, 220, 120)});

@@ -93,11 +93,11 @@ void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vec
 }
 
 void BuildTutorial(World& w, GameObject& canvas, GameManager& gm, const std::vector<CharacterSheet>& sheets) {
-    // Left of the fighters, between the combo counter and the direction pad.
-    const Vector2 size{720, 236};
-    GameObject& tutorial = MakeRect(w, canvas, "Tutorial", {kLeft, {0, 0.5f}, {40, 60}, size});
+    // Top left, under the name label and clear of the local fighter.
+    const Vector2 size{560, 205};
+    GameObject& tutorial = MakeRect(w, canvas, "Tutorial", {kTopLeft, {0, 1}, {40, -205}, size});
     TextStyle style = kLine;
-    style.fontSize = 26;
+    style.fontSize = 22;
     for (size_t i = 0; i < sheets.size(); ++i) {
         const CharacterSheet& sheet = sheets[i];
         Image& page = MakeImage(w, tutorial, "Tutorial" + std::to_string(i), {kCenter, kCenter, {}, size},
@@ -105,12 +105,12 @@ void BuildTutorial(World& w, GameObject& canvas, GameManager& gm, const std::vec
         std::vector<std::vector<int>> chains = MoveChains(sheet.combos, 1);
         std::vector<std::string> lines = {
             "TRAINING: " + sheet.name,
-            "< >: run or walk back; tap twice: evade or step back",
+            "< >: run, walk back; tap twice: evade, step back",
             "Hold away from a threat to guard",
             "Try: " + (chains.empty() ? std::string("COMBO 1") : ButtonsOfChain(chains.front())),
             "Full mana: SKILL.  Half mana: DEFENSE.",
         };
-        WriteLines(w, page.gameObject(), lines, -18, 680, 40, style);
+        WriteLines(w, page.gameObject(), lines, -12, 520, 37, style);
         page.gameObject().SetActive(false);
     }
     tutorial.SetActive(false);

@@ -19,14 +19,10 @@ namespace {
 
 constexpr int kEloGain = 15;
 
-bool IsOnline() {
-    GameManager* gm = GameManager::Instance();
-    return gm && gm->statusNetwork == StatusNetwork::Online;
-}
-
 // Offline the opponent hears its contacts; online only the copy of the other player's fighter does.
 bool HearsContacts(const Enemy& e) {
-    if (!IsOnline()) return true;
+    GameManager* gm = e.world().GetInstance<GameManager>();
+    if (!gm || gm->statusNetwork != StatusNetwork::Online) return true;
     return e.typeController == TypeController::Enemy && !(e.networkView && e.networkView->isMine);
 }
 
@@ -50,7 +46,7 @@ void Enemy::HandleDefenseSkill(int type) {
 
 void Enemy::FixedUpdate() {
     if (typeController != TypeController::Enemy) return;
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = world().GetInstance<GameManager>();
     StatusCharacter* stats = statusCharacter.Get();
     if (!gm || !stats) return;
     Fighter* attacker = hits::OpponentOf(*this);

@@ -94,7 +94,7 @@ void Enemy::ResetAttackTriggers() {
 }
 
 void Enemy::Update() {
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = world().GetInstance<GameManager>();
     if (!gm) return;
     bool online = gm->statusNetwork == StatusNetwork::Online;
     if (online && gm->statusGame != StatusGame::Playing) return;

@@ -63,6 +63,9 @@ void AddCapped(float& value, float amount, float cap) {
 
 float FixedStep(const Fighter& f) { return f.world().time.fixedDeltaTime; }
 
+// The match controller of the fighter's own World, whichever World is being stepped.
+GameManager* MatchOf(const Fighter& f) { return f.world().GetInstance<GameManager>(); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- animation events
@@ -109,7 +112,7 @@ void Fighter::PlayHitSound() {
 namespace hits {
 
 Fighter* OpponentOf(const Fighter& fighter) {
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = MatchOf(fighter);
     if (!gm) return nullptr;
     if (fighter.typeController == TypeController::Player) return gm->enemy.Get();
     return gm->player.Get();
@@ -150,7 +153,7 @@ void PlayReaction(Fighter& fighter, Collider& other, bool isWeapon) {
 // ---------------------------------------------------------------- the hit start
 
 void BeginHitStart(Fighter& victim, Fighter& attacker, GameObject* counter, Text* counterText) {
-    if (GameManager* gm = GameManager::Instance()) SetFieldOfView(*gm, kHitFieldOfView);
+    if (GameManager* gm = MatchOf(victim)) SetFieldOfView(*gm, kHitFieldOfView);
     if (victim.rigidbody) victim.rigidbody->SetVelocity(Vector3::Zero());
 
     if (attacker.extraForce <= 10 && victim.idHit != 0) attacker.extraForce += 2;
@@ -209,7 +212,7 @@ void ShakeDuringHitStop(Fighter& victim) {
 void EndHit(Fighter& victim, Fighter* attacker) {
     SetAnimatorSpeed(&victim, 1);
     SetAnimatorSpeed(attacker, 1);
-    if (GameManager* gm = GameManager::Instance()) {
+    if (GameManager* gm = MatchOf(victim)) {
         SetFieldOfView(*gm, kNormalFieldOfView);
         UseStageLook(*gm);
     }
@@ -237,7 +240,7 @@ void StartDeath(Fighter& victim, Fighter* attacker, const char* winnerScoreKey) 
     SetAnimatorSpeed(&victim, 1);
     SetAnimatorSpeed(attacker, 1);
     if (victim.animator) victim.animator->Play("Die");
-    if (GameManager* gm = GameManager::Instance()) {
+    if (GameManager* gm = MatchOf(victim)) {
         gm->statusGame = StatusGame::End;
         gm->isHandleEnd = false;
         // Both fighters may fall in the same fight: the round is counted once.
@@ -254,7 +257,7 @@ void StartDeath(Fighter& victim, Fighter* attacker, const char* winnerScoreKey) 
 
 void StartDeathSlowMotion(Fighter& victim, int eloChange) {
     if (!victim.onceTimeHit3 || !InState(victim, "Die")) return;
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = MatchOf(victim);
     if (gm) SetFieldOfView(*gm, kDeathFieldOfView);
     victim.world().time.timeScale = kDeathTimeScale;
     victim.isStartHandleDie = true;
@@ -273,7 +276,7 @@ void ShowResultTitle(Fighter& victim, const char* title) {
     if (!victim.isStartHandleDie) return;
     victim.timeDie += FixedStep(victim);
     if (victim.timeDie < kResultDelay) return;
-    if (GameManager* gm = GameManager::Instance()) {
+    if (GameManager* gm = MatchOf(victim)) {
         if (gm->eloGO) gm->eloGO->SetActive(true);
         if (gm->titleGO) gm->titleGO->SetActive(true);
         if (gm->titleText) gm->titleText->text = title;

@@ -20,7 +20,7 @@ constexpr int kEloLoss = -7;
 
 // The copy of this fighter on the other phone ignores contacts: the owning phone decides its hits.
 bool HearsContacts(const Player& p) {
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = p.world().GetInstance<GameManager>();
     bool online = gm && gm->statusNetwork == StatusNetwork::Online;
     return !online || (p.networkView && p.networkView->isMine);
 }
@@ -45,7 +45,7 @@ void Player::HandleDefenseSkill(int type) {
 
 void Player::FixedUpdate() {
     if (typeController != TypeController::Player) return;
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = world().GetInstance<GameManager>();
     StatusCharacter* stats = statusCharacter.Get();
     if (!gm || !stats) return;
     Fighter* attacker = hits::OpponentOf(*this);

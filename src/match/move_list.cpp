@@ -67,9 +67,14 @@ std::string DescribeChain(const std::vector<int>& chain) {
 
 std::string ButtonsOfChain(const std::vector<int>& chain) {
     std::string line;
-    for (size_t i = 0; i < chain.size(); ++i) {
+    for (size_t i = 0; i < chain.size();) {
+        // A button pressed several times running reads once with its count.
+        size_t same = i + 1;
+        while (same < chain.size() && ButtonForAction(chain[same]) == std::string(ButtonForAction(chain[i]))) ++same;
         if (i) line += " > ";
         line += ButtonForAction(chain[i]);
+        if (same - i > 1) line += " x" + std::to_string(same - i);
+        i = same;
     }
     return line;
 }

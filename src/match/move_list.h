@@ -21,7 +21,7 @@ std::vector<std::vector<int>> MoveChains(const std::array<std::vector<int>, 10>&
                                          size_t maxLength = 5);
 // "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Skill (SKILL)".
 std::string DescribeChain(const std::vector<int>& chain);
-// Only the buttons: "COMBO 1 > COMBO 1 > SKILL".
+// Only the buttons, repeats counted: "COMBO 1 x2 > HEAVY > SKILL".
 std::string ButtonsOfChain(const std::vector<int>& chain);
 // DescribeChain of every MoveChains entry.
 std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& lists, size_t maxChains = 8,

@@ -1,6 +1,6 @@
-// What the multiplayer client tells behaviours: a behaviour that also derives from
-// NetworkCallbacks hears every service event, on the main thread during the frame's Poll, while it
-// is enabled and its object active, in the order the behaviours were created.
+// What the multiplayer client tells behaviours: a behaviour that also derives from NetworkCallbacks
+// hears every service event during the frame's Poll, on the main thread, while it is enabled and
+// its object active; objects in creation order, then their components in order.
 // Header only. Depends on network_state.h.
 #pragma once
 

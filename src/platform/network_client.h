@@ -25,9 +25,7 @@ class Client;
 struct Event;
 }  // namespace rooms
 
-class Behaviour;
 class GameObject;
-class NetworkCallbacks;
 class NetworkRelayFinder;
 class World;
 
@@ -47,7 +45,8 @@ public:
     // cannot even start (already connecting, a version the service would refuse).
     bool ConnectUsingSettings(const std::string& gameVersion);
     bool Connect();
-    // Leaves at once; OnDisconnected(ClientDisconnect) follows at the next Poll.
+    // Leaves at once; OnDisconnected(ClientDisconnect) follows at the next Poll (OnFailedToConnect
+    // while still connecting). Copies of other players' objects go; this client's own stay.
     void Disconnect();
     bool IsConnected() const;  // in the service, in a room or not
     bool InRoom() const;

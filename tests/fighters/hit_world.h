@@ -105,6 +105,8 @@ public:
         WorldSettings settings;
         settings.echoLog = false;
         world = std::make_unique<World>(Prefs::InMemory(), settings);
+        // The tests call notices and events between frames, as the engine would during one.
+        scope = std::make_unique<World::Scope>(*world);
         AnimatorControllerLibrary library;
         bool loaded = library.LoadText("hitGraph", kHitGraph, "test graph") &&
                       library.LoadText("hitOpponentGraph", kHitOpponentGraph, "test opponent graph") &&
@@ -156,10 +158,12 @@ public:
     void HoldOpening() {
         if (GameManager* g = world->GetInstance<GameManager>()) g->timeStart = -1000;
     }
-    // The clock at "FIGHT!!!" on the next frame: input and the computer opponent go.
+    // "FIGHT!!!" on the next frame (input and the computer opponent go), then the announcements
+    // are over, so nothing writes the match state again.
     void ReleaseFight() {
         gm().timeStart = 4.2f;
         Frames(1);
+        gm().timeStart = 10;
     }
 
     // A volume with `tag` away from the fighters, handed to their trigger notices by the tests.
@@ -173,6 +177,7 @@ public:
     }
 
     std::unique_ptr<World> world;
+    std::unique_ptr<World::Scope> scope;
 
 private:
     std::string RegisterFighter(bool local) {

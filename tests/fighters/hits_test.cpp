@@ -93,6 +93,7 @@ TEST(Hits, ManaForBothSidesAndHitStopThenKnockBack) {
 
     // Mana stops at the top; a Skill's hits earn its attacker nothing.
     h.stats(p).currentMana = 99;
+    e.animator->Play("Skill");
     e.isInscreaseMana = false;
     p.OnTriggerEnter(h.Volume("BoxDamagedEnemy"));
     h.Frames(2);

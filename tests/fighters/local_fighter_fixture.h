@@ -96,6 +96,8 @@ public:
         WorldSettings settings;
         settings.echoLog = false;
         world = std::make_unique<World>(Prefs::InMemory(), settings);
+        // Calls between frames (clicks, operations) find this World's controllers, as inside a frame.
+        scope_ = std::make_unique<World::Scope>(*world);
         AnimatorControllerLibrary library;
         bool loaded = library.LoadText("fight", kFightGraph, "test graph") &&
                       library.LoadText("fightClips", kFightClips, "test clips");
@@ -135,7 +137,9 @@ public:
         EXPECT_NE(player, nullptr);
         EXPECT_NE(enemy, nullptr);
         Frames(1);
-        if (!keepOpening) ReleaseOpening();
+        if (keepOpening) return;
+        ReleaseOpening();
+        Frames(1);  // the attack panel is shown again
     }
 
     // What the match controller does at "FIGHT!!!", without waiting 4.1 s for it.
@@ -222,6 +226,7 @@ private:
 
     std::shared_ptr<const AnimatorController> graph_;
     std::shared_ptr<const ClipSet> clips_;
+    std::unique_ptr<World::Scope> scope_;
 };
 
 }  // namespace kestrune::test

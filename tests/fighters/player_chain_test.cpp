@@ -134,7 +134,9 @@ TEST(PlayerChain, PruningKeepsTheFollowUpAndDropsTheAttacksOwnRequest) {
     EXPECT_FALSE(f.Param("Attack1"));
     EXPECT_FALSE(f.Param("Attack5"));
     EXPECT_TRUE(f.Param("Attack2"));
-    EXPECT_EQ(f.player->timeAttack1, 0) << "the clock stops with the attack's own request";
+    float stopped = f.player->timeAttack1;
+    f.Frames(3);
+    EXPECT_EQ(f.player->timeAttack1, stopped) << "the clock stops with the attack's own request";
 }
 
 TEST(PlayerChain, AttackReachedWithItsRequestClearedIsNeverPruned) {

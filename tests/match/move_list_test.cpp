@@ -33,6 +33,7 @@ TEST(MoveList, LimitsAndEmptyLists) {
     lists[4] = {1};
     EXPECT_EQ(MoveListLines(lists, 1, 3).front(), "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack3 (COMBO 1)");
     EXPECT_EQ(ButtonsOfChain({1, 5, 9, 10}), "COMBO 1 > COMBO 2 > HEAVY > SKILL");
+    EXPECT_EQ(ButtonsOfChain({1, 2, 4, 6, 7, 10}), "COMBO 1 x3 > COMBO 2 x2 > SKILL");
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ float Shadow() {
 }
 
 void main() {
+    if (uUnlit >= 0) { fragColor = uBaseColor * vColor; return; }
     vec4 base = uBaseColor * vColor;
     if (uHasTexture != 0) base *= texture(uTexture, vUv);
     if (uUnlit != 0) {

@@ -1,0 +1,138 @@
+// The local fighter with the shipped content in the real "Gameplay" scene (Training, so the opponent
+// stands): it runs and walks back from the arrow keys, evades with a double tap, guards with Z, and
+// every character's combo button walks a chain of several attacks of its follow-up lists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "content/content.h"
+#include "content/content_loader.h"
+#include "content/game_registration.h"
+#include "fighters/player.h"
+#include "match/camera_follow.h"
+#include "match/game_manager.h"
+#include "platform/animator.h"
+#include "platform/event_system.h"
+#include "platform/world.h"
+
+namespace kestrune::test {
+namespace {
+
+std::shared_ptr<const Content> Shipped() {
+    static std::shared_ptr<const Content> content = [] {
+        auto c = std::make_shared<Content>();
+        std::string error;
+        if (!LoadContent(std::string(KESTRUNE_SOURCE_DIR) + "/data", *c, error)) {
+            ADD_FAILURE() << error;
+            return std::shared_ptr<Content>();
+        }
+        return c;
+    }();
+    return content;
+}
+
+struct ShippedFight {
+    explicit ShippedFight(int character) {
+        WorldSettings settings;
+        settings.echoLog = false;
+        world = std::make_unique<World>(Prefs::InMemory(), settings);
+        scope = std::make_unique<World::Scope>(*world);
+        TemplateOptions options;
+        options.visualModel = false;
+        RegisterGame(*world, Shipped(), options);
+        world->prefs.SetString("ModeGame", "Training");
+        world->prefs.SetInt("MainIDSkin", character);
+        world->prefs.SetInt("Enemy", (character + 5) % 16);
+        world->LoadSceneNow("Gameplay");
+        gm = world->GetInstance<GameManager>();
+        // Through the announcements, as a player would wait for "FIGHT!!!".
+        for (int i = 0; i < 600 && gm && gm->FightCamera() && gm->FightCamera()->isReadyCamera; ++i) Frame();
+        player = gm ? gm->player.Get() : nullptr;
+    }
+    void Frame() { world->Step(1.0f / 60.0f); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    std::string State() const { return player->animator->GetCurrentStateInfo(0).name; }
+    void Key(KeyCode k, bool down) { world->input.QueueKey(k, down); }
+
+    std::unique_ptr<World> world;
+    std::unique_ptr<World::Scope> scope;
+    GameManager* gm = nullptr;
+    Player* player = nullptr;
+};
+
+TEST(ShippedLocalFighter, MovesEvadesAndGuardsFromTheKeys) {
+    ShippedFight f(0);
+    ASSERT_NE(f.player, nullptr);
+    ASSERT_FALSE(f.gm->FightCamera()->isReadyCamera);
+    float start = f.player->transform().position().x;
+    ASSERT_EQ(f.player->direction, 1) << "the local fighter starts on the left";
+
+    f.Key(KeyCode::RightArrow, true);
+    std::set<std::string> seen;
+    for (int i = 0; i < 20; ++i) {
+        f.Frame();
+        seen.insert(f.State());
+    }
+    f.Key(KeyCode::RightArrow, false);
+    EXPECT_TRUE(seen.count("Run"));
+    EXPECT_GT(f.player->transform().position().x, start);
+    f.Frames(60);
+
+    float before = f.player->transform().position().x;
+    f.Key(KeyCode::A, true);
+    f.Frames(40);
+    f.Key(KeyCode::A, false);
+    EXPECT_LT(f.player->transform().position().x, before) << "A walks back";
+    f.Frames(60);
+
+    // A double tap toward the opponent.
+    seen.clear();
+    f.Key(KeyCode::RightArrow, true);
+    f.Frames(3);
+    f.Key(KeyCode::RightArrow, false);
+    f.Frames(3);
+    f.Key(KeyCode::RightArrow, true);
+    for (int i = 0; i < 10; ++i) {
+        f.Frame();
+        seen.insert(f.State());
+    }
+    f.Key(KeyCode::RightArrow, false);
+    EXPECT_TRUE(seen.count("Evade"));
+    f.Frames(90);
+
+    f.Key(KeyCode::Z, true);
+    f.Frames(10);
+    EXPECT_EQ(f.State(), "Gaurd");
+    f.Key(KeyCode::Z, false);
+    f.Frames(30);
+    EXPECT_NE(f.State(), "Gaurd");
+}
+
+TEST(ShippedLocalFighter, EveryCharactersComboButtonsWalkAChain) {
+    for (int character = 0; character < 16; ++character) {
+        SCOPED_TRACE("character " + std::to_string(character));
+        ShippedFight f(character);
+        ASSERT_NE(f.player, nullptr);
+        std::set<std::string> attacks;
+        for (const char* button : {"Combo1", "Combo2"}) {
+            GameObject* o = f.world->Find(button);
+            ASSERT_NE(o, nullptr);
+            for (int i = 0; i < 150; ++i) {
+                if (i % 6 == 0) f.world->events().Click(*o);
+                f.Frame();
+                std::string s = f.State();
+                if (s.rfind("Attack", 0) == 0) attacks.insert(s);
+            }
+            f.Frames(120);  // back to Idle, the chain over
+        }
+        EXPECT_GE(attacks.size(), 3u);
+        EXPECT_EQ(f.player->countAttack1 + f.player->countAttack5, 0) << "counters cleared in Idle";
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::test
