@@ -86,12 +86,13 @@ void BuildFight(World& w) {
     cam.AddComponent<Camera>().fieldOfView = 55;
     GameObject& sun = w.CreateObject("Sun");
     sun.transform().SetLocalEulerAngles({48, -35, 0});
-    sun.AddComponent<Light>().shadows = !getenv("NOSHADOW");
+    sun.AddComponent<Light>();
     w.graphics().renderSettings.fog = true;
 
     // The stage: 60 parts.
-    Part(w, nullptr, MakePlane(80, 80, 4), {}, {0.36f, 0.42f, 0.33f, 1});
-    Part(w, nullptr, MakeBox({16, 0.2f, 5}), {0, 0.1f, 0}, {0.58f, 0.52f, 0.46f, 1});
+    // The ground and the floor receive shadows but cast none, as a stage's floors are set up.
+    Part(w, nullptr, MakePlane(80, 80, 4), {}, {0.36f, 0.42f, 0.33f, 1}).castShadows = false;
+    Part(w, nullptr, MakeBox({16, 0.2f, 5}), {0, 0.1f, 0}, {0.58f, 0.52f, 0.46f, 1}).castShadows = false;
     MeshPtr pillar = MakeCylinder(0.3f, 3.2f, 20), cap = MakeBox({0.9f, 0.25f, 0.9f}), rock = MakeSphere(0.4f, 12, 8);
     for (int i = 0; i < 14; ++i) {
         float x = -8.5f + float(i) * 1.3f;
@@ -112,7 +113,6 @@ void BuildFight(World& w) {
 
     // The HUD: 40 elements (bars, marks, counters, labels, buttons).
     GameObject& canvas = w.CreateObject("Canvas");
-    if (getenv("NOUI")) canvas.SetActive(false);
     canvas.AddComponent<Canvas>();
     canvas.AddComponent<RectTransform>().Stretch();
     auto element = [&](Vector2 anchor, Vector2 pos, Vector2 size) -> GameObject& {

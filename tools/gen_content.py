@@ -610,7 +610,6 @@ def string_stats(c):
             return memo[key]
         w = SLOTS[attack]["weight"]
         L = clip_length(c, attack)
-        nxt = [n for n in lists[attack if attack != 10 else 9] if n != 10]
         picks = lists[attack if attack != 10 else 9]
         if depth >= 6 or not picks:
             follow = []
@@ -639,7 +638,6 @@ def string_stats(c):
                 total_w += w + sw
                 total_t += COMBO_EXIT[attack] * L + st
         memo[key] = (total_w / len(follow), total_t / len(follow))
-        del nxt
         return memo[key]
 
     picks = [n for n in lists[0] if n != 10]
@@ -847,7 +845,7 @@ def run_clip(stance, back=False):
 
 
 def guard_clip(stance):
-    g = pose(stance, armR=(-85, 0, -30), foreR=(-115, 0, 0), armL=(-85, 0, 30), foreL=(-115, 0, 0),
+    g = pose(stance, armR=(-45, 0, -25), foreR=(-100, 0, 0), armL=(-45, 0, 25), foreL=(-100, 0, 0),
              chest=(8, 10, 0), head=(12, 0, 0), legL=(-34, 0, -4), shinL=(44, 0, 0), legR=(24, 0, 4),
              shinR=(42, 0, 0))
     g2 = dict(g)
@@ -888,11 +886,9 @@ def shared_clips():
     base = dict(id="default", tempo=1.0, agility=1.0)
     clips["Evade"] = evade_clip(base, s)
     clips["Step Back"] = step_back_clip(base, s)
-    g = guard_clip(s)["bones"]
-    del g
-    guard = pose(s, armR=(-85, 0, -30), foreR=(-115, 0, 0), armL=(-85, 0, 30), foreL=(-115, 0, 0),
+    guard = pose(s, armR=(-45, 0, -25), foreR=(-100, 0, 0), armL=(-45, 0, 25), foreL=(-100, 0, 0),
                  chest=(8, 10, 0), head=(12, 0, 0))
-    recoil = pose(s, armR=(-75, 0, -30), foreR=(-120, 0, 0), armL=(-75, 0, 30), foreL=(-120, 0, 0),
+    recoil = pose(s, armR=(-35, 0, -25), foreR=(-110, 0, 0), armL=(-35, 0, 25), foreL=(-110, 0, 0),
                   chest=(-12, 10, 0), head=(-5, 0, 0))
     clips["Block"] = {"length": 0.35, "events": [ev(0.0, "Hit", int=1), ev(0.0, "PlayBlockSound")],
                       "windows": [], "bones": bone_tracks([(0.0, recoil), (0.5, guard), (1.0, guard)])}
@@ -1093,7 +1089,7 @@ def stages():
 
 
 SKILL_PROFILE = profile((1.0, 0.7), (0.5, 2.0), (0.6, 0.55, "#000000"),
-                        (1.25, 1.3, "#060008", "#ffffff", "#ffe8f0", "#e0c8ff"), (3.0, 1.6, 0.9))
+                        (1.25, 1.3, "#060008", "#ffffff", "#ffe8f0", "#e0c8ff"), (3.6, 0.9, 0.7))
 
 
 # ------------------------------------------------------------------------------------------------
@@ -1167,7 +1163,7 @@ def shared_file():
             "PositionThrowWeapon1": [0.6, 1.3, 0.0],
             "PositionThrowWeapon2": [0.5, 2.0, 0.0],
         },
-        "cinematicCamera": {"position": [2.0, 1.55, 3.1], "target": [0.9, 1.1, 0.0], "fieldOfView": 40},
+        "cinematicCamera": {"position": [1.6, 1.3, 3.4], "target": [0.7, 1.15, 0.0], "fieldOfView": 40},
         "start": {"local": {"position": [-3, 0, 0], "yaw": 90}, "opponent": {"position": [3, 0, 0], "yaw": -90}},
     }
 

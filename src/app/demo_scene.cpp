@@ -208,7 +208,7 @@ Text& Label(World& w, GameObject* parent, const char* name, const std::string& s
 Image& Bar(World& w, GameObject* parent, const char* name, Vector2 anchor, Vector2 pivot, Vector2 position,
            Color bottom, Color top, bool mirrored) {
     GameObject& frame = w.CreateObject(name, parent);
-    Rect(frame, anchor, pivot, position, {720, 44});
+    Rect(frame, anchor, pivot, position, {640, 44});
     Image& back = frame.AddComponent<Image>();
     back.color = {0.05f, 0.05f, 0.08f, 0.75f};
     back.cornerRadius = 22;
@@ -249,8 +249,9 @@ void BuildDemo(World& w) {
     light.shadowStrength = 0.75f;
 
     // The stage: a floor, a walkway, pillars and lamps, the props merged into one mesh.
-    Part(w, "Ground", nullptr, MakePlane(80, 80, 4), {0, 0, 0}, {0.36f, 0.42f, 0.33f, 1}, {}, 0.05f);
-    Part(w, "Floor", nullptr, MakeBox({16, 0.2f, 5}), {0, 0.1f, 0}, {0.58f, 0.52f, 0.46f, 1}, {}, 0.25f);
+    // The ground and the floor take shadows but cast none (nothing lies below them).
+    Part(w, "Ground", nullptr, MakePlane(80, 80, 4), {0, 0, 0}, {0.36f, 0.42f, 0.33f, 1}, {}, 0.05f).castShadows = false;
+    Part(w, "Floor", nullptr, MakeBox({16, 0.2f, 5}), {0, 0.1f, 0}, {0.58f, 0.52f, 0.46f, 1}, {}, 0.25f).castShadows = false;
     std::vector<MeshPart> props;
     MeshPtr pillar = MakeCylinder(0.3f, 3.2f, 20), cap = MakeBox({0.9f, 0.25f, 0.9f});
     for (int i = -3; i <= 3; ++i) {

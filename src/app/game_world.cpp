@@ -2,6 +2,7 @@
 #include "app/game_world.h"
 
 #include "platform/data_paths.h"
+#include "platform/network_client.h"
 #include "platform/world.h"
 
 namespace kestrune {
@@ -24,6 +25,7 @@ std::unique_ptr<World> MakeGameWorld(const AppOptions& options, bool headless, s
         world->prefs = Prefs::Open(prefsPath, world->log);
         world->prefs.AttachLog(world->log);
     }
+    world->network().settings.serverAddress = options.server;
     return world;
 }
 

@@ -63,7 +63,8 @@ GameObject& BuildPausePanel(World& w, GameObject& canvas, GameManager& gm) {
 
 void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vector<CharacterSheet>& sheets) {
     GameObject& panel = Dimmer(w, canvas, "CommandListPanel");
-    Image& window = MakeImage(w, panel, "Window", {kCenter, kCenter, {}, {1500, 880}}, kWindow, 28);
+    // Opaque: it opens over the pause panel.
+    Image& window = MakeImage(w, panel, "Window", {kCenter, kCenter, {}, {1500, 880}}, Rgba(26, 30, 46), 28);
     MakeText(w, window.gameObject(), "Heading", {kTop, {0.5f, 1}, {0, -30}, {1400, 80}}, "MOVE LIST", kHeading);
     gm.listCommandList.clear();
     for (size_t i = 0; i < sheets.size(); ++i) {

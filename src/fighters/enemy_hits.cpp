@@ -12,6 +12,7 @@
 #include "platform/collider.h"
 #include "platform/game_object.h"
 #include "platform/text.h"
+#include "platform/world.h"
 
 namespace kestrune {
 

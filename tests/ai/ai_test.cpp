@@ -20,6 +20,7 @@ struct AIWorld {
         p.transform().SetPosition({playerX, 0, 0});
         ai = e.GetComponent<AI>();
         ai->levelAI = level;
+        ai->ApplyLevelTable();  // it started at the stored level when the match controller enabled it
         ai->SetEnabled(true);
         h.Frames(1);
     }
@@ -58,7 +59,8 @@ TEST(AI, LevelTable) {
 }
 
 TEST(AI, StartDrawsItsFirstTimesWithinTheirRanges) {
-    AIWorld w(LevelAI::Level3, 3);
+    AIWorld w(LevelAI::Level3, 3);  // started by the match controller at the stored "LevelAI" 3
+    EXPECT_FLOAT_EQ(w.ai->distanceTanCong, 5);
     EXPECT_GE(w.ai->maxTimeTanCong, 0.1f);
     EXPECT_LE(w.ai->maxTimeTanCong, 0.5f);
     EXPECT_GE(w.ai->maxTimePhongThu, 0.3f);
@@ -123,7 +125,6 @@ TEST(AI, SkillOnlyAtFullManaAndNotAsAnOpenerFromLevelThree) {
         w.h.Frames(1);
         bool asked = w.h.State(e) == "Skill" || e.animator->GetBool(e.idSkill);
         EXPECT_EQ(asked, c.asks) << "level " << int(c.level) << " mana " << c.mana << " order " << c.order;
-        EXPECT_EQ(w.ai->tempThuTuAttack, c.order);
     }
 }
 

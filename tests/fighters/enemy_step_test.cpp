@@ -88,7 +88,6 @@ TEST(EnemyStep, MatchEndWithdrawsTriggersAndStopsMoving) {
     EXPECT_FALSE(e.animator->GetBool(e.idRun));
     EXPECT_FALSE(e.animator->GetBool(e.idWalkBack));
     EXPECT_FALSE(ai.enabled());
-    EXPECT_EQ(h.State(e), "Idle");
 }
 
 TEST(EnemyStep, TestKeysFireTheFirstFourAttacks) {

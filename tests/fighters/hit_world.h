@@ -2,7 +2,7 @@
 // controller, HUD and camera over small fighter templates with known clips (light reactions 0.4 s
 // with their Hit(0) at the start, Block 0.35 s with Hit(1), a 1 s knockdown, the defense skill's
 // two events, a 1.6 s Die) and no floor or gravity, so every number a test reads is known.
-// The announcements are held back unless a test releases the fight.
+// The announcements are held back unless a test releases the fight; the computer opponent is off.
 #pragma once
 
 #include <memory>
@@ -50,6 +50,13 @@ inline const char* kHitGraph = R"({
     {"from": "Idle", "to": "Skill", "conditions": [{"parameter": "Skill", "is": true}]},
     {"from": "Idle", "to": "Attack1", "conditions": [{"parameter": "Attack1", "is": true}]},
     {"from": "Idle", "to": "Attack2", "conditions": [{"parameter": "Attack2", "is": true}]},
+    {"from": "Idle", "to": "Attack3", "conditions": [{"parameter": "Attack3", "is": true}]},
+    {"from": "Idle", "to": "Attack4", "conditions": [{"parameter": "Attack4", "is": true}]},
+    {"from": "Idle", "to": "Attack5", "conditions": [{"parameter": "Attack5", "is": true}]},
+    {"from": "Idle", "to": "Attack6", "conditions": [{"parameter": "Attack6", "is": true}]},
+    {"from": "Idle", "to": "Attack7", "conditions": [{"parameter": "Attack7", "is": true}]},
+    {"from": "Idle", "to": "Attack8", "conditions": [{"parameter": "Attack8", "is": true}]},
+    {"from": "Idle", "to": "Attack9", "conditions": [{"parameter": "Attack9", "is": true}]},
     {"from": "Idle", "to": "Evade", "conditions": [{"parameter": "Evade", "is": true}]},
     {"from": "Idle", "to": "Step Back", "conditions": [{"parameter": "Step Back", "is": true}]},
     {"from": "Idle", "to": "DefenseSkill", "conditions": [{"parameter": "DefenseSkill", "is": true}]},
@@ -141,6 +148,8 @@ public:
         world->LoadSceneNow("Gameplay");
         HoldOpening();
         Frames(1);
+        // The match controller switches the computer opponent on; the tests that want it say so.
+        if (AI* ai = enemy().GetComponent<AI>()) ai->SetEnabled(false);
     }
 
     GameManager& gm() const { return *world->GetInstance<GameManager>(); }

@@ -94,7 +94,7 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
         ao_.Set("uProjection", in.projection);
         ao_.Set("uInverseProjection", in.projection.Inverse());
         ao_.Set("uRadius", std::max(profile.ambientOcclusion.radius, 0.01f));
-        ao_.Set("uTargetSize", float(aoRaw_.width()), float(aoRaw_.height()));
+        ao_.Set("uFadeDistance", std::max(profile.ambientOcclusion.radius, 0.01f) * 60.0f);
         BindTexture(0, in.depth);
         triangle_.Draw();
         aoSmooth_.Bind();

@@ -11,7 +11,7 @@ uniform sampler2D uDepth;
 uniform mat4 uProjection;
 uniform mat4 uInverseProjection;
 uniform float uRadius;
-uniform vec2 uTargetSize;
+uniform float uFadeDistance;   // occlusion fades out towards this distance
 out vec4 fragColor;
 
 vec3 ViewPos(vec2 p) {
@@ -24,6 +24,9 @@ void main() {
     float depth = texture(uDepth, uv).r;
     if (depth >= 1.0) { fragColor = vec4(1.0); return; }
     vec3 p = ViewPos(uv);
+    // Far away a depth texel spans more than the sampling radius: no occlusion to find there.
+    float fade = 1.0 - smoothstep(0.5 * uFadeDistance, uFadeDistance, -p.z);
+    if (fade <= 0.0) { fragColor = vec4(1.0); return; }
     vec3 n = normalize(cross(dFdx(p), dFdy(p)));
     if (dot(n, p) > 0.0) n = -n;
     float angle = 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
@@ -42,9 +45,10 @@ void main() {
         if (sp.x < 0.0 || sp.x > 1.0 || sp.y < 0.0 || sp.y > 1.0) continue;
         float sceneZ = ViewPos(sp).z;
         float range = smoothstep(0.0, 1.0, uRadius / max(abs(p.z - sceneZ), 1e-4));
-        occlusion += (sceneZ >= s.z + 0.02 * uRadius ? 1.0 : 0.0) * range;
+        float bias = 0.02 * uRadius + 0.002 * -p.z;
+        occlusion += (sceneZ >= s.z + bias ? 1.0 : 0.0) * range;
     }
-    fragColor = vec4(vec3(1.0 - occlusion / 8.0), 1.0);
+    fragColor = vec4(vec3(1.0 - fade * occlusion / 8.0), 1.0);
 }
 )";
 

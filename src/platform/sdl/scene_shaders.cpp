@@ -56,14 +56,13 @@ uniform vec3 uFogParams;       // start, end, density
 out vec4 fragColor;
 
 float Shadow() {
-    vec3 p = vShadowPos.xyz / vShadowPos.w;
+    vec3 p = vShadowPos.xyz;  // an orthographic light: w is 1
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One bilinear comparison: a 2 x 2 texel soft edge.
     return mix(1.0, texture(uShadowMap, p), uShadowStrength);
 }
 
 void main() {
-    if (uUnlit >= 0) { fragColor = uBaseColor * vColor; return; }
     vec4 base = uBaseColor * vColor;
     if (uHasTexture != 0) base *= texture(uTexture, vUv);
     if (uUnlit != 0) {
@@ -71,26 +70,23 @@ void main() {
         return;
     }
     vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCameraPos - vWorldPos);
-    float exponent = mix(4.0, 96.0, uShininess);
     float specStrength = 0.6 * uShininess;
+    float exponent = mix(4.0, 96.0, uShininess);
+    vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 diffuse = uAmbient;
     vec3 specular = vec3(0.0);
-    // The first light may cast shadows; the others light without.
+    // Light 0 may cast shadows; the others light without. Shadow lookups only where lit.
     for (int i = 0; i < 4; ++i) {
         if (i >= uLightCount) break;
         vec3 l = -uLightDir[i];
-        float ndl = max(dot(n, l), 0.0);
-        vec3 h = normalize(l + v);
-        vec3 light = uLightColor[i] * ndl;
-        vec3 spec = uLightColor[i] * (pow(max(dot(n, h), 0.0), exponent) * specStrength * step(0.0, ndl - 1e-4));
-        if (i == 0 && uShadowLight == 0 && uReceiveShadows != 0) {
-            float shadow = Shadow();
-            light *= shadow;
-            spec *= shadow;
+        float ndl = dot(n, l);
+        if (ndl <= 0.0) continue;
+        float shadow = (i == 0 && uShadowLight == 0 && uReceiveShadows != 0) ? Shadow() : 1.0;
+        diffuse += uLightColor[i] * (ndl * shadow);
+        if (specStrength > 0.0) {
+            vec3 h = normalize(l + v);
+            specular += uLightColor[i] * (pow(max(dot(n, h), 0.0), exponent) * specStrength * shadow);
         }
-        diffuse += light;
-        specular += spec;
     }
     vec3 color = base.rgb * diffuse + specular + uEmissive;
     if (uFogMode != 0) {
