@@ -594,6 +594,12 @@ def openers(c):
 NEUTRAL_GAP = 0.9       # seconds between strings (approach, spacing, guard)
 BLOCKED_SHARE = 0.25    # share of hits that land on a guard
 
+# What the estimate misses (reach, push-back breaking a chain, trading hits), measured by playing
+# every pairing computer against computer: a character's target power is multiplied by its trim.
+# 1.0 until measured; the thrown weapons' flight is not in the fights yet, so the four throwers
+# keep 1.0 until it is.
+TRIM = {}
+
 
 def clip_length(c, slot):
     return round(SLOTS[slot]["length"] * c["tempo"], 3)
@@ -676,8 +682,9 @@ def level_once():
         defense = centre(DEFENSE_BANDS[d - 1])
         ehp = centre(HP_BANDS[h - 1]) / (1 - BLOCKED_SHARE * defense / 100.0)
         powers.append(centre(ATTACK_BANDS[a - 1]) * r["geometry"] * ehp)
-    target = sorted(powers)[len(powers) // 2]
+    median = sorted(powers)[len(powers) // 2]
     for r in rows:
+        target = median * TRIM.get(r["c"]["id"], 1.0)
         a, h, d = r["stars"]
         defense = round(centre(DEFENSE_BANDS[d - 1]))
         ehp_factor = 1.0 / (1 - BLOCKED_SHARE * defense / 100.0)
@@ -690,7 +697,6 @@ def level_once():
         hp = round(min(max(hp, hlo + 5), hhi - 5) / 5.0) * 5
         r.update(effective=eff, hp=hp, defense=defense)
         r["power"] = eff * r["geometry"] * hp * ehp_factor
-    for r in rows:
         r["ratio"] = r["power"] / target
     return rows
 

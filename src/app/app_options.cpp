@@ -48,6 +48,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
                 error = "--windowed takes WIDTHxHEIGHT, for example 1280x720";
                 return false;
             }
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--window") {
@@ -85,6 +87,8 @@ std::string AppUsage() {
            "  --data DIR           content folder (default: the game's data/)\n"
            "  --windowed WxH       window size (default 1280x720)\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
+           "  --scene NAME         the scene the window opens on (default Gameplay; Demo shows the\n"
+           "                       renderer's test stage)\n"
            "  --help               this text\n";
 }
 

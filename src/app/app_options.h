@@ -14,6 +14,7 @@ struct AppOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool window = false;     // scenario: run in a real window
+    std::string scene;       // the scene the window opens on
     bool help = false;
     std::string command;     // "", "scenario", "simulate"
     std::vector<std::string> arguments;  // what follows the command

@@ -1,6 +1,8 @@
 // Game session set-up.
 #include "app/game_world.h"
 
+#include "content/content_loader.h"
+#include "content/game_registration.h"
 #include "platform/data_paths.h"
 #include "platform/network_client.h"
 #include "platform/world.h"
@@ -13,7 +15,16 @@ static std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::unique_ptr<World> MakeGameWorld(const AppOptions& options, bool headless, std::string& /*error*/) {
+std::shared_ptr<const Content> LoadGameContent(const AppOptions& options, std::string& error) {
+    std::string dir;
+    if (!ResolveDataDir(options.dataDir, dir, error)) return nullptr;
+    auto content = std::make_shared<Content>();
+    if (!LoadContent(dir, *content, error)) return nullptr;
+    return content;
+}
+
+std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<const Content> content,
+                                     bool headless) {
     std::string prefsPath = options.prefsPath;
     if (prefsPath.empty() && !headless) prefsPath = UserDataDir() + "/prefs.sqlite3";
     WorldSettings settings;
@@ -26,6 +37,9 @@ std::unique_ptr<World> MakeGameWorld(const AppOptions& options, bool headless, s
         world->prefs.AttachLog(world->log);
     }
     world->network().settings.serverAddress = options.server;
+    TemplateOptions templates;
+    templates.visualModel = !headless;
+    RegisterGame(*world, std::move(content), templates);
     return world;
 }
 

@@ -1,5 +1,5 @@
-// Makes the World of one game session: preferences (file or in-memory), log file, content, and every
-// scene and template of the game registered.
+// Makes the World of one game session: preferences (file or in-memory), log file, the network
+// settings from the command line, and every type, template and scene of the game registered.
 #pragma once
 
 #include <memory>
@@ -10,8 +10,14 @@
 namespace kestrune {
 
 class World;
+struct Content;
 
-// Headless worlds (scenario, simulate) use an in-memory store unless --prefs names a file, and seed 1.
-std::unique_ptr<World> MakeGameWorld(const AppOptions& options, bool headless, std::string& error);
+// Loads and checks the content folder (--data, else the shipped one); null with one message.
+std::shared_ptr<const Content> LoadGameContent(const AppOptions& options, std::string& error);
+
+// Headless worlds (scenario, simulate) use an in-memory store unless --prefs names a file, seed 1,
+// and no visual models.
+std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<const Content> content,
+                                     bool headless);
 
 }  // namespace kestrune

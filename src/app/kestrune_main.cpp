@@ -5,13 +5,26 @@
 
 #include "app/app_options.h"
 #include "app/game_world.h"
+#include "app/demo_scene.h"
 #include "app/simulate_command.h"
+#include "content/content.h"
+#include "platform/sdl/game_window.h"
+#include "state/pref_keys.h"
 #include "platform/scenario_runner.h"
 #include "platform/world.h"
 
 using namespace kestrune;
 
 namespace {
+
+WindowOptions WindowOptionsFrom(const AppOptions& options) {
+    WindowOptions w;
+    w.width = options.width;
+    w.height = options.height;
+    w.fullscreen = options.fullscreen;
+    return w;
+}
+
 
 int RunScenarios(const AppOptions& options) {
     std::vector<std::string> files;
@@ -26,22 +39,62 @@ int RunScenarios(const AppOptions& options) {
         std::cerr << "kestrune scenario: name at least one scenario file\n";
         return 2;
     }
+    std::string error;
+    std::shared_ptr<const Content> content = LoadGameContent(options, error);
+    if (!content) {
+        std::cerr << "kestrune: " << error << "\n";
+        return 2;
+    }
+    std::unique_ptr<GameWindow> window;
+    if (options.window) {
+        window = GameWindow::Open(WindowOptionsFrom(options), error);
+        if (!window) {
+            std::cerr << "kestrune scenario --window: " << error << "\n";
+            return 2;
+        }
+    }
     int passed = 0, failed = 0;
     for (const std::string& file : files) {
         // Each file starts from a fresh phone: its own World, store and seed.
-        std::string error;
-        std::unique_ptr<World> world = MakeGameWorld(options, /*headless=*/true, error);
-        if (!world) {
-            std::cerr << "kestrune: " << error << "\n";
-            return 2;
-        }
+        std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/!options.window);
         ScenarioRunner runner(*world, std::cout);
+        if (window) {
+            runner.afterFrame = [&](World& w) {
+                window->PumpEvents(w);
+                window->Render(w);
+            };
+            runner.screenshot = [&](const std::string& path, std::string& why) {
+                return window->SaveScreenshot(path, why);
+            };
+        }
         runner.RunFile(file);
         passed += runner.passed();
         failed += runner.failed();
     }
     std::cout << passed << " passed, " << failed << " failed\n";
     return failed == 0 ? 0 : 1;
+}
+
+// The game in a window. Until the main menu is built the window opens on a match against the
+// computer (or on the scene named by --scene).
+int RunGame(const AppOptions& options) {
+    std::string error;
+    std::shared_ptr<const Content> content = LoadGameContent(options, error);
+    if (!content) {
+        std::cerr << "kestrune: " << error << "\n";
+        return 2;
+    }
+    std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/false);
+    RegisterDemoScene(*world);
+    std::string scene = options.scene.empty() ? "Gameplay" : options.scene;
+    if (!world->scenes.Find(scene)) {
+        std::cerr << "kestrune: no scene named \"" << scene << "\"\n";
+        return 2;
+    }
+    if (world->prefs.GetString(pref::kModeGame).empty()) world->prefs.SetString(pref::kModeGame, pref::kModeVersusComputer);
+    if (world->prefs.GetInt(pref::kLevelAI) == 0) world->prefs.SetInt(pref::kLevelAI, 3);
+    world->LoadSceneNow(scene);
+    return RunWindow(*world, WindowOptionsFrom(options));
 }
 
 }  // namespace
@@ -59,10 +112,7 @@ int main(int argc, char** argv) {
     }
     if (options.command == "scenario") return RunScenarios(options);
     if (options.command == "simulate") return RunSimulate(options);
-    if (options.command.empty()) {
-        std::cout << AppUsage();
-        return 0;
-    }
+    if (options.command.empty()) return RunGame(options);
     std::cerr << "kestrune: \"" << options.command << "\" is not available in this build yet\n";
     return 2;
 }

@@ -83,11 +83,12 @@ int RunSimulate(const AppOptions& options, std::ostream& out, std::ostream& err)
     // A simulation never touches the player's saved store: its scores and modes stay in memory.
     AppOptions session = options;
     session.prefsPath.clear();
-    std::unique_ptr<World> world = MakeGameWorld(session, /*headless=*/true, error);
-    if (!world) {
+    std::shared_ptr<const Content> content = LoadGameContent(session, error);
+    if (!content) {
         err << "kestrune simulate: " << error << "\n";
         return 2;
     }
+    std::unique_ptr<World> world = MakeGameWorld(session, content, /*headless=*/true);
     std::vector<MatchResult> results;
     for (int i = 0; i < args.matches; ++i) {
         MatchResult match;

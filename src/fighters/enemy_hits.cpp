@@ -27,13 +27,20 @@ bool HearsContacts(const Enemy& e) {
     return e.typeController == TypeController::Enemy && !(e.networkView && e.networkView->isMine);
 }
 
+bool IsStrike(const Collider& c) {
+    const std::string& tag = c.gameObject().tag;
+    return tag == "BoxDamagedPlayer" || tag == "ThrowWeaponPlayer";
+}
+
 }  // namespace
 
 void Enemy::OnTriggerEnter(Collider& other) {
-    if (!HearsContacts(*this)) return;
-    const std::string& tag = other.gameObject().tag;
-    if (tag == "BoxDamagedPlayer") hits::PlayReaction(*this, other, false);
-    else if (tag == "ThrowWeaponPlayer") hits::PlayReaction(*this, other, true);
+    if (!HearsContacts(*this) || !IsStrike(other) || !strikeContacts_.Enter(other)) return;
+    hits::PlayReaction(*this, other, other.gameObject().tag == "ThrowWeaponPlayer");
+}
+
+void Enemy::OnTriggerExit(Collider& other) {
+    if (IsStrike(other)) strikeContacts_.Exit(other);
 }
 
 void Enemy::OnTriggerStay(Collider& other) {

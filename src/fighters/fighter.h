@@ -10,6 +10,7 @@
 
 #include "fighters/fighter_enums.h"
 #include "fighters/side_convention.h"
+#include "fighters/strike_contacts.h"
 #include "fighters/fighter_types.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
@@ -162,6 +163,10 @@ public:
     void PlayHitSound();   // through the fight scene's sound player
 
 protected:
+    // ---- hits and damage: the opponent's strikes touching this fighter now (player_hits.cpp,
+    // enemy_hits.cpp) ----
+    StrikeContacts strikeContacts_;
+
     // ---- per-frame movement steps both controllers run, in this order (fighter_movement.cpp) ----
     // A new `direction` schedules a facing flip; true when it did.
     bool ScheduleSwapOnDirectionChange();

@@ -253,7 +253,7 @@ void Fighter::HandleDriftPin() {
         }
     } else {
         // Standing: the opponent's body cannot shove this fighter along the line.
-        (void)0;
+        transform().SetPosition(firstPosition);
     }
     const Fighter* opponent = hits::OpponentOf(*this);
     if (opponent && opponent->IsInState("Evade") && std::fabs(RootX() - positionEnemy.x) <= kEvadeReleaseDistance)

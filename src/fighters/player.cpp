@@ -41,7 +41,7 @@ void SetShown(GameObject& object, bool shown) {
 // Timing of the chain and of the one-shot requests, seconds.
 constexpr float kPruneAfter = 0.1f;       // follow-up pruning, and the Skill request's life
 constexpr float kDodgeRequestLife = 0.2f; // "Evade" / "Step Back"
-constexpr float kDoubleTapHold = 3.0f;    // a press held longer forgets the count
+constexpr float kDoubleTapHold = 0.3f;    // a press held longer forgets the count
 constexpr float kComboTimeOut = 2;
 constexpr float kGuardWithoutThreat = 1;
 constexpr float kSkillCost = 100;         // whatever the fighter's maxMana
@@ -430,7 +430,7 @@ void Player::WriteAttackRecord(int n, Fighter* opponent) {
     // Attack4 and the knockdown move keep the push (the knockdown event gives its own) and the mark.
     bool knockdownMove = (n == 7 && knockdownAtAttack == KnockdownAtAttack::Attack7) ||
                          (n == 8 && knockdownAtAttack == KnockdownAtAttack::Attack8);
-    if (knockdownMove) {
+    if (n == 4 || knockdownMove) {
         opponent->maxTimeHit = kHitStopShort;
         return;
     }

@@ -1,8 +1,9 @@
 // Player: the controller of the local fighter (offline, or the fighter this phone owns online; on
 // the other phone its copy receives the mirrored animation parameters). It adds the on-screen arrow
 // presses, the per-attack timers and the online parameter mirror to the shared fighter data, wires
-// the on-screen controls on first enable and answers their clicks. Depends on fighter.h and the
-// match controller's HUD.
+// the on-screen controls on first enable, answers their clicks, and runs the per-frame step: state
+// mirror, attack chain, opponent record, HUD, input, facing and movement. Depends on fighter.h and
+// the match controller's HUD.
 #pragma once
 
 #include <functional>
@@ -77,6 +78,7 @@ public:
     void HandleDefenseSkill(int type);
     void OnTriggerEnter(Collider& other) override;  // the opponent's damage box or thrown weapon
     void OnTriggerStay(Collider& other) override;   // the opponent's defender box: guard possible
+    void OnTriggerExit(Collider& other) override;
     void FixedUpdate() override;                    // the hit sequence
 
 private:

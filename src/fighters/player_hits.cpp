@@ -26,13 +26,20 @@ bool HearsContacts(const Player& p) {
     return !online || (p.networkView && p.networkView->isMine);
 }
 
+bool IsStrike(const Collider& c) {
+    const std::string& tag = c.gameObject().tag;
+    return tag == "BoxDamagedEnemy" || tag == "ThrowWeaponEnemy";
+}
+
 }  // namespace
 
 void Player::OnTriggerEnter(Collider& other) {
-    if (!HearsContacts(*this)) return;
-    const std::string& tag = other.gameObject().tag;
-    if (tag == "BoxDamagedEnemy") hits::PlayReaction(*this, other, false);
-    else if (tag == "ThrowWeaponEnemy") hits::PlayReaction(*this, other, true);
+    if (!HearsContacts(*this) || !IsStrike(other) || !strikeContacts_.Enter(other)) return;
+    hits::PlayReaction(*this, other, other.gameObject().tag == "ThrowWeaponEnemy");
+}
+
+void Player::OnTriggerExit(Collider& other) {
+    if (IsStrike(other)) strikeContacts_.Exit(other);
 }
 
 void Player::OnTriggerStay(Collider& other) {

@@ -175,6 +175,13 @@ public:
         gm().timeStart = 10;
     }
 
+    // One strike of `volume` on `fighter`: its contact begins and ends, as a damage box passing.
+    template <class F>
+    void Strike(F& fighter, Collider& volume) {
+        fighter.OnTriggerEnter(volume);
+        fighter.OnTriggerExit(volume);
+    }
+
     // A volume with `tag` away from the fighters, handed to their trigger notices by the tests.
     Collider& Volume(const std::string& tag) {
         GameObject& o = world->CreateObject(tag);

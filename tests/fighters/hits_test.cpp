@@ -16,8 +16,8 @@ TEST(Hits, LightReactionsRotateAndBothSidesHearOnlyTheOtherSide) {
     Collider& fromPlayer = h.Volume("BoxDamagedPlayer");
     std::vector<std::string> local, opponent;
     for (int i = 0; i < 5; ++i) {
-        h.player().OnTriggerEnter(fromEnemy);
-        h.enemy().OnTriggerEnter(fromPlayer);
+        h.Strike(h.player(), fromEnemy);
+        h.Strike(h.enemy(), fromPlayer);
         local.push_back(h.State(h.player()));
         opponent.push_back(h.State(h.enemy()));
         h.Seconds(0.6f);  // back in Idle
@@ -26,10 +26,21 @@ TEST(Hits, LightReactionsRotateAndBothSidesHearOnlyTheOtherSide) {
     EXPECT_EQ(local, expected);
     EXPECT_EQ(opponent, expected);
 
+    // A strike touching several of the fighter's colliders, at once or in turn, is one strike.
+    h.Seconds(0.6f);
+    h.player().OnTriggerEnter(fromEnemy);
+    h.player().OnTriggerEnter(fromEnemy);
+    h.player().OnTriggerExit(fromEnemy);
+    h.player().OnTriggerEnter(fromEnemy);
+    EXPECT_EQ(h.player().thuTuAnimationHit, 2);  // one reaction, not three
+    h.player().OnTriggerExit(fromEnemy);
+    h.player().OnTriggerExit(fromEnemy);
+    h.Seconds(0.6f);
+
     // Their own side's boxes, and volumes of no side, leave them standing.
-    h.player().OnTriggerEnter(fromPlayer);
-    h.player().OnTriggerEnter(h.Volume("Untagged"));
-    h.enemy().OnTriggerEnter(fromEnemy);
+    h.Strike(h.player(), fromPlayer);
+    h.Strike(h.player(), h.Volume("Untagged"));
+    h.Strike(h.enemy(), fromEnemy);
     EXPECT_EQ(h.State(h.player()), "Idle");
     EXPECT_EQ(h.State(h.enemy()), "Idle");
 }
@@ -47,7 +58,7 @@ TEST(Hits, BlockedHitsCostDefenseReducedDamageAndGrowThePushBackToTwelve) {
     std::vector<int> pushBack;
     for (int i = 0; i < 7; ++i) {
         p.damaged = 100;
-        p.OnTriggerEnter(box);
+        h.Strike(p, box);
         EXPECT_EQ(h.State(p), "Block");
         h.Frames(2);
         hp -= 30;
@@ -61,7 +72,7 @@ TEST(Hits, BlockedHitsCostDefenseReducedDamageAndGrowThePushBackToTwelve) {
     p.animator->SetBool(p.idGaurd, false);
     p.damaged = 100;
     e.rigidbody->SetVelocity(Vector3::Zero());
-    p.OnTriggerEnter(box);
+    h.Strike(p, box);
     EXPECT_EQ(h.State(p), "Hit01");
     h.Frames(2);
     EXPECT_FLOAT_EQ(h.stats(p).currentHP, hp - 100);
@@ -78,7 +89,7 @@ TEST(Hits, ManaForBothSidesAndHitStopThenKnockBack) {
     p.maxTimeHit = 0.1f;
     p.forceHitX = 700;
     e.isInscreaseMana = true;
-    p.OnTriggerEnter(h.Volume("BoxDamagedEnemy"));
+    h.Strike(p, h.Volume("BoxDamagedEnemy"));
     h.Frames(2);
     EXPECT_FLOAT_EQ(h.stats(p).currentMana, 4);  // a twentieth to the victim
     EXPECT_FLOAT_EQ(h.stats(e).currentMana, 8);  // a tenth to the attacker
@@ -95,7 +106,7 @@ TEST(Hits, ManaForBothSidesAndHitStopThenKnockBack) {
     h.stats(p).currentMana = 99;
     e.animator->Play("Skill");
     e.isInscreaseMana = false;
-    p.OnTriggerEnter(h.Volume("BoxDamagedEnemy"));
+    h.Strike(p, h.Volume("BoxDamagedEnemy"));
     h.Frames(2);
     EXPECT_FLOAT_EQ(h.stats(p).currentMana, 100);
     EXPECT_FLOAT_EQ(h.stats(e).currentMana, 8);
@@ -111,14 +122,14 @@ TEST(Hits, KnockdownArmedDuringGuardWaitsForTheNextCleanContact) {
     EXPECT_TRUE(p.isKnockdown);
     EXPECT_FLOAT_EQ(p.forceHitX, 2000);
     EXPECT_FLOAT_EQ(p.damaged, h.stats(h.enemy()).damagedSkillKnockdown);
-    p.OnTriggerEnter(box);
+    h.Strike(p, box);
     EXPECT_EQ(h.State(p), "Block");
     EXPECT_TRUE(p.isKnockdown);
 
     p.animator->SetBool(p.idGaurd, false);
     h.Seconds(0.6f);
     ASSERT_EQ(h.State(p), "Idle");
-    p.OnTriggerEnter(box);
+    h.Strike(p, box);
     EXPECT_EQ(h.State(p), "Hit Knockdown");
     EXPECT_FALSE(p.isKnockdown);
     EXPECT_FLOAT_EQ(p.forceHitX, 2000);
@@ -129,7 +140,7 @@ TEST(Hits, AThrownWeaponReactsAndIsDestroyed) {
     HitWorld h;
     Collider& weapon = h.Volume("ThrowWeaponPlayer");
     Ref<GameObject> weaponObject = &weapon.gameObject();
-    h.enemy().OnTriggerEnter(weapon);
+    h.Strike(h.enemy(), weapon);
     EXPECT_EQ(h.State(h.enemy()), "Hit01");
     h.Frames(1);
     EXPECT_FALSE(weaponObject);
@@ -141,8 +152,8 @@ TEST(Hits, BothFallingScoresTheRoundOnce) {
     Enemy& e = h.enemy();
     p.damaged = 5000;
     e.damaged = 5000;
-    p.OnTriggerEnter(h.Volume("BoxDamagedEnemy"));
-    e.OnTriggerEnter(h.Volume("BoxDamagedPlayer"));
+    h.Strike(p, h.Volume("BoxDamagedEnemy"));
+    h.Strike(e, h.Volume("BoxDamagedPlayer"));
     h.Frames(2);  // at least one fixed step
     EXPECT_EQ(h.gm().statusGame, StatusGame::End);
     EXPECT_FALSE(h.gm().isHandleEnd);
@@ -160,7 +171,7 @@ TEST(Hits, ResultTitleHalfASecondOfFixedStepsIntoTheSlowMotion) {
     HitWorld h;
     Enemy& e = h.enemy();
     e.damaged = 5000;
-    e.OnTriggerEnter(h.Volume("BoxDamagedPlayer"));
+    h.Strike(e, h.Volume("BoxDamagedPlayer"));
     int frames = 0;
     while (h.world->time.timeScale != 0.35f && frames < 10) {
         h.Frames(1);
@@ -190,7 +201,7 @@ TEST(Hits, TheWinnerStopsActing) {
     p.animator->SetBool(p.idRun, true);
     p.animator->SetBool(p.idAttack2, true);
     h.enemy().damaged = 5000;
-    h.enemy().OnTriggerEnter(h.Volume("BoxDamagedPlayer"));
+    h.Strike(h.enemy(), h.Volume("BoxDamagedPlayer"));
     h.Frames(3);
     EXPECT_FALSE(p.animator->GetBool(p.idRun));
     EXPECT_FALSE(p.animator->GetBool(p.idAttack2));
@@ -213,14 +224,14 @@ TEST(Hits, TrainingNeverEndsByDamageAndRefillsTheOpponentAfterTheCombo) {
     Player& p = h.player();
     Enemy& e = h.enemy();
     p.damaged = 5000;
-    p.OnTriggerEnter(h.Volume("BoxDamagedEnemy"));
+    h.Strike(p, h.Volume("BoxDamagedEnemy"));
     h.Frames(2);
     EXPECT_FLOAT_EQ(h.stats(p).currentHP, 10);
     EXPECT_NE(h.gm().statusGame, StatusGame::End);
 
     float full = h.stats(e).maxHP;
     e.damaged = 300;
-    e.OnTriggerEnter(h.Volume("BoxDamagedPlayer"));
+    h.Strike(e, h.Volume("BoxDamagedPlayer"));
     h.Frames(2);
     EXPECT_FLOAT_EQ(h.stats(e).currentHP, full - 300);
     h.Seconds(1.85f);

@@ -50,11 +50,12 @@ void FrameRenderer::Draw(World& world, GLuint framebuffer, int width, int height
     } else if (!effects && samples == 0 && sw == width && sh == height) {
         scene_.Draw(world, *camera, framebuffer, width, height);
     } else {
-        // HDR colour only where an effect reads it (bloom keys on brightness above 1).
+        // Eight-bit colour throughout: the effects work on the picture as shown (bloom's threshold
+        // is below white), and software rasterisers move half the bytes of a float target.
         RenderTargetDesc d;
         d.width = sw;
         d.height = sh;
-        d.colorFormat = effects ? GL_RGBA16F : GL_RGBA8;
+        d.colorFormat = GL_RGBA8;
         d.depth = true;
         std::string error;
         bool ok = resolved_.Ensure(d, error);
@@ -71,7 +72,9 @@ void FrameRenderer::Draw(World& world, GLuint framebuffer, int width, int height
             stats_.offscreen = true;
             if (samples > 0) {
                 scene_.Draw(world, *camera, multisampled_.framebuffer(), sw, sh);
-                multisampled_.Resolve(resolved_);
+                // Depth is resolved only for the effects that read it.
+                const bool needsDepth = effects && (profile->ambientOcclusion.active || profile->depthOfField.active);
+                multisampled_.Resolve(resolved_, needsDepth);
             } else {
                 scene_.Draw(world, *camera, resolved_.framebuffer(), sw, sh);
             }

@@ -106,8 +106,8 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
         passes_ += 2;
         variant |= kAo;
     }
-    if (profile.bloom.active && Target(bloomA_, Half(Half(sw)), Half(Half(sh)), GL_RGBA16F) &&
-        Target(bloomB_, Half(Half(sw)), Half(Half(sh)), GL_RGBA16F)) {
+    if (profile.bloom.active && Target(bloomA_, Half(Half(sw)), Half(Half(sh)), GL_RGBA8) &&
+        Target(bloomB_, Half(Half(sw)), Half(Half(sh)), GL_RGBA8)) {
         bloomA_.Bind();
         bright_.Use();
         bright_.Set("uSource", 0);
@@ -122,8 +122,8 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
         Blur(bloomA_, bloomB_);
         variant |= kBloom;
     }
-    if (profile.depthOfField.active && Target(dofA_, Half(sw), Half(sh), GL_RGBA16F) &&
-        Target(dofB_, Half(sw), Half(sh), GL_RGBA16F)) {
+    if (profile.depthOfField.active && Target(dofA_, Half(sw), Half(sh), GL_RGBA8) &&
+        Target(dofB_, Half(sw), Half(sh), GL_RGBA8)) {
         dofA_.Bind();
         downsample_.Use();
         downsample_.Set("uSource", 0);

@@ -118,12 +118,12 @@ void RenderTarget::Bind() const {
     glViewport(0, 0, desc_.width, desc_.height);
 }
 
-void RenderTarget::Resolve(const RenderTarget& target) const {
+void RenderTarget::Resolve(const RenderTarget& target, bool withDepth) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo_);
     GLbitfield mask = 0;
     if (desc_.colorFormat && target.desc_.colorFormat) mask |= GL_COLOR_BUFFER_BIT;
-    if (desc_.depth && target.desc_.depth) mask |= GL_DEPTH_BUFFER_BIT;
+    if (withDepth && desc_.depth && target.desc_.depth) mask |= GL_DEPTH_BUFFER_BIT;
     glBlitFramebuffer(0, 0, desc_.width, desc_.height, 0, 0, target.desc_.width, target.desc_.height, mask,
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -31,8 +31,9 @@ public:
     void Destroy();
 
     void Bind() const;  // as the draw target, with the viewport over all of it
-    // Copies colour (and depth, when both have it) into `target`, resolving samples, same size.
-    void Resolve(const RenderTarget& target) const;
+    // Copies colour (and depth when asked and both have it) into `target`, resolving samples;
+    // both the same size.
+    void Resolve(const RenderTarget& target, bool withDepth) const;
 
     GLuint framebuffer() const { return fbo_; }
     GLuint colorTexture() const { return colorTex_; }
