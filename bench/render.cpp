@@ -252,10 +252,6 @@ int main(int argc, char** argv) {
         {"colour grading", false, false, false, true, false, 0},
         {"+ depth of field, 2x", false, false, false, true, true, 2},
         {"all five, 2x", true, true, true, true, true, 2},
-        {"2x only", false, false, false, false, false, 2},
-        {"dof only", false, false, false, false, true, 0},
-        {"ao only", true, false, false, false, false, 0},
-        {"bloom only", false, true, false, false, false, 0},
     };
     for (const Preset& p : presets) {
         World world(Prefs::InMemory(), WorldSettings{1, false});
@@ -282,7 +278,7 @@ int main(int argc, char** argv) {
     for (const Result& r : results)
         std::printf("%-24s %10.2f %10.2f %10.2f %7d %7d %5d %8.2f %8.2f\n", r.name.c_str(), r.msPerFrame, r.gpuMs,
                     r.cpuMsPerFrame, r.meshes, r.postPasses, r.uiItems, r.msPerFrame / empty, r.msPerFrame / off);
-    const char* keys[] = {"empty_frame", "all_off", "colour_grading", "dof_2x", "all_five_2x", "a","b","c","d"};
+    const char* keys[] = {"empty_frame", "all_off", "colour_grading", "dof_2x", "all_five_2x"};
     for (size_t i = 0; i < results.size(); ++i) std::printf("%s_ms_per_frame: %.3f ms\n", keys[i], results[i].msPerFrame);
     std::printf("all_off_vs_empty: %.2f x\n", off / empty);
     for (size_t i = 2; i < results.size(); ++i) std::printf("%s_vs_all_off: %.2f x\n", keys[i], results[i].msPerFrame / off);

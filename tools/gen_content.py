@@ -598,7 +598,7 @@ BLOCKED_SHARE = 0.25    # share of hits that land on a guard
 # every pairing computer against computer: a character's target power is multiplied by its trim.
 # 1.0 until measured; the thrown weapons' flight is not in the fights yet, so the four throwers
 # keep 1.0 until it is.
-TRIM = {}
+TRIM = {"corvin": 0.957, "tamsin": 0.940, "ilo": 0.796, "ogden": 1.153, "pell": 0.896, "dace": 0.957, "mireille": 0.951, "grum": 0.993, "rikka": 0.910, "isen": 0.963, "oska": 0.935, "bastian": 1.028}
 
 
 def clip_length(c, slot):

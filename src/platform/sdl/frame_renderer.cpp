@@ -85,8 +85,9 @@ void FrameRenderer::Draw(World& world, GLuint framebuffer, int width, int height
                 in.sceneWidth = sw;
                 in.sceneHeight = sh;
                 in.projection = camera->ProjectionMatrix(float(sw) / float(sh));
-                in.nearClip = camera->nearClipPlane;
-                in.farClip = camera->farClipPlane;
+                // The planes as the projection clamps them, so depth reads back as distance.
+                in.nearClip = std::max(camera->nearClipPlane, 1e-4f);
+                in.farClip = std::max(camera->farClipPlane, in.nearClip * 1.001f);
                 post_.Apply(*profile, in, framebuffer, width, height);
                 stats_.postPasses = post_.passesLastFrame();
             } else {

@@ -25,6 +25,7 @@ public:
     // After the last drawing command: closes this frame's measurement and reports the one from
     // two frames ago.
     void EndFrame(Graphics& graphics, float widthScale, float heightScale);
+    void SkipFrame() { cpuStarted_ = false; }  // nothing was drawn (a minimised window)
 
     static constexpr int kLatency = 2;
 

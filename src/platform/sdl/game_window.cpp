@@ -165,6 +165,12 @@ void GameWindow::Render(World& world) {
     }
     int w = drawableWidth(), h = drawableHeight();
     world.input.SetScreenSize(w, h);
+    if (w <= 0 || h <= 0) {  // minimised: nothing to draw into, but sound goes on
+        p.audio->Sync(world.audio());
+        p.timer->SkipFrame();
+        SDL_Delay(10);
+        return;
+    }
     p.timer->BeginGpu();
     p.renderer->Draw(world, 0, w, h);
     p.timer->EndFrame(g, g.widthScaleFactor(), g.heightScaleFactor());

@@ -114,7 +114,6 @@ int UiRenderer::Draw(World& world, int width, int height) {
     if (items.empty()) return 0;
     fonts_.Load();
     atlas_->BeginFrame();
-    screenHeight_ = height;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);

@@ -62,7 +62,6 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<GlyphQuad> glyphs_;
     GLuint boundPicture_ = 0;
-    int screenHeight_ = 0;
 };
 
 }  // namespace kestrune
