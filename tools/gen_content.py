@@ -448,12 +448,12 @@ CHARACTERS = [
                 ("Slate Robe", "#b07a52", "#2b1d14", "#5e6670", "#2f3338", "#7d6a4f", "#b9b4aa", "#a8d8ff"),
                 ("Temple White", "#caa07e", "#2b1d14", "#ece6da", "#a49a86", "#8a6d43", "#d9cdb4", "#fff1b8")]),
     dict(id="vesna", name="Vesna Quill", weapon="daggers", grip="dual", tempo=0.84,
-         style="A blur of short stabs that turns into a flurry of thrown knives at range.",
-         moves=["jab_r", "jab_l", "dual_x", "slash_h", "dual_x", "throw_r", "spin", "dual_x",
+         style="A blur of short stabs that ends with a knife thrown after the staggering target.",
+         moves=["jab_r", "jab_l", "dual_x", "slash_h", "dual_x", "slash_b", "throw_r", "dual_x",
                 "kick_round", "dual_x"],
-         combos=combos(f3=[4, 8], f4=[7], f6=[7], f7=[], f8=[10]), knockdown=7, run=8.0, walk=3.6,
+         combos=combos(f3=[4, 8], f4=[7], f6=[7], f7=[], f8=[10]), knockdown=8, run=8.0, walk=3.6,
          agility=1.15,
-         throw=dict(attack=6, anchor=0, speedRotate=900.0, speedMove=10.0, typeMovement="Type1"),
+         throw=dict(attack=7, anchor=0, speedRotate=900.0, speedMove=10.0, typeMovement="Type1"),
          model=dict(height=0.94, build=0.82, hair="long", pads=False),
          skins=[("Night Quill", "#d1a17c", "#121212", "#2a2f3a", "#171a20", "#6c2b3a", "#d6dbe2", "#ff5c8a"),
                 ("Rose Thorn", "#d1a17c", "#6a2a1a", "#9e3550", "#3d1420", "#e3b7a0", "#e8e0e0", "#ffb0c8"),
@@ -517,11 +517,11 @@ CHARACTERS = [
                 ("Rust Iron", "#c89a78", "#3a2a1a", "#8a3a1a", "#402010", "#5a5a5a", "#a05a30", "#ff7a3a"),
                 ("Bog Green", "#a87a58", "#2a2a1a", "#3a5a2a", "#1a2a12", "#6a6a4a", "#8a8a7a", "#c0ff60")]),
     dict(id="suri", name="Suri Annex", weapon="chakram", grip="one", tempo=1.0,
-         style="Throws a humming ring from mid range and cuts down whoever chases it.",
-         moves=["slash_h", "slash_b", "spin", "slash_h", "throw_r", "slash_b", "kick_round", "spin",
+         style="Cuts in close, then sends a humming ring after whoever her strings push away.",
+         moves=["slash_h", "slash_b", "spin", "slash_h", "slash_h", "slash_b", "kick_round", "throw_r",
                 "rising", "slash_v"],
          combos=combos(), knockdown=8, run=7.2, walk=3.2, agility=1.05,
-         throw=dict(attack=5, anchor=0, speedRotate=1080.0, speedMove=9.0, typeMovement="Type1"),
+         throw=dict(attack=8, anchor=0, speedRotate=1080.0, speedMove=9.0, typeMovement="Type1"),
          model=dict(height=0.98, build=0.9, hair="topknot", pads=False),
          skins=[("Brass Ring", "#9a6a48", "#161616", "#b07a2a", "#3a2a18", "#e0c060", "#e8d8a0", "#ffd060"),
                 ("Teal Orbit", "#9a6a48", "#161616", "#2a7a7a", "#143a3a", "#c0c0c0", "#d8e8e8", "#60fff0"),
@@ -598,7 +598,7 @@ BLOCKED_SHARE = 0.25    # share of hits that land on a guard
 # every pairing computer against computer: a character's target power is multiplied by its trim.
 # 1.0 until measured; the thrown weapons' flight is not in the fights yet, so the four throwers
 # keep 1.0 until it is.
-TRIM = {"corvin": 0.957, "tamsin": 0.940, "ilo": 0.796, "ogden": 1.153, "pell": 0.896, "dace": 0.957, "mireille": 0.951, "grum": 0.993, "rikka": 0.910, "isen": 0.963, "oska": 0.935, "bastian": 1.028}
+TRIM = {}
 
 
 def clip_length(c, slot):
@@ -651,17 +651,24 @@ def string_stats(c):
     return sum(ws) / len(ws), sum(ts) / len(ts) + NEUTRAL_GAP
 
 
+TEMPO_LEEWAY = 0.15  # the balance may speed up or slow down a character's clips this much
+
+
 def derive_stats():
     """Levels the power figure: damage scale and HP within each character's star bands first; where
-    the bands cannot absorb the difference, the character's tempo (clip speed) is nudged."""
-    for _ in range(6):
+    the bands cannot absorb the difference, the character's tempo (clip speed) is nudged, within
+    TEMPO_LEEWAY of its design so each keeps its feel."""
+    for c in CHARACTERS:
+        c.setdefault("design_tempo", c["tempo"])
+        c["tempo"] = c["design_tempo"]
+    for _ in range(8):
         rows = level_once()
-        worst = max(abs(r["ratio"] - 1.0) for r in rows)
-        if worst <= 0.01:
+        if max(abs(r["ratio"] - 1.0) for r in rows) <= 0.01:
             break
         for r in rows:
-            if abs(r["ratio"] - 1.0) > 0.01:
-                r["c"]["tempo"] = round(min(max(r["c"]["tempo"] * r["ratio"], 0.75), 1.3), 3)
+            c = r["c"]
+            lo, hi = c["design_tempo"] * (1 - TEMPO_LEEWAY), c["design_tempo"] * (1 + TEMPO_LEEWAY)
+            c["tempo"] = round(min(max(c["tempo"] * r["ratio"], lo, 0.75), hi, 1.3), 3)
     return rows
 
 
@@ -739,7 +746,8 @@ def attack_clip(c, slot):
         events.append(ev(0.0, "SetFalseAllAttackAnimator"))
     # Lunge: openers dash in, follow-ups chase the push of the previous hit.
     if not thrower:
-        opener = slot in openers(c)
+        # An opener dashes in; so does the follow-through of a heavy throw, charging after the weapon.
+        opener = slot in openers(c) or (slot == 10 and c.get("throw") and c["throw"]["attack"] == 9)
         distance = (1.8 if slot < 5 else 2.0 if slot < 9 else 2.4) if opener else \
             (0.6 if slot < 5 else 0.75 if slot < 9 else 0.9)
         distance *= c["agility"] * math.sqrt(1.3 / reach)

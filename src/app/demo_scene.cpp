@@ -63,7 +63,7 @@ public:
                 e->transform().localScale = {1, 1, enemyOnRight ? -1.0f : 1.0f};
             }
         }
-        if (in.GetKeyDown(KeyCode::J) || in.GetKeyDown(KeyCode::Space))
+        if (in.GetKeyDown(KeyCode::J) || in.GetKeyDown(KeyCode::Space) || in.GetKeyDown(KeyCode::PadA))
             if (AudioSource* s = tone.Get()) s->PlayOneShot(toneClip, 0.8f);
 
         Graphics& g = w.graphics();

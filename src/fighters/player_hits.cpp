@@ -1,7 +1,7 @@
 // The local fighter's side of hits and damage: the contacts it hears (offline, or on the phone that
 // owns it), its hit sequence in the fixed step and its defense skill. What differs from the opponent:
-// it always applies damage and mana itself, clears its own parameters while dying, and a death here
-// scores for the opponent and reads "LOSE!".
+// it always applies damage and mana itself (online it tells the other phone the reaction, HP and
+// mana), clears its own parameters while dying, and a death here scores for the opponent: "LOSE!".
 #include "fighters/player.h"
 
 #include "fighters/fighter_hits.h"
@@ -31,11 +31,28 @@ bool IsStrike(const Collider& c) {
     return tag == "BoxDamagedEnemy" || tag == "ThrowWeaponEnemy";
 }
 
+bool IsOnline(const Player& p) {
+    GameManager* gm = p.world().GetInstance<GameManager>();
+    return gm && gm->statusNetwork == StatusNetwork::Online;
+}
+
+// A value of `fighter` for the other phone's copy of it, named by the fighter's view id.
+void SendToOtherPhone(const Fighter& fighter, const char* call, Value value) {
+    NetworkView* view = fighter.networkView.Get();
+    if (!view) view = fighter.gameObject().GetComponent<NetworkView>();
+    if (!view) {
+        fighter.world().log.Error("\"" + fighter.gameObject().name + "\" has no network view for " + call);
+        return;
+    }
+    view->RPC(call, RpcTarget::All, {Value::Int(view->viewID), value});
+}
+
 }  // namespace
 
 void Player::OnTriggerEnter(Collider& other) {
     if (!HearsContacts(*this) || !IsStrike(other) || !strikeContacts_.Enter(other)) return;
     hits::PlayReaction(*this, other, other.gameObject().tag == "ThrowWeaponEnemy");
+    if (IsOnline(*this)) SendToOtherPhone(*this, "SyncThuTuAnimationHit", Value::Int(thuTuAnimationHit));
 }
 
 void Player::OnTriggerExit(Collider& other) {
@@ -58,12 +75,23 @@ void Player::FixedUpdate() {
     if (!gm || !stats) return;
     Fighter* attacker = hits::OpponentOf(*this);
     bool training = hits::IsTraining(*this);
+    bool online = gm->statusNetwork == StatusNetwork::Online;
 
     if (isStart) {
         if (onceTimeHit1 && attacker) {
             hits::BeginHitStart(*this, *attacker, gm->countHitEnemy.Get(), gm->countHitEnemyText.Get());
             hits::TakeHitDamage(*this, true);
+            if (online) SendToOtherPhone(*this, "SyncHP", Value::Float(stats->currentHP));
             hits::GainHitMana(*this, *attacker);
+            if (online) {
+                SendToOtherPhone(*this, "SyncMana", Value::Float(stats->currentMana));
+                // The attacker is the other phone's fighter: its new mana goes through its own view.
+                if (attacker->isInscreaseMana && attacker->statusCharacter) {
+                    const Player* copy = attacker->gameObject().GetComponent<Player>();
+                    SendToOtherPhone(copy ? static_cast<const Fighter&>(*copy) : *attacker, "SyncMana",
+                                     Value::Float(attacker->statusCharacter->currentMana));
+                }
+            }
             if (training) hits::KeepTrainingFloor(*this);
             hits::StartHitStop(*this, *attacker);
             onceTimeHit1 = false;

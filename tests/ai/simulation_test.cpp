@@ -1,6 +1,5 @@
 // Whole headless matches with the shipped content: a best-of-three that ends with two round wins,
 // rounds that add up to it, fighters that really fight, and the same seed giving the same lines.
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +67,6 @@ TEST(Simulation, AMatchIsDecidedRoundByRoundAndRepeatsFromItsSeed) {
             break;
         }
         first = lines;
-        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
 
         EXPECT_EQ(std::max(match.roundsPlayer, match.roundsEnemy), 2);
         EXPECT_LT(std::min(match.roundsPlayer, match.roundsEnemy), 2);

@@ -241,7 +241,8 @@ TEST_F(ContentTemplates, AnchorsAndCinematicCamerasFollowTheFacing) {
             EXPECT_LT(f.FindChild("PositionHitVFXTrai")->transform().position().z, at.z);
             GameObject* cam = f.FindChild(scaleZ > 0 ? kCinematicCameraLeft : kCinematicCameraRight);
             Vector3 eye = cam->transform().position();
-            Vector3 front = at + Vector3{facing * 0.9f, 1.1f, 0};
+            const FacingPoint& aim = content->fighter.cameraTarget;
+            Vector3 front = at + Vector3{facing * aim.forward, aim.up, -aim.toward};
             Vector3 look = (front - eye).Normalized();
             EXPECT_GT(Dot(cam->transform().forward(), look), 0.999f);
             EXPECT_GT((eye.x - at.x) * facing, 1.0f);  // in front of the fighter

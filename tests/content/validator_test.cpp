@@ -97,8 +97,8 @@ std::vector<Broken> Cases() {
         {"unknown event", kCorvinClips, [](json& j) { EventOf(j, "Attack1", "SetSwapDirection")["function"] = "SetSwapDirecton"; },
          {"00_corvin.json", "character 0 (Corvin Ashlock)", "clip \"Attack1\"", "SetSwapDirecton", "not an operation"}},
         {"event argument out of range", "animation/clips/03_vesna.json",
-         [](json& j) { EventOf(j, "Attack6", "CreateThrowWeapon")["int"] = 2; },
-         {"03_vesna.json", "clip \"Attack6\"", "CreateThrowWeapon takes 0 .. 1"}},
+         [](json& j) { EventOf(j, "Attack7", "CreateThrowWeapon")["int"] = 2; },
+         {"03_vesna.json", "clip \"Attack7\"", "CreateThrowWeapon takes 0 .. 1"}},
         {"event argument of the wrong kind", kCorvinClips,
          [](json& j) {
              json& e = EventOf(j, "Attack1", "SetIsAllowStartRun");

@@ -122,6 +122,7 @@ void GameWindow::SetFullscreen(bool on) {
 bool GameWindow::PumpEvents(World& world) {
     Parts& p = *parts_;
     p.log.Use(&world.log);
+    lastWorld_ = &world;
     p.timer->MarkCpuStart();
     if (closed_) return false;
     int ww = 0, wh = 0;
@@ -202,6 +203,7 @@ void GameWindow::TakeScreenshot() {
 bool GameWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     Parts& p = *parts_;
     if (!lastWorld_) return false;
+    p.log.Use(&lastWorld_->log);
     width = drawableWidth();
     height = drawableHeight();
     if (width <= 0 || height <= 0) return false;

@@ -37,7 +37,9 @@ public:
     bool PumpEvents(World& world);
     // Draws the current state (after world.Step), syncs audio, presents.
     void Render(World& world);
-    // A PNG of the current frame (the last World rendered, drawn again; it must still exist).
+    // The window keeps the last World it pumped or drew (for its log and to draw the frame again
+    // below): call these only while that World lives.
+    // A PNG of the current frame (drawn again: the back buffer holds nothing after a swap).
     bool SaveScreenshot(const std::string& path, std::string& error);
     // The current frame as RGBA rows from the top, for render tests.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);

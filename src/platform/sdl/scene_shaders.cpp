@@ -75,18 +75,24 @@ void main() {
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 diffuse = uAmbient;
     vec3 specular = vec3(0.0);
-    // Light 0 may cast shadows; the others light without. Shadow lookups only where lit.
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uLightCount) break;
-        vec3 l = -uLightDir[i];
+    // Light 0 in straight-line code (it may cast shadows; shadow lookups only where it lights),
+    // the rare others in a loop.
+    if (uLightCount > 0) {
+        vec3 l = -uLightDir[0];
         float ndl = dot(n, l);
-        if (ndl <= 0.0) continue;
-        float shadow = (i == 0 && uShadowLight == 0 && uReceiveShadows != 0) ? Shadow() : 1.0;
-        diffuse += uLightColor[i] * (ndl * shadow);
-        if (specStrength > 0.0) {
-            vec3 h = normalize(l + v);
-            specular += uLightColor[i] * (pow(max(dot(n, h), 0.0), exponent) * specStrength * shadow);
+        if (ndl > 0.0) {
+            float shadow = (uShadowLight == 0 && uReceiveShadows != 0) ? Shadow() : 1.0;
+            diffuse += uLightColor[0] * (ndl * shadow);
+            if (specStrength > 0.0)
+                specular += uLightColor[0] * (pow(max(dot(n, normalize(l + v)), 0.0), exponent) * specStrength * shadow);
         }
+    }
+    for (int i = 1; i < uLightCount; ++i) {
+        vec3 l = -uLightDir[i];
+        float ndl = max(dot(n, l), 0.0);
+        diffuse += uLightColor[i] * ndl;
+        if (specStrength > 0.0 && ndl > 0.0)
+            specular += uLightColor[i] * (pow(max(dot(n, normalize(l + v)), 0.0), exponent) * specStrength);
     }
     vec3 color = base.rgb * diffuse + specular + uEmissive;
     if (uFogMode != 0) {

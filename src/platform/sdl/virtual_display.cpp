@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,9 @@ bool VirtualDisplay::Start(int width, int height, std::string& error) {
         return false;
     }
     if (pid == 0) {
-        // Child: keep only the write end open (without close-on-exec) for -displayfd.
+        // The server goes with us even when we die without cleaning up (a crashed test).
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() == 1) _exit(127);
+        // Keep only the write end open (without close-on-exec) for -displayfd.
         int wfd = fcntl(fds[1], F_DUPFD, 3);
         if (wfd < 0) _exit(127);
         int devnull = open("/dev/null", O_RDWR);
