@@ -598,7 +598,7 @@ BLOCKED_SHARE = 0.25    # share of hits that land on a guard
 # every pairing computer against computer: a character's target power is multiplied by its trim.
 # 1.0 until measured; the thrown weapons' flight is not in the fights yet, so the four throwers
 # keep 1.0 until it is.
-TRIM = {}
+TRIM = {"corvin": 0.858, "tamsin": 0.899, "ilo": 0.819, "ogden": 1.800, "pell": 0.907, "dace": 0.968, "mireille": 1.052, "grum": 1.396, "rikka": 0.974, "isen": 0.964, "oska": 0.848, "bastian": 0.923}
 
 
 def clip_length(c, slot):

@@ -22,7 +22,7 @@ struct AmbientOcclusionSettings {
 
 struct BloomSettings {
     bool active = false;
-    float threshold = 0.8f;  // brightness above which light blooms
+    float threshold = 0.8f;  // brightness (0..1, the picture as shown) above which light blooms
     float intensity = 1;     // added amount of the blurred bright light
     float softKnee = 0.5f;   // 0 hard cut .. 1 gentle ramp below the threshold
     Color tint = Color::White();
