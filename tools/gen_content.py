@@ -343,10 +343,12 @@ REACH = {"fists": 1.0, "claws": 1.05, "daggers": 1.0, "tonfa": 1.05, "war fans":
          "longsword": 1.3, "sabre": 1.3, "axes": 1.25, "hammer": 1.3, "mace and shield": 1.2,
          "flail": 1.45, "chakram": 1.2, "chain sickle": 1.5, "staff": 1.55, "spear": 1.7,
          "scythe": 1.6}
-HEFT = {"fists": 0.85, "claws": 0.85, "daggers": 0.8, "tonfa": 0.9, "war fans": 0.85,
-        "longsword": 1.0, "sabre": 0.95, "axes": 1.1, "hammer": 1.3, "mace and shield": 1.15,
-        "flail": 1.2, "chakram": 0.9, "chain sickle": 1.0, "staff": 0.95, "spear": 1.0,
-        "scythe": 1.1}
+# Push-back weight of a weapon's hits. Kept close together: a hit that pushes much further than
+# the attacker's next lunge reaches breaks the attacker's own chain.
+HEFT = {"fists": 0.9, "claws": 0.9, "daggers": 0.85, "tonfa": 0.9, "war fans": 0.9,
+        "longsword": 1.0, "sabre": 0.95, "axes": 1.05, "hammer": 1.1, "mace and shield": 1.05,
+        "flail": 1.05, "chakram": 0.95, "chain sickle": 1.0, "staff": 0.95, "spear": 1.0,
+        "scythe": 1.05}
 
 STANDARD = {0: [1, 5, 9, 10], 1: [2], 2: [3], 3: [4], 4: [10], 5: [6], 6: [7], 7: [8], 8: [], 9: [10]}
 
@@ -458,8 +460,8 @@ CHARACTERS = [
          skins=[("Night Quill", "#d1a17c", "#121212", "#2a2f3a", "#171a20", "#6c2b3a", "#d6dbe2", "#ff5c8a"),
                 ("Rose Thorn", "#d1a17c", "#6a2a1a", "#9e3550", "#3d1420", "#e3b7a0", "#e8e0e0", "#ffb0c8"),
                 ("Jade Edge", "#c08a63", "#1a1a1a", "#2f6b57", "#173a30", "#c9b36a", "#dfe8e3", "#7dffc0")]),
-    dict(id="ogden", name="Ogden Marrow", weapon="hammer", grip="two", tempo=1.22,
-         style="Slow, enormous swings that flatten a guard and send you across the floor.",
+    dict(id="ogden", name="Ogden Marrow", weapon="hammer", grip="two", tempo=1.1,
+         style="Enormous two-handed swings that flatten a guard and pound you into the floor.",
          moves=["two_sweep", "smash", "two_sweep", "smash", "two_sweep", "smash", "spin", "smash",
                 "smash", "two_sweep"],
          combos=combos(f2=[3, 7], f4=[], f6=[8], f7=[10], f8=[10]), knockdown=8, run=5.8, walk=2.6,
@@ -506,7 +508,7 @@ CHARACTERS = [
          skins=[("Grave Silk", "#e6cfc0", "#1a1a22", "#2b2233", "#141018", "#7a6a90", "#c8c8d8", "#b070ff"),
                 ("Bone Lily", "#e6cfc0", "#e8e4dc", "#d8d2c4", "#5a5248", "#3a3430", "#e0dcd4", "#ffffff"),
                 ("Wine Veil", "#d4b29c", "#2a1010", "#5a1424", "#240810", "#a08040", "#c0b0b0", "#ff4060")]),
-    dict(id="grum", name="Grum Tallow", weapon="flail", grip="one", tempo=1.18,
+    dict(id="grum", name="Grum Tallow", weapon="flail", grip="one", tempo=1.08,
          style="A walking wall who keeps an iron ball swinging between you and him.",
          moves=["slash_h", "slash_b", "spin", "smash", "slash_h", "smash", "spin", "smash", "smash",
                 "spin"],
@@ -598,7 +600,7 @@ BLOCKED_SHARE = 0.25    # share of hits that land on a guard
 # every pairing computer against computer: a character's target power is multiplied by its trim.
 # 1.0 until measured; the thrown weapons' flight is not in the fights yet, so the four throwers
 # keep 1.0 until it is.
-TRIM = {"corvin": 0.858, "tamsin": 0.899, "ilo": 0.819, "ogden": 1.800, "pell": 0.907, "dace": 0.968, "mireille": 1.052, "grum": 1.396, "rikka": 0.974, "isen": 0.964, "oska": 0.848, "bastian": 0.923}
+TRIM = {"corvin": 0.886, "tamsin": 1.012, "ilo": 0.843, "vesna": 1.566, "ogden": 1.416, "hroa": 1.038, "pell": 0.995, "dace": 1.003, "mireille": 1.040, "grum": 0.959, "suri": 1.800, "rikka": 0.959, "isen": 0.943, "lio": 1.057, "oska": 0.780, "bastian": 1.025}
 
 
 def clip_length(c, slot):

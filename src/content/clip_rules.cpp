@@ -82,6 +82,8 @@ private:
             if (w.hasSize && !IsFighterBox(w.child)) return Fail(at + "sizes \"" + w.child + "\", which has no box");
             if (w.hasSize && (w.size.x <= 0 || w.size.y <= 0 || w.size.z <= 0))
                 return Fail(at + "size must be above 0 on every side");
+            if ((w.child == kBoxDamaged || w.child == kBoxDefender) && w.hasOffset && w.offset.z <= 0)
+                return Fail(at + "puts \"" + w.child + "\" behind the fighter: its offset z must be above 0 (in front)");
             if (w.start < 0 || w.end > 1 || w.start >= w.end)
                 return Fail(at + Num(w.start) + " .. " + Num(w.end) + " must lie inside the clip (0 .. 1) and end after it starts");
         }
