@@ -4,25 +4,17 @@
 // builds in under 0.5 ms, so a simulated round spends its time fighting.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "content/content_loader.h"
 #include "content/content_templates.h"
 #include "platform/world.h"
+#include "bench_support.h"
 
 using namespace kestrune;
 
 namespace {
-
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 double Millis(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
@@ -83,6 +75,6 @@ int main(int argc, char** argv) {
     std::printf("fighter_pair_headless: %.0f us\n", headlessUs);
     std::printf("fighter_pair_with_models: %.0f us\n", visualUs);
     std::printf("stage_build: %.0f us\n", stageUs);
-    std::printf("peak_memory: %ld KiB\n", PeakResidentKiB());
+    std::printf("peak_memory: %ld KiB\n", bench::PeakResidentKiB());
     return 0;
 }

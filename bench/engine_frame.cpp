@@ -3,11 +3,11 @@
 // The engine's own share of a 16.7 ms frame should stay negligible (goal: under 20 us a frame).
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "platform/reflect.h"
 #include "platform/world.h"
+#include "bench_support.h"
 
 using namespace kestrune;
 
@@ -38,14 +38,6 @@ const TypeInfo& Spinner::StaticType() {
     return t;
 }
 
-long PeakResidentKiB() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +65,6 @@ int main(int argc, char** argv) {
 
     std::printf("objects 200, behaviours %zu, sequences 3, frames %d\n", spinners.size(), frames);
     std::printf("engine_frame: %.0f ns\n", ns / frames);
-    std::printf("peak_memory: %ld KiB\n", PeakResidentKiB());
+    std::printf("peak_memory: %ld KiB\n", bench::PeakResidentKiB());
     return 0;
 }

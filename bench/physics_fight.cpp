@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/reflect.h"
 #include "platform/rigidbody.h"
 #include "platform/world.h"
+#include "bench_support.h"
 
 using namespace kestrune;
 
@@ -167,15 +167,6 @@ const TypeInfo& FightDriver::StaticType() {
     return t;
 }
 
-long PeakResidentKiB() {
-    std::ifstream f("/proc/self/status");
-    if (!f) return -1;
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +212,6 @@ int main(int argc, char** argv) {
     std::printf("physics_step_p99: %.2f us\n", sorted[sorted.size() * 99 / 100]);
     std::printf("fight_frame: %.2f us\n", frameUs);
     std::printf("physics_step: %.2f us\n", mean);
-    std::printf("peak_memory: %ld KiB\n", PeakResidentKiB());
+    std::printf("peak_memory: %ld KiB\n", bench::PeakResidentKiB());
     return 0;
 }

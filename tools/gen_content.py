@@ -522,7 +522,7 @@ CHARACTERS = [
          style="Cuts in close, then sends a humming ring after whoever her strings push away.",
          moves=["slash_h", "slash_b", "spin", "slash_h", "slash_h", "slash_b", "kick_round", "throw_r",
                 "rising", "slash_v"],
-         combos=combos(), knockdown=8, run=7.2, walk=3.2, agility=1.05,
+         combos=combos(), knockdown=7, run=7.2, walk=3.2, agility=1.05,
          throw=dict(attack=8, anchor=0, speedRotate=1080.0, speedMove=9.0, typeMovement="Type1"),
          model=dict(height=0.98, build=0.9, hair="topknot", pads=False),
          skins=[("Brass Ring", "#9a6a48", "#161616", "#b07a2a", "#3a2a18", "#e0c060", "#e8d8a0", "#ffd060"),
@@ -597,10 +597,11 @@ NEUTRAL_GAP = 0.9       # seconds between strings (approach, spacing, guard)
 BLOCKED_SHARE = 0.25    # share of hits that land on a guard
 
 # What the estimate misses (reach, push-back breaking a chain, trading hits), measured by playing
-# every pairing computer against computer: a character's target power is multiplied by its trim.
-# 1.0 until measured; the thrown weapons' flight is not in the fights yet, so the four throwers
-# keep 1.0 until it is.
-TRIM = {"corvin": 0.886, "tamsin": 1.012, "ilo": 0.843, "vesna": 1.566, "ogden": 1.416, "hroa": 1.038, "pell": 0.995, "dace": 1.003, "mireille": 1.040, "grum": 0.959, "suri": 1.800, "rikka": 0.959, "isen": 0.943, "lio": 1.057, "oska": 0.780, "bastian": 1.025}
+# every ordered pairing computer against computer at levels 3 and 5 and moving each trim by
+# (field mean / win rate) ^ 0.25 until the rates settled: a character's target power is multiplied
+# by its trim. The thrown weapons did not fly in those fights yet, so the four throwers (vesna,
+# hroa, suri, lio) were aimed 10 points under the field; measure again once they do.
+TRIM = {"corvin": 0.95, "tamsin": 0.96, "ilo": 0.83, "vesna": 1.75, "ogden": 1.53, "hroa": 0.97, "pell": 0.93, "dace": 0.98, "mireille": 1.03, "grum": 0.99, "suri": 1.05, "rikka": 0.95, "isen": 0.96, "lio": 1.02, "oska": 0.8, "bastian": 1.02}
 
 
 def clip_length(c, slot):

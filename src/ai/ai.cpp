@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ai/fighter_reading.h"
 #include "fighters/enemy.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
@@ -46,16 +47,6 @@ constexpr int kAttackIds[9] = {
     int(StringToHash("Attack7")), int(StringToHash("Attack8")), int(StringToHash("Attack9"))};
 constexpr int kSkillId = int(StringToHash("Skill"));
 constexpr int kDefenseSkillId = int(StringToHash("DefenseSkill"));
-
-float RootX(const Fighter& f) {
-    return f.rootPosition ? f.rootPosition->position().x : f.transform().position().x;
-}
-
-int AttackCount(const Fighter& f, int n) {
-    const int counts[9] = {f.countAttack1, f.countAttack2, f.countAttack3, f.countAttack4, f.countAttack5,
-                           f.countAttack6, f.countAttack7, f.countAttack8, f.countAttack9};
-    return counts[n - 1];
-}
 
 bool InAttack(const Fighter& f, int n) {
     const bool flags[9] = {f.isAttack1Animation, f.isAttack2Animation, f.isAttack3Animation,
@@ -136,7 +127,7 @@ void AI::Update() {
     Player* other = player.Get();
     if (!self || !other) return;
 
-    distance = std::fabs(RootX(*self) - RootX(*other));
+    distance = std::fabs(pilot::RootX(*self) - pilot::RootX(*other));
     switch (status) {
         case Status::Nothing: StepNothing(); break;
         case Status::TanCong: StepTanCong(); break;
@@ -164,7 +155,7 @@ void AI::StepNothing() {
     int a = world().random.Range(0, 7);
     ResetAttackTriggers();
 
-    float x = RootX(self);
+    float x = pilot::RootX(self);
     if (x <= -kArenaEdge || x >= kArenaEdge) {
         self.isEvade = true;
         self.isStepBack = false;
@@ -221,7 +212,7 @@ void AI::ChooseFollowUp() {
     if (a && list && !list->empty()) {
         int f = (*list)[size_t(world().random.Range(0, int(list->size())))];
         if (f >= 1 && f <= 9) {
-            if (AttackCount(self, f) <= 1) {
+            if (pilot::AttackCount(self, f) <= 1) {
                 if (InAttack(self, f)) ResetAttackTriggers();
                 else a->SetTrigger(kAttackIds[f - 1]);
             }

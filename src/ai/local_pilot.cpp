@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ai/fighter_reading.h"
 #include "fighters/enemy.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
@@ -30,16 +31,6 @@ constexpr float kRetreatChance = 0.25f;
 
 constexpr KeyCode kAttackKeys[9] = {KeyCode::H, KeyCode::J, KeyCode::K, KeyCode::L, KeyCode::U,
                                     KeyCode::I, KeyCode::O, KeyCode::P, KeyCode::F};
-
-float RootX(const Fighter& f) {
-    return f.rootPosition ? f.rootPosition->position().x : f.transform().position().x;
-}
-
-int AttackCount(const Fighter& f, int n) {
-    const int counts[9] = {f.countAttack1, f.countAttack2, f.countAttack3, f.countAttack4, f.countAttack5,
-                           f.countAttack6, f.countAttack7, f.countAttack8, f.countAttack9};
-    return counts[n - 1];
-}
 
 // The button that asks for action `f`: combo1 attacks 1..4, combo2 5..8, heavyAttack 9, the skill.
 int ButtonTypeFor(int f) {
@@ -97,8 +88,8 @@ void LocalPilot::BeforeFrame(World& world) {
     retreat_ -= dt;
     if (RunDoubleTap(world)) return;
 
-    float myX = RootX(*player);
-    float distance = std::fabs(myX - RootX(*enemy));
+    float myX = pilot::RootX(*player);
+    float distance = std::fabs(myX - pilot::RootX(*enemy));
     AnswerWithDefenseSkill(world, *player);
 
     // The opponent's attack threatens: guard (after the reaction time) or take it.
@@ -181,7 +172,7 @@ void LocalPilot::ChooseAttack(World& world, Player& player) {
     int f = (*list)[size_t(random_.Range(0, int(list->size())))];
     bool byKey = random_.Value() < kKeyChance;
     if (f >= 1 && f <= 9) {
-        if (AttackCount(player, f) > 1) return;  // used twice in this chain: the fighter would refuse
+        if (pilot::AttackCount(player, f) > 1) return;  // used twice in this chain: the fighter would refuse
         if (byKey) Tap(world, kAttackKeys[f - 1]);
         else ClickButton(world, ButtonTypeFor(f));
     } else if (f == 10) {

@@ -42,10 +42,11 @@ public:
 
 private:
     // ---- steps of Update, in their order ----
-    bool RunDefenseEffect(GameManager& gm);  // true: the stagger holds the fighter this frame
     void StepAsComputerOpponent(GameManager& gm, Player* local);
     void StepAsOnlineCopy(GameManager& gm, Player* local);
     void DrawOpponentHUD(GameManager& gm, Player* local);
+    // At the match end: the attack and skill triggers withdrawn, "Run" and "Walk Back" false; true then.
+    bool StopAtMatchEnd(const GameManager& gm);
     void DoubleTapFromComputer();
     void MirrorIdleAndHits(uint32_t state);
     void SettleFacing();

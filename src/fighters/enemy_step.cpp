@@ -12,7 +12,6 @@
 #include "platform/network_view.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
-#include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/rect_transform.h"
@@ -55,13 +54,7 @@ constexpr float kAttackHitStop = 0.15f;
 constexpr float kLightHitStop = 0.05f;  // the knockdown move, the copy's Attack4 and the Skill
 constexpr float kSkillCost = 100;
 constexpr float kComboTimeOut = 2;
-constexpr float kDoubleTapWindow = 0.3f;
 constexpr float kGuardWithoutThreat = 1;
-
-void SetFieldOfView(GameManager& gm, float degrees) {
-    if (!gm.mainCamera) return;
-    if (Camera* camera = gm.mainCamera->GetComponent<Camera>()) camera->fieldOfView = degrees;
-}
 
 void Hide(GameObject* object) {
     if (object && object->activeSelf()) object->SetActive(false);
@@ -93,6 +86,16 @@ void Enemy::ResetAttackTriggers() {
     animator->ResetTrigger(idSkill);
 }
 
+bool Enemy::StopAtMatchEnd(const GameManager& gm) {
+    if (gm.statusGame != StatusGame::End) return false;
+    ResetAttackTriggers();
+    if (animator) {
+        animator->SetBool(idRun, false);
+        animator->SetBool(idWalkBack, false);
+    }
+    return true;
+}
+
 void Enemy::Update() {
     GameManager* gm = world().GetInstance<GameManager>();
     if (!gm) return;
@@ -112,47 +115,11 @@ void Enemy::Update() {
     else if (typeController == TypeController::Enemy && !owned) StepAsOnlineCopy(*gm, local);
 }
 
-bool Enemy::RunDefenseEffect(GameManager& gm) {
-    if (isEffectDefense) {
-        timeEffectDefense += world().time.deltaTime;
-        if (timeEffectDefense < 0.08f) SetFieldOfView(gm, 52);
-        else if (timeEffectDefense < 0.11f) SetFieldOfView(gm, 55);
-        else timeEffectDefense = 0;  // the pulse repeats while the stagger lasts
-        uint32_t s = CurrentState();
-        if (s == kSkill || s == kHitKnockdown || s == kGetUp) {
-            SetLayerCollisionPlayerEnemy(1);
-            isEffectDefense = false;
-        } else if (animator) {
-            // Held in the first frame of the guard.
-            animator->SetBool(idGaurd, true);
-            animator->Play("Gaurd", 0, 0);
-        }
-        isMove = true;
-        onceTimeEffectDefense = true;
-        return true;
-    }
-    if (onceTimeEffectDefense) {
-        timeEffectDefense = 0;
-        SetFieldOfView(gm, 55);
-        if (animator) animator->SetBool(idGaurd, false);
-        onceTimeEffectDefense = false;
-        world().time.timeScale = 1;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------- the two roles
 
 void Enemy::StepAsComputerOpponent(GameManager& gm, Player* local) {
     DrawOpponentHUD(gm, local);
-    if (gm.statusGame == StatusGame::End) {
-        ResetAttackTriggers();
-        if (animator) {
-            animator->SetBool(idRun, false);
-            animator->SetBool(idWalkBack, false);
-        }
-        return;
-    }
+    if (StopAtMatchEnd(gm)) return;
     DoubleTapFromComputer();
     if (local && local->rootPosition) positionEnemy = local->rootPosition->position();
     MirrorIdleAndHits(CurrentState());
@@ -171,14 +138,7 @@ void Enemy::StepAsComputerOpponent(GameManager& gm, Player* local) {
 
 void Enemy::StepAsOnlineCopy(GameManager& gm, Player* local) {
     DrawOpponentHUD(gm, local);
-    if (gm.statusGame == StatusGame::End) {
-        ResetAttackTriggers();
-        if (animator) {
-            animator->SetBool(idRun, false);
-            animator->SetBool(idWalkBack, false);
-        }
-        return;
-    }
+    if (StopAtMatchEnd(gm)) return;
     if (local && local->rootPosition) positionEnemy = local->rootPosition->position();
     SettleFacing();
     if (CameraFollow* camera = gm.FightCamera(); camera && camera->isReadyCamera) return;
@@ -219,7 +179,6 @@ void Enemy::DrawOpponentHUD(GameManager& gm, Player* local) {
 // ---------------------------------------------------------------- the computer opponent's steps
 
 void Enemy::DoubleTapFromComputer() {
-    float dt = world().time.deltaTime;
     Animator* a = animator.Get();
     // Toward the opponent an evade, away a step back; asked again while in it, the request is withdrawn.
     auto request = [&](bool towardOpponent) {
@@ -231,45 +190,9 @@ void Enemy::DoubleTapFromComputer() {
         else a->SetTrigger(id);
     };
 
-    timePressD += dt;
-    if (timePressD > kDoubleTapWindow) countPressD = 0;
-    if (isPressDAI) {
-        onceTimePressUpD = true;
-        isPressD = true;
-        countPressA = 0;
-        if (onceTimePressD) {
-            countPressD += 1;
-            onceTimePressD = false;
-        }
-        if (countPressD >= 2) {
-            request(direction == 1);
-            countPressD = 0;
-        }
-    } else {
-        isPressD = false;
-        onceTimePressD = true;
-        timePressD = 0;
-    }
-
-    timePressA += dt;
-    if (timePressA > kDoubleTapWindow) countPressA = 0;
-    if (isPressAAI) {
-        onceTimePressUpA = true;
-        isPressA = true;
-        countPressD = 0;
-        if (onceTimePressA) {
-            countPressA += 1;
-            onceTimePressA = false;
-        }
-        if (countPressA >= 2) {
-            request(direction == -1);
-            countPressA = 0;
-        }
-    } else {
-        isPressA = false;
-        onceTimePressA = true;
-        timePressA = 0;
-    }
+    DoubleTaps taps = CountDoubleTaps(isPressDAI, isPressAAI);
+    if (taps.right) request(direction == 1);
+    if (taps.left) request(direction == -1);
 }
 
 void Enemy::MirrorIdleAndHits(uint32_t s) {
@@ -346,23 +269,18 @@ void Enemy::WriteSkillRecord(Player* local) {
 void Enemy::MirrorStatesAsComputer(uint32_t s, Player* local) {
     Animator* a = animator.Get();
     if (!a) return;
-    bool* flags[9] = {&isAttack1Animation, &isAttack2Animation, &isAttack3Animation,
-                      &isAttack4Animation, &isAttack5Animation, &isAttack6Animation,
-                      &isAttack7Animation, &isAttack8Animation, &isAttack9Animation};
-    bool* edges[9] = {&onceTimeAttack1, &onceTimeAttack2, &onceTimeAttack3, &onceTimeAttack4, &onceTimeAttack5,
-                      &onceTimeAttack6, &onceTimeAttack7, &onceTimeAttack8, &onceTimeAttack9};
     for (int n = 1; n <= 9; ++n) {
         if (s != kAttack[n]) {
-            *flags[n - 1] = false;
-            *edges[n - 1] = true;
+            AttackFlag(n) = false;
+            AttackEdge(n) = true;
             continue;
         }
         WriteAttackRecord(n, local, false);
-        *flags[n - 1] = true;
+        AttackFlag(n) = true;
         a->ResetTrigger(AttackId(n));
-        if (*edges[n - 1]) {
+        if (AttackEdge(n)) {
             CountAttack(n) += 1;
-            *edges[n - 1] = false;
+            AttackEdge(n) = false;
         }
         a->ResetTrigger(idEvade);
         a->ResetTrigger(idStepBack);
@@ -401,14 +319,9 @@ void Enemy::MirrorStatesAsComputer(uint32_t s, Player* local) {
 }
 
 void Enemy::MirrorStatesAsCopy(uint32_t s, Player* local) {
-    bool* flags[9] = {&isAttack1Animation, &isAttack2Animation, &isAttack3Animation,
-                      &isAttack4Animation, &isAttack5Animation, &isAttack6Animation,
-                      &isAttack7Animation, &isAttack8Animation, &isAttack9Animation};
-    bool* edges[9] = {&onceTimeAttack1, &onceTimeAttack2, &onceTimeAttack3, &onceTimeAttack4, &onceTimeAttack5,
-                      &onceTimeAttack6, &onceTimeAttack7, &onceTimeAttack8, &onceTimeAttack9};
     for (int n = 1; n <= 9; ++n) {
-        *flags[n - 1] = s == kAttack[n];
-        *edges[n - 1] = s != kAttack[n];
+        AttackFlag(n) = s == kAttack[n];
+        AttackEdge(n) = s != kAttack[n];
         if (s != kAttack[n]) continue;
         WriteAttackRecord(n, local, true);
         isInscreaseMana = true;

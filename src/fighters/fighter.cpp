@@ -221,6 +221,19 @@ bool Fighter::IsAttackAnimation(int n) const {
     return n >= 1 && n <= 9 && flags[n - 1];
 }
 
+bool& Fighter::AttackFlag(int n) {
+    bool* flags[9] = {&isAttack1Animation, &isAttack2Animation, &isAttack3Animation,
+                      &isAttack4Animation, &isAttack5Animation, &isAttack6Animation,
+                      &isAttack7Animation, &isAttack8Animation, &isAttack9Animation};
+    return *flags[Mathf::Clamp(n, 1, 9) - 1];
+}
+
+bool& Fighter::AttackEdge(int n) {
+    bool* edges[9] = {&onceTimeAttack1, &onceTimeAttack2, &onceTimeAttack3, &onceTimeAttack4, &onceTimeAttack5,
+                      &onceTimeAttack6, &onceTimeAttack7, &onceTimeAttack8, &onceTimeAttack9};
+    return *edges[Mathf::Clamp(n, 1, 9) - 1];
+}
+
 const std::vector<int>* Fighter::ListInForce() const {
     if (thuTuAttack < 0 || thuTuAttack >= int(listFromAll.size())) return nullptr;
     return listFromAll[size_t(thuTuAttack)];

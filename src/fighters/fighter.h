@@ -21,6 +21,7 @@ namespace kestrune {
 
 class Animator;
 struct Collision;
+class GameManager;
 class GameObject;
 class ListCombo;
 class NetworkView;
@@ -167,6 +168,20 @@ protected:
     // enemy_hits.cpp) ----
     StrikeContacts strikeContacts_;
 
+    // ---- the double tap of the two held directions (fighter_double_tap.cpp) ----
+    // Sets isPressD / isPressA and their release flags from this frame's holds; a side is true
+    // when its press is the second tap. At most one side is true in a frame.
+    struct DoubleTaps {
+        bool right = false, left = false;
+    };
+    DoubleTaps CountDoubleTaps(bool holdRight, bool holdLeft);
+
+    // ---- the defense-skill stagger both controllers run at the start of their step (fighter_hits.cpp) ----
+    // The pulsing zoom while staggered (the guard's first frame held unless the fighter is in its
+    // Skill, knocked down or getting up), the camera and time back to normal once it ends. True
+    // while the stagger holds the fighter this frame.
+    bool RunDefenseEffect(GameManager& gm);
+
     // ---- per-frame movement steps both controllers run, in this order (fighter_movement.cpp) ----
     // A new `direction` schedules a facing flip; true when it did.
     bool ScheduleSwapOnDirectionChange();
@@ -204,6 +219,9 @@ protected:
     int& CountAttack(int n);
     // isAttack1Animation .. isAttack9Animation for n = 1 .. 9 (false otherwise).
     bool IsAttackAnimation(int n) const;
+    // The same flag to write, and onceTimeAttack1 .. onceTimeAttack9 (n is clamped into 1 .. 9).
+    bool& AttackFlag(int n);
+    bool& AttackEdge(int n);
     // The entry of listFromAll at thuTuAttack; null during the Skill (10) or before first enable.
     const std::vector<int>* ListInForce() const;
     // Copies the template's reflected list `listFromAll` as values (inspector and scenarios).

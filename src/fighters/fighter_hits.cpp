@@ -1,5 +1,6 @@
 // The hit sequence's shared steps and the animation events both fighters answer the same way:
-// Hit, SetKnockdown, SetTimeScale, and the hit effect and sound of a clean hit.
+// Hit, SetKnockdown, SetTimeScale, the hit effect and sound of a clean hit, and the defense skill's
+// stagger both run at the start of their per-frame step.
 #include "fighters/fighter_hits.h"
 
 #include <string>
@@ -27,6 +28,10 @@ namespace {
 constexpr float kHitFieldOfView = 52;
 constexpr float kNormalFieldOfView = 55;
 constexpr float kDeathFieldOfView = 45;
+// The defense skill's stagger: zoomed in, then out, and again while it lasts.
+constexpr float kStaggerZoomIn = 0.08f;
+constexpr float kStaggerZoomOut = 0.11f;
+constexpr float kStaggerFieldOfView = 52;
 constexpr float kDeathTimeScale = 0.35f;
 constexpr float kResultDelay = 0.5f;  // seconds of fixed-step time into the slow motion
 constexpr float kShakeStep = 0.02f;
@@ -107,6 +112,35 @@ void Fighter::PlayHitSound() {
     Component* sound = world().FindComponent("SoundGameplay");
     if (!sound) return;
     if (const OperationInfo* play = sound->Type().FindOperation("PlayHitSound")) play->call(*sound, Value{});
+}
+
+bool Fighter::RunDefenseEffect(GameManager& gm) {
+    Animator* a = animator.Get();
+    if (isEffectDefense) {
+        timeEffectDefense += world().time.deltaTime;
+        if (timeEffectDefense < kStaggerZoomIn) SetFieldOfView(gm, kStaggerFieldOfView);
+        else if (timeEffectDefense < kStaggerZoomOut) SetFieldOfView(gm, kNormalFieldOfView);
+        else timeEffectDefense = 0;
+        if (IsInState("Skill") || IsInState("Hit Knockdown") || IsInState("Get Up")) {
+            SetLayerCollisionPlayerEnemy(1);
+            isEffectDefense = false;
+        } else if (a) {
+            // Held in the first frame of the guard while the stagger lasts.
+            a->SetBool(idGaurd, true);
+            a->Play("Gaurd", 0, 0);
+        }
+        isMove = true;
+        onceTimeEffectDefense = true;
+        return true;
+    }
+    if (onceTimeEffectDefense) {
+        timeEffectDefense = 0;
+        SetFieldOfView(gm, kNormalFieldOfView);
+        if (a) a->SetBool(idGaurd, false);
+        onceTimeEffectDefense = false;
+        world().time.timeScale = 1;
+    }
+    return false;
 }
 
 namespace hits {

@@ -15,7 +15,6 @@
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
-#include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/image.h"
 #include "platform/pointer_handlers.h"
@@ -41,18 +40,12 @@ void SetShown(GameObject& object, bool shown) {
 // Timing of the chain and of the one-shot requests, seconds.
 constexpr float kPruneAfter = 0.1f;       // follow-up pruning, and the Skill request's life
 constexpr float kDodgeRequestLife = 0.2f; // "Evade" / "Step Back"
-constexpr float kDoubleTapHold = 0.3f;    // a press held longer forgets the count
 constexpr float kComboTimeOut = 2;
 constexpr float kGuardWithoutThreat = 1;
 constexpr float kSkillCost = 100;         // whatever the fighter's maxMana
 // Hit-stop seconds the opponent record hands over.
 constexpr float kHitStopNormal = 0.15f;
 constexpr float kHitStopShort = 0.05f;
-// The stagger's pulsing zoom.
-constexpr float kStaggerZoomIn = 0.08f;
-constexpr float kStaggerZoomOut = 0.11f;
-constexpr float kZoomedFieldOfView = 52;
-constexpr float kNormalFieldOfView = 55;
 // Second skill icon, beside the bar of the side the opponent is on.
 constexpr Vector2 kSkillIconOpponentRight{-100, 3.7f};
 constexpr Vector2 kSkillIconOpponentLeft{100, 3.7f};
@@ -62,20 +55,6 @@ constexpr KeyCode kAttackKeys[9] = {KeyCode::H, KeyCode::J, KeyCode::K, KeyCode:
                                     KeyCode::I, KeyCode::O, KeyCode::P, KeyCode::F};
 constexpr const char* kAttackStates[10] = {"Attack1", "Attack2", "Attack3", "Attack4", "Attack5",
                                            "Attack6", "Attack7", "Attack8", "Attack9", "Attack10"};
-
-bool& AttackFlag(Fighter& f, int n) {
-    bool* flags[10] = {&f.isAttack1Animation, &f.isAttack2Animation, &f.isAttack3Animation, &f.isAttack4Animation,
-                       &f.isAttack5Animation, &f.isAttack6Animation, &f.isAttack7Animation, &f.isAttack8Animation,
-                       &f.isAttack9Animation, &f.isAttack10Animation};
-    return *flags[n - 1];
-}
-
-bool& AttackEdge(Fighter& f, int n) {
-    bool* edges[9] = {&f.onceTimeAttack1, &f.onceTimeAttack2, &f.onceTimeAttack3, &f.onceTimeAttack4,
-                      &f.onceTimeAttack5, &f.onceTimeAttack6, &f.onceTimeAttack7, &f.onceTimeAttack8,
-                      &f.onceTimeAttack9};
-    return *edges[n - 1];
-}
 
 float& AttackTimer(Player& p, int n) {
     float* timers[9] = {&p.timeAttack1, &p.timeAttack2, &p.timeAttack3, &p.timeAttack4, &p.timeAttack5,
@@ -89,11 +68,6 @@ bool Contains(const std::vector<int>* list, int n) {
 
 void ClearIfSet(Animator& a, int id) {
     if (a.GetBool(id)) a.SetBool(id, false);
-}
-
-void SetFieldOfView(GameManager& gm, float degrees) {
-    if (!gm.mainCamera) return;
-    if (Camera* camera = gm.mainCamera->GetComponent<Camera>()) camera->fieldOfView = degrees;
 }
 
 bool IsTraining(World& w) { return GamePrefs(w).IsMode(pref::kModeTraining); }
@@ -391,35 +365,6 @@ void Player::Update() {
     if (online && owned && typeController == TypeController::Player) MirrorParameters();
 }
 
-bool Player::RunDefenseEffect(GameManager& gm) {
-    Animator& a = *animator;
-    if (isEffectDefense) {
-        timeEffectDefense += world().time.deltaTime;
-        if (timeEffectDefense < kStaggerZoomIn) SetFieldOfView(gm, kZoomedFieldOfView);
-        else if (timeEffectDefense < kStaggerZoomOut) SetFieldOfView(gm, kNormalFieldOfView);
-        else timeEffectDefense = 0;
-        if (IsInState("Skill") || IsInState("Hit Knockdown") || IsInState("Get Up")) {
-            SetLayerCollisionPlayerEnemy(1);
-            isEffectDefense = false;
-        } else {
-            // Held in the first frame of the guard while the stagger lasts.
-            a.SetBool(idGaurd, true);
-            a.Play("Gaurd", 0, 0);
-        }
-        isMove = true;
-        onceTimeEffectDefense = true;
-        return true;
-    }
-    if (onceTimeEffectDefense) {
-        timeEffectDefense = 0;
-        SetFieldOfView(gm, kNormalFieldOfView);
-        a.SetBool(idGaurd, false);
-        onceTimeEffectDefense = false;
-        world().time.timeScale = 1;
-    }
-    return false;
-}
-
 void Player::WriteAttackRecord(int n, Fighter* opponent) {
     StatusCharacter& stats = *statusCharacter;
     thuTuAttack = n == 10 ? 9 : n;
@@ -449,21 +394,21 @@ void Player::MirrorAttack(int n, Fighter* opponent, bool controlling) {
     Animator& a = *animator;
     if (!IsInState(kAttackStates[n - 1])) {
         AttackTimer(*this, n) = 0;
-        AttackFlag(*this, n) = false;
-        AttackEdge(*this, n) = true;
+        AttackFlag(n) = false;
+        AttackEdge(n) = true;
         return;
     }
     WriteAttackRecord(n, opponent);
-    AttackFlag(*this, n) = true;
+    AttackFlag(n) = true;
     // The pruning clock runs only while the attack's own request is still set.
     if (controlling && a.GetBool(AttackId(n))) {
         float& timer = AttackTimer(*this, n);
         timer += world().time.deltaTime;
         if (timer > kPruneAfter) PruneFollowUps();
     }
-    if (AttackEdge(*this, n)) {
+    if (AttackEdge(n)) {
         CountAttack(n) += 1;
-        AttackEdge(*this, n) = false;
+        AttackEdge(n) = false;
     }
     ClearIfSet(a, idEvade);
     ClearIfSet(a, idStepBack);
@@ -579,7 +524,6 @@ void Player::EndCombo(GameManager& gm, Fighter* opponent) {
 
 void Player::DoubleTap() {
     Animator& a = *animator;
-    float dt = world().time.deltaTime;
     // Evade toward the opponent, step back away from it; a second request while in it clears it.
     auto request = [&](bool toward) {
         bool inState = toward ? isEvadeAnimation : isStepBackAnimation;
@@ -588,45 +532,9 @@ void Player::DoubleTap() {
         else a.SetTrigger(id);
     };
 
-    timePressD += dt;
-    if (timePressD > kDoubleTapHold) countPressD = 0;
-    if (isPressRight) {
-        onceTimePressUpD = true;
-        isPressD = true;
-        countPressA = 0;
-        if (onceTimePressD) {
-            countPressD += 1;
-            onceTimePressD = false;
-        }
-        if (countPressD >= 2) {
-            request(direction == 1);
-            countPressD = 0;
-        }
-    } else {
-        isPressD = false;
-        onceTimePressD = true;
-        timePressD = 0;
-    }
-
-    timePressA += dt;
-    if (timePressA > kDoubleTapHold) countPressA = 0;
-    if (isPressLeft) {
-        onceTimePressUpA = true;
-        isPressA = true;
-        countPressD = 0;
-        if (onceTimePressA) {
-            countPressA += 1;
-            onceTimePressA = false;
-        }
-        if (countPressA >= 2) {
-            request(direction != 1);
-            countPressA = 0;
-        }
-    } else {
-        isPressA = false;
-        onceTimePressA = true;
-        timePressA = 0;
-    }
+    DoubleTaps taps = CountDoubleTaps(isPressRight, isPressLeft);
+    if (taps.right) request(direction == 1);
+    if (taps.left) request(direction != 1);
 }
 
 void Player::MirrorIdleAndHits() {

@@ -83,7 +83,6 @@ public:
 
 private:
     // ---- steps of Update, in their order ----
-    bool RunDefenseEffect(GameManager& gm);  // true: the stagger holds the fighter this frame
     void MirrorStates(GameManager& gm, Fighter* opponent, bool controlling);
     void MirrorAttack(int n, Fighter* opponent, bool controlling);
     void WriteAttackRecord(int n, Fighter* opponent);

@@ -7,36 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "ai/match_simulation.h"
-#include "content/content.h"
-#include "content/content_loader.h"
-#include "content/game_registration.h"
 #include "platform/world.h"
+#include "support/shipped_content.h"
 
 namespace kestrune::test {
 namespace {
-
-std::shared_ptr<const Content> Shipped() {
-    static std::shared_ptr<const Content> content = [] {
-        auto c = std::make_shared<Content>();
-        std::string error;
-        if (!LoadContent(std::string(KESTRUNE_SOURCE_DIR) + "/data", *c, error)) {
-            ADD_FAILURE() << error;
-            return std::shared_ptr<Content>();
-        }
-        return c;
-    }();
-    return content;
-}
-
-std::unique_ptr<World> GameWorld() {
-    WorldSettings settings;
-    settings.echoLog = false;
-    auto world = std::make_unique<World>(Prefs::InMemory(), settings);
-    TemplateOptions options;
-    options.visualModel = false;
-    RegisterGame(*world, Shipped(), options);
-    return world;
-}
 
 std::vector<std::string> Lines(const MatchResult& m, const SimulationOptions& o) {
     std::vector<std::string> lines;
@@ -57,7 +32,7 @@ TEST(Simulation, AMatchIsDecidedRoundByRoundAndRepeatsFromItsSeed) {
 
     std::vector<std::string> first;
     for (int run = 0; run < 2; ++run) {
-        std::unique_ptr<World> world = GameWorld();
+        std::unique_ptr<World> world = ShippedGameWorld();
         MatchResult match;
         std::string error;
         ASSERT_TRUE(SimulateMatch(*world, options, 0, match, error)) << error;

@@ -5,39 +5,19 @@
 // The announcements are held back unless a test releases the fight; the computer opponent is off.
 #pragma once
 
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "ai/ai.h"
 #include "content/flow_scenes.h"
 #include "content/game_types.h"
-#include "content/gameplay_scene.h"
-#include "fighters/enemy.h"
-#include "fighters/list_combo.h"
-#include "fighters/player.h"
-#include "fighters/status_character.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
-#include "platform/animator.h"
-#include "platform/animator_library.h"
-#include "platform/collider.h"
-#include "platform/rigidbody.h"
-#include "platform/world.h"
+#include "support/game_fixture.h"
 
 namespace kestrune::test {
 
-constexpr float kHitFrame = 1.0f / 60.0f;
+constexpr float kHitFrame = kFrame;
 
-inline const char* kHitGraph = R"({
-  "parameters": [ {"name": "Run", "type": "bool"}, {"name": "Walk Back", "type": "bool"},
-    {"name": "Attack1", "type": "bool"}, {"name": "Attack2", "type": "bool"}, {"name": "Attack3", "type": "bool"},
-    {"name": "Attack4", "type": "bool"}, {"name": "Attack5", "type": "bool"}, {"name": "Attack6", "type": "bool"},
-    {"name": "Attack7", "type": "bool"}, {"name": "Attack8", "type": "bool"}, {"name": "Attack9", "type": "bool"},
-    {"name": "Skill", "type": "bool"}, {"name": "Evade", "type": "bool"}, {"name": "Step Back", "type": "bool"},
-    {"name": "Gaurd", "type": "bool"}, {"name": "DefenseSkill", "type": "bool"} ],
+inline const std::string kHitGraph = FighterGraph(R"(
   "defaultState": "Idle",
   "states": [ {"name": "Idle", "loop": true}, {"name": "Run", "loop": true}, {"name": "Walk Back", "loop": true},
     {"name": "Attack1"}, {"name": "Attack2"}, {"name": "Attack3"}, {"name": "Attack4"}, {"name": "Attack5"},
@@ -86,7 +66,7 @@ inline const char* kHitGraph = R"({
     {"from": "Hit03", "to": "Idle", "exitTime": 1.0},
     {"from": "Hit Knockdown", "to": "Get Up", "exitTime": 1.0},
     {"from": "Get Up", "to": "Idle", "exitTime": 1.0} ]
-})";
+})");
 inline const char* kHitOpponentGraph =
     R"({ "base": "hitGraph", "triggers": ["Attack1", "Attack2", "Attack3", "Attack4", "Attack5", "Attack6",
         "Attack7", "Attack8", "Attack9", "Skill", "Evade", "Step Back"] })";
@@ -105,20 +85,14 @@ inline const char* kHitClips = R"({ "clips": {
   "Hit Knockdown": {"length": 1.0, "events": [{"time": 0.0, "function": "Hit", "int": 0}]},
   "Get Up": {"length": 0.9}, "Die": {"length": 1.6} } })";
 
-class HitWorld {
+class HitWorld : public FixtureWorld {
 public:
     // `mode` goes to "ModeGame"; the fight scene is loaded and one frame stepped, the opening held.
     explicit HitWorld(const std::string& mode = "VersusComputer") {
-        WorldSettings settings;
-        settings.echoLog = false;
-        world = std::make_unique<World>(Prefs::InMemory(), settings);
-        // The tests call notices and events between frames, as the engine would during one.
-        scope = std::make_unique<World::Scope>(*world);
         AnimatorControllerLibrary library;
-        bool loaded = library.LoadText("hitGraph", kHitGraph, "test graph") &&
-                      library.LoadText("hitOpponentGraph", kHitOpponentGraph, "test opponent graph") &&
-                      library.LoadText("hitClips", kHitClips, "test clips");
-        EXPECT_TRUE(loaded) << (library.errors().empty() ? "" : library.errors().front());
+        LoadAnimation(library, {{"hitGraph", kHitGraph, "test graph"},
+                                {"hitOpponentGraph", kHitOpponentGraph, "test opponent graph"},
+                                {"hitClips", kHitClips, "test clips"}});
         localGraph_ = library.FindController("hitGraph");
         opponentGraph_ = library.FindController("hitOpponentGraph");
         clips_ = library.FindClips("hitClips");
@@ -132,11 +106,11 @@ public:
         sheet.combos[0] = {1};
         sheet.combos[1] = {2};
         setup.characters.push_back(sheet);
-        setup.localTemplates.push_back(RegisterFighter(true));
-        setup.opponentTemplates.push_back(RegisterFighter(false));
-        world->templates.Register({"HitStage", [](World& w) -> GameObject& { return w.CreateObject("HitStage"); }});
-        setup.stageTemplates.push_back("HitStage");
-        setup.stageProfiles.push_back(PostProcessProfile{});
+        RegisterPlainFighter(*world, "HitPlayer", true, localGraph_, clips_);
+        RegisterPlainFighter(*world, "HitEnemy", false, opponentGraph_, clips_);
+        setup.localTemplates.push_back("HitPlayer");
+        setup.opponentTemplates.push_back("HitEnemy");
+        AddEmptyStage(*world, setup, "HitStage");
         RegisterGameplayScene(*world, setup);
 
         Prefs& p = world->prefs;
@@ -157,11 +131,6 @@ public:
     Enemy& enemy() const { return *gm().enemy; }
     StatusCharacter& stats(Fighter& f) const { return *f.statusCharacter; }
     std::string State(const Fighter& f) const { return f.animator->GetCurrentStateInfo(0).name; }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Step(kHitFrame);
-    }
-    void Seconds(float s) { Frames(int(s * 60.0f + 0.5f)); }
 
     // The announcement clock far from "FIGHT!!!": the opening camera keeps the fighters' input off.
     void HoldOpening() {
@@ -192,42 +161,7 @@ public:
         return box;
     }
 
-    std::unique_ptr<World> world;
-    std::unique_ptr<World::Scope> scope;
-
 private:
-    std::string RegisterFighter(bool local) {
-        std::string name = local ? "HitPlayer" : "HitEnemy";
-        auto controller = local ? localGraph_ : opponentGraph_;
-        auto clipSet = clips_;
-        world->templates.Register({name, [=](World& w) -> GameObject& {
-                                       GameObject& o = w.CreateObject(name);
-                                       o.tag = local ? "Player" : "Enemy";
-                                       o.layer = local ? 10 : 12;
-                                       o.transform().localPosition = {local ? -3.0f : 3.0f, 0, 0};
-                                       auto& body = o.AddComponent<Rigidbody>();
-                                       body.useGravity = false;
-                                       body.freezeRotation = true;
-                                       o.AddComponent<BoxCollider>().size = {0.7f, 1.9f, 0.7f};
-                                       o.AddComponent<Animator>().SetController(controller, clipSet);
-                                       o.AddComponent<StatusCharacter>();
-                                       auto& combos = o.AddComponent<ListCombo>();
-                                       combos.from0 = {1};
-                                       combos.from1 = {2};
-                                       w.CreateObject("RootPosition", &o);
-                                       for (const char* box : {"BoxAttack", "BoxDefender", "BoxDamaged"})
-                                           w.CreateObject(box, &o).SetActive(false);
-                                       if (local) {
-                                           o.AddComponent<Player>();
-                                       } else {
-                                           o.AddComponent<Enemy>();
-                                           o.AddComponent<AI>().SetEnabled(false);
-                                       }
-                                       return o;
-                                   }});
-        return name;
-    }
-
     std::shared_ptr<const AnimatorController> localGraph_, opponentGraph_;
     std::shared_ptr<const ClipSet> clips_;
 };

@@ -4,41 +4,19 @@
 // fighters' animation parameters and states. Frames are 1/60 s.
 #pragma once
 
-#include <memory>
-#include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "content/flow_scenes.h"
 #include "content/game_types.h"
-#include "content/gameplay_scene.h"
-#include "fighters/enemy.h"
-#include "fighters/list_combo.h"
-#include "fighters/player.h"
-#include "fighters/status_character.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
-#include "platform/animator.h"
-#include "platform/animator_library.h"
-#include "platform/collider.h"
-#include "platform/rigidbody.h"
-#include "platform/scenario_runner.h"
-#include "platform/world.h"
+#include "support/game_fixture.h"
 
 namespace kestrune::test {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 // Attacks, Skill and Gaurd last 1 s, so a test that puts a fighter in one has time to look; Run
 // leaves only at the end of a pass, so a frame can see Run with "Run" already cleared.
-inline const char* kFightGraph = R"({
-  "parameters": [ {"name": "Run", "type": "bool"}, {"name": "Walk Back", "type": "bool"},
-    {"name": "Attack1", "type": "bool"}, {"name": "Attack2", "type": "bool"}, {"name": "Attack3", "type": "bool"},
-    {"name": "Attack4", "type": "bool"}, {"name": "Attack5", "type": "bool"}, {"name": "Attack6", "type": "bool"},
-    {"name": "Attack7", "type": "bool"}, {"name": "Attack8", "type": "bool"}, {"name": "Attack9", "type": "bool"},
-    {"name": "Skill", "type": "bool"}, {"name": "Evade", "type": "bool"}, {"name": "Step Back", "type": "bool"},
-    {"name": "Gaurd", "type": "bool"}, {"name": "DefenseSkill", "type": "bool"} ],
+inline const std::string kFightGraph = FighterGraph(R"(
   "defaultState": "Idle",
   "states": [ {"name": "Idle", "loop": true}, {"name": "Run", "loop": true}, {"name": "Walk Back", "loop": true},
     {"name": "Attack1"}, {"name": "Attack2"}, {"name": "Attack3"}, {"name": "Attack4"}, {"name": "Attack5"},
@@ -75,7 +53,7 @@ inline const char* kFightGraph = R"({
     {"from": "DefenseSkill", "to": "Idle", "exitTime": 1.0}, {"from": "Hit01", "to": "Idle", "exitTime": 1.0},
     {"from": "Hit02", "to": "Idle", "exitTime": 1.0}, {"from": "Hit03", "to": "Idle", "exitTime": 1.0},
     {"from": "Hit Knockdown", "to": "Get Up", "exitTime": 1.0}, {"from": "Get Up", "to": "Idle", "exitTime": 1.0}
-  ] })";
+  ] })");
 
 inline const char* kFightClips = R"({ "clips": {
   "Idle": {"length": 1.0},
@@ -89,19 +67,12 @@ inline const char* kFightClips = R"({ "clips": {
   "Hit Knockdown": {"length": 1.0}, "Get Up": {"length": 0.5}, "Die": {"length": 1.5}
 } })";
 
-class LocalFight {
+class LocalFight : public FixtureWorld {
 public:
     // Builds the World and loads "Gameplay" in `mode`; the opening is over unless `keepOpening`.
     explicit LocalFight(const std::string& mode = "VersusComputer", bool keepOpening = false) {
-        WorldSettings settings;
-        settings.echoLog = false;
-        world = std::make_unique<World>(Prefs::InMemory(), settings);
-        // Calls between frames (clicks, operations) find this World's controllers, as inside a frame.
-        scope_ = std::make_unique<World::Scope>(*world);
         AnimatorControllerLibrary library;
-        bool loaded = library.LoadText("fight", kFightGraph, "test graph") &&
-                      library.LoadText("fightClips", kFightClips, "test clips");
-        EXPECT_TRUE(loaded) << (library.errors().empty() ? "" : library.errors().front());
+        LoadAnimation(library, {{"fight", kFightGraph, "test graph"}, {"fightClips", kFightClips, "test clips"}});
         graph_ = library.FindController("fight");
         clips_ = library.FindClips("fightClips");
         RegisterGameTypes(*world);
@@ -119,12 +90,7 @@ public:
             setup.localTemplates.push_back("LocalTester");
             setup.opponentTemplates.push_back("OpponentTester");
         }
-        for (int i = 0; i < 7; ++i) {
-            std::string name = "FightStage" + std::to_string(i);
-            world->templates.Register({name, [name](World& w) -> GameObject& { return w.CreateObject(name); }});
-            setup.stageTemplates.push_back(name);
-            setup.stageProfiles.push_back(PostProcessProfile{});
-        }
+        for (int i = 0; i < 7; ++i) AddEmptyStage(*world, setup, "FightStage" + std::to_string(i));
         RegisterGameplayScene(*world, setup);
 
         world->prefs.SetString("ModeGame", mode);
@@ -149,16 +115,6 @@ public:
         if (CameraFollow* camera = gm->FightCamera()) camera->isReadyCamera = false;
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Step(kFrame);
-    }
-    void Seconds(float s) { Frames(int(s * 60.0f + 0.5f)); }
-    // Runs scenario lines (click, pointer, key, expect ...) against this World.
-    bool Run(const std::string& lines) {
-        ScenarioRunner runner(*world, report);
-        return runner.RunText(lines, "inline");
-    }
-
     Animator& PlayerAnimator() const { return *player->animator; }
     Animator& EnemyAnimator() const { return *enemy->animator; }
     bool Param(const char* name) const { return player->animator->GetBool(name); }
@@ -170,11 +126,9 @@ public:
     void PlaceEnemy(float x, float y = 0) const { PlaceAt(*enemy, x, y); }
     void PlacePlayer(float x, float y = 0) const { PlaceAt(*player, x, y); }
 
-    std::unique_ptr<World> world;
     GameManager* gm = nullptr;
     Player* player = nullptr;
     Enemy* enemy = nullptr;
-    std::ostringstream report;
 
 private:
     // A standing fighter is pinned to where it last came to rest: moving one moves its pin too.
@@ -187,20 +141,7 @@ private:
         auto controller = graph_;
         auto clipSet = clips_;
         world->templates.Register({name, [=](World& w) -> GameObject& {
-                                       GameObject& o = w.CreateObject(name);
-                                       o.tag = local ? "Player" : "Enemy";
-                                       o.layer = local ? 10 : 12;
-                                       o.transform().localPosition = {local ? -3.0f : 3.0f, 0, 0};
-                                       auto& body = o.AddComponent<Rigidbody>();
-                                       body.useGravity = false;
-                                       body.freezeRotation = true;
-                                       o.AddComponent<BoxCollider>().size = {1, 2, 1};
-                                       o.AddComponent<Animator>().SetController(controller, clipSet);
-                                       o.AddComponent<StatusCharacter>();
-                                       auto& combos = o.AddComponent<ListCombo>();
-                                       combos.from0 = {1};
-                                       combos.from1 = {2};
-                                       w.CreateObject("RootPosition", &o);
+                                       GameObject& o = BuildFighterBody(w, name, local, {1, 2, 1}, controller, clipSet);
                                        GameObject& attack = w.CreateObject("BoxAttack", &o);
                                        attack.layer = local ? 9 : 11;
                                        attack.AddComponent<BoxCollider>().size = {0.6f, 0.6f, 0.6f};
@@ -226,7 +167,6 @@ private:
 
     std::shared_ptr<const AnimatorController> graph_;
     std::shared_ptr<const ClipSet> clips_;
-    std::unique_ptr<World::Scope> scope_;
 };
 
 }  // namespace kestrune::test

@@ -7,41 +7,21 @@
 #include <set>
 #include <string>
 
-#include "content/content.h"
-#include "content/content_loader.h"
-#include "content/game_registration.h"
 #include "fighters/player.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
 #include "platform/animator.h"
 #include "platform/event_system.h"
 #include "platform/world.h"
+#include "support/shipped_content.h"
 
 namespace kestrune::test {
 namespace {
 
-std::shared_ptr<const Content> Shipped() {
-    static std::shared_ptr<const Content> content = [] {
-        auto c = std::make_shared<Content>();
-        std::string error;
-        if (!LoadContent(std::string(KESTRUNE_SOURCE_DIR) + "/data", *c, error)) {
-            ADD_FAILURE() << error;
-            return std::shared_ptr<Content>();
-        }
-        return c;
-    }();
-    return content;
-}
-
 struct ShippedFight {
     explicit ShippedFight(int character) {
-        WorldSettings settings;
-        settings.echoLog = false;
-        world = std::make_unique<World>(Prefs::InMemory(), settings);
+        world = ShippedGameWorld();
         scope = std::make_unique<World::Scope>(*world);
-        TemplateOptions options;
-        options.visualModel = false;
-        RegisterGame(*world, Shipped(), options);
         world->prefs.SetString("ModeGame", "Training");
         world->prefs.SetInt("MainIDSkin", character);
         world->prefs.SetInt("Enemy", (character + 5) % 16);
