@@ -67,10 +67,10 @@ private:
         for (size_t i = 0; i < clip_->events.size(); ++i) {
             const ClipEvent& e = clip_->events[i];
             std::string at = "events[" + std::to_string(i) + "] ";
-            const EventSpec* spec = FindFighterEvent(e.function);
-            if (!spec) return Fail(at + "\"" + e.function + "\" is not an operation the fighters answer");
+            const EventSignature* signature = FindFighterEvent(e.function);
+            if (!signature) return Fail(at + "\"" + e.function + "\" is not an operation the fighters answer");
             std::string why;
-            if (!CheckEventArgument(*spec, e.argument, why)) return Fail(at + why);
+            if (!CheckEventArgument(*signature, e.argument, why)) return Fail(at + why);
             if (e.time < 0 || e.time > 1) return Fail(at + "time " + Num(e.time) + " is outside the clip (0 .. 1)");
         }
         const std::vector<std::string>& children = FighterChildNames();

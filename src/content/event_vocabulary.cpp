@@ -6,8 +6,8 @@
 
 namespace kestrune {
 
-const std::vector<EventSpec>& FighterEventVocabulary() {
-    static const std::vector<EventSpec> events = {
+const std::vector<EventSignature>& FighterEventVocabulary() {
+    static const std::vector<EventSignature> events = {
         {"Hit", EventArg::Int, 0, 1},  // 0: a clean hit, 1: a blocked one
         {"SetKnockdown", EventArg::None},
         {"HandleDefenseSkill", EventArg::Int, 0, 1},
@@ -34,39 +34,39 @@ const std::vector<EventSpec>& FighterEventVocabulary() {
     return events;
 }
 
-const EventSpec* FindFighterEvent(std::string_view name) {
-    for (const EventSpec& e : FighterEventVocabulary())
+const EventSignature* FindFighterEvent(std::string_view name) {
+    for (const EventSignature& e : FighterEventVocabulary())
         if (name == e.name) return &e;
     return nullptr;
 }
 
-bool CheckEventArgument(const EventSpec& spec, const Value& argument, std::string& why) {
+bool CheckEventArgument(const EventSignature& signature, const Value& argument, std::string& why) {
     char buf[96];
-    switch (spec.arg) {
+    switch (signature.arg) {
         case EventArg::None:
             if (argument.kind == Value::Kind::Null) return true;
-            why = std::string(spec.name) + " takes no argument";
+            why = std::string(signature.name) + " takes no argument";
             return false;
         case EventArg::Int:
             if (argument.kind != Value::Kind::Int) {
-                why = std::string(spec.name) + " takes a whole number (\"int\")";
+                why = std::string(signature.name) + " takes a whole number (\"int\")";
                 return false;
             }
-            if (argument.i < spec.minInt || argument.i > spec.maxInt) {
-                std::snprintf(buf, sizeof buf, " takes %d .. %d, not %d", spec.minInt, spec.maxInt, argument.i);
-                why = spec.name + std::string(buf);
+            if (argument.i < signature.minInt || argument.i > signature.maxInt) {
+                std::snprintf(buf, sizeof buf, " takes %d .. %d, not %d", signature.minInt, signature.maxInt, argument.i);
+                why = signature.name + std::string(buf);
                 return false;
             }
             return true;
         case EventArg::Float:
             if (!argument.IsNumber() || !std::isfinite(argument.AsFloat())) {
-                why = std::string(spec.name) + " takes a number (\"float\")";
+                why = std::string(signature.name) + " takes a number (\"float\")";
                 return false;
             }
-            if (argument.AsFloat() < spec.minFloat || argument.AsFloat() > spec.maxFloat) {
-                std::snprintf(buf, sizeof buf, " takes %g .. %g, not %g", double(spec.minFloat),
-                              double(spec.maxFloat), double(argument.AsFloat()));
-                why = spec.name + std::string(buf);
+            if (argument.AsFloat() < signature.minFloat || argument.AsFloat() > signature.maxFloat) {
+                std::snprintf(buf, sizeof buf, " takes %g .. %g, not %g", double(signature.minFloat),
+                              double(signature.maxFloat), double(argument.AsFloat()));
+                why = signature.name + std::string(buf);
                 return false;
             }
             return true;

@@ -13,16 +13,16 @@ namespace kestrune {
 
 enum class EventArg { None, Int, Float };
 
-struct EventSpec {
+struct EventSignature {
     const char* name;
     EventArg arg;
     int minInt = 0, maxInt = 0;  // EventArg::Int: the values the operation understands
     float minFloat = 0, maxFloat = 0;  // EventArg::Float
 };
 
-const std::vector<EventSpec>& FighterEventVocabulary();
-const EventSpec* FindFighterEvent(std::string_view name);
+const std::vector<EventSignature>& FighterEventVocabulary();
+const EventSignature* FindFighterEvent(std::string_view name);
 // False with a reason when `argument` is not what the event takes (kind or range).
-bool CheckEventArgument(const EventSpec& spec, const Value& argument, std::string& why);
+bool CheckEventArgument(const EventSignature& signature, const Value& argument, std::string& why);
 
 }  // namespace kestrune

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "content_fixture.h"
