@@ -10,6 +10,7 @@
 #include "frontend/sound_manager.h"
 #include "match/advertising.h"
 #include "match/camera_follow.h"
+#include "match/debug_overlay_behaviour.h"
 #include "match/game_manager.h"
 #include "platform/network_view.h"
 #include "platform/world.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes(World& world) {
     for (const TypeInfo* type :
          {&Fighter::StaticType(), &Player::StaticType(), &Enemy::StaticType(), &StatusCharacter::StaticType(),
           &ListCombo::StaticType(), &AI::StaticType(), &GameManager::StaticType(), &CameraFollow::StaticType(),
+          &DebugOverlay::StaticType(),
           &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &NetworkView::StaticType()})
         world.types.Register(*type);
 }

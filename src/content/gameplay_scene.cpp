@@ -10,6 +10,7 @@
 #include "frontend/procedural_sounds.h"
 #include "frontend/ui_builder.h"
 #include "match/camera_follow.h"
+#include "match/debug_overlay_behaviour.h"
 #include "match/game_manager.h"
 #include "platform/animator.h"
 #include "platform/animator_library.h"
@@ -115,6 +116,7 @@ void BuildGameplay(World& w, const SceneAssets& assets) {
     GameObject& pause = BuildPausePanel(w, panelCanvas, gm);
     BuildMoveList(w, panelCanvas, gm, setup.characters);
     AddMenu(w, &pause);
+    w.CreateObject("DebugOverlay").AddComponent<DebugOverlay>();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The looks the game asks for, held per World: quality settings (multisample count, target frame
 // rate, vsync), scene-wide render settings (ambient, fog, sky), the scalable render buffers'
 // scale, frame-timing capture, named post-processing profiles, and the lookups the renderer needs
-// (the camera to draw, the profile in force, the mesh renderers and lights to draw). The window
-// build applies all of it; headless it is only kept (and no frame timings are ever reported).
+// (the camera to draw, the profile in force, the mesh renderers and lights to draw), and the
+// frame's debug-draw list. The window build applies all of it; headless it is only kept (and no
+// frame timings are ever reported).
 #pragma once
 
 #include <deque>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/debug_draw.h"
 #include "platform/frame_timing.h"
 #include "platform/post_process_profile.h"
 #include "platform/quality_settings.h"
@@ -72,6 +74,10 @@ public:
     // Active enabled lights, at most Light::kMaxLights.
     void CollectLights(std::vector<const Light*>& out) const;
 
+    // ---- debug drawing: wire shapes and panel text of this frame (emptied as each frame starts) ----
+    DebugDraw& debugDraw() { return debugDraw_; }
+    const DebugDraw& debugDraw() const { return debugDraw_; }
+
     static constexpr int kTimingHistory = 16;
 
 private:
@@ -83,6 +89,7 @@ private:
     std::deque<FrameTiming> reported_;  // most recent first
     std::vector<FrameTiming> captured_;
     std::map<std::string, PostProcessProfilePtr> profiles_;
+    DebugDraw debugDraw_;
 };
 
 }  // namespace kestrune

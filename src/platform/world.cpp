@@ -336,6 +336,7 @@ void World::Step(float realDeltaTime) {
     time.unscaledTime += realDeltaTime;
     time.timeSinceLevelLoad += time.deltaTime;
     input.BeginFrame();
+    graphics_->debugDraw().Clear();  // what was drawn last frame is redrawn by its writer or gone
     events_->ProcessPointers(input);
     network_->Poll();
 

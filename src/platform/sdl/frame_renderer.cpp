@@ -17,7 +17,7 @@ bool FrameRenderer::Init(std::string& error) {
     GLint samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     maxSamples_ = samples;
-    return scene_.Init(error) && post_.Init(error) && ui_.Init(error);
+    return scene_.Init(error) && post_.Init(error) && ui_.Init(error) && debug_.Init(error);
 }
 
 void FrameRenderer::Draw(World& world, GLuint framebuffer, int width, int height) {
@@ -101,7 +101,15 @@ void FrameRenderer::Draw(World& world, GLuint framebuffer, int width, int height
     stats_.meshesDrawn = scene_.stats().drawn;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
+    const DebugDraw& debug = graphics.debugDraw();
+    // At full resolution, through the projection the scene buffer was drawn with: the buffer is
+    // stretched over the whole window, so the wires land where the scene put the objects.
+    if (camera && debug.hasShapes())
+        stats_.debugSegments =
+            debug_.Draw(debug, camera->ProjectionMatrix(float(sw) / float(sh)) * camera->ViewMatrix(), width, height);
     stats_.uiItems = ui_.Draw(world, width, height);
+    // Over the HUD, whose bars take the top of the screen: the panel is there to be read.
+    stats_.debugTextLines = ui_.DrawTextPanel(debug.texts(), width, height);
 }
 
 }  // namespace kestrune

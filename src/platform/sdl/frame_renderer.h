@@ -1,8 +1,9 @@
 // Draws one whole frame of a World into the window's framebuffer: the 3D scene through the
 // rendering camera at the scalable buffers' size (multisampled when asked), the post-processing
 // of the active profile, the scale-up to the window, then the UI at full size on top. With no
-// effect, no multisampling and full scale the scene goes straight to the window.
-// Depends on graphics.h and the scene, post and UI renderers.
+// effect, no multisampling and full scale the scene goes straight to the window. The debug-draw
+// list's wire shapes go over the finished scene under the UI, its text panel over everything.
+// Depends on graphics.h and the scene, post, debug-draw and UI renderers.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/sdl/debug_draw_renderer.h"
 #include "platform/sdl/gpu_mesh_cache.h"
 #include "platform/sdl/gpu_texture_cache.h"
 #include "platform/sdl/post_processor.h"
@@ -29,6 +31,8 @@ struct FrameStats {
     int postPasses = 0;
     int meshesDrawn = 0;
     int uiItems = 0;
+    int debugSegments = 0;   // wire segments of the debug-draw list
+    int debugTextLines = 0;
 };
 
 class FrameRenderer {
@@ -50,6 +54,7 @@ private:
     SceneRenderer scene_;
     PostProcessor post_;
     UiRenderer ui_;
+    DebugDrawRenderer debug_;
     RenderTarget multisampled_, resolved_;
     FrameStats stats_;
     int maxSamples_ = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/debug_draw.h"
 #include "platform/image.h"
 #include "platform/sdl/log_relay.h"
 #include "platform/sdl/gpu_texture_cache.h"
@@ -112,20 +113,7 @@ bool UiRenderer::Init(std::string& error) {
 int UiRenderer::Draw(World& world, int width, int height) {
     std::vector<UIDrawItem> items = CollectDrawList(world, width, height);
     if (items.empty()) return 0;
-    fonts_.Load();
-    atlas_->BeginFrame();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    shader_.Use();
-    shader_.Set("uScreen", float(width), float(height));
-    shader_.Set("uPicture", 0);
-    shader_.Set("uGlyphs", 1);
-    BindTexture(1, atlas_->texture());
-    BindTexture(0, 0);
-    boundPicture_ = 0;
+    BeginDrawing(width, height);
     int drawn = 0;
     for (const UIDrawItem& item : items) {
         if (!item.layout.canvas) continue;
@@ -140,12 +128,88 @@ int UiRenderer::Draw(World& world, int width, int height) {
         }
         drawn += any ? 1 : 0;
     }
+    EndDrawing();
+    return drawn;
+}
+
+int UiRenderer::DrawTextPanel(const std::vector<DebugTextLine>& lines, int width, int height) {
+    if (lines.empty() || width <= 0 || height <= 0) return 0;
+    BeginDrawing(width, height);
+    // 18 pixels at 1080 lines, readable down to small windows.
+    const float scale = float(height) / 1080.0f;
+    TextStyle style;
+    style.font = TextFont::Body;
+    style.pixelHeight = std::max(11, int(std::lround(18 * scale)));
+    const float lineHeight = std::ceil(float(style.pixelHeight) * 1.3f);
+    const float margin = std::max(4.0f, std::round(12 * scale)), padding = std::max(3.0f, std::round(8 * scale));
+    // Lines are laid out first: the panel behind them is as wide as the longest one.
+    std::vector<Vertex> text;
+    float right = margin + padding;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        glyphs_.clear();
+        // No wrapping: a long line runs off the screen rather than over the next.
+        Rect rect{margin + padding, margin + padding + lineHeight * float(i), 1e6f, lineHeight};
+        LayoutText(lines[i].text, style, rect, fonts_, *atlas_, glyphs_);
+        const Color c = lines[i].color;
+        for (const GlyphQuad& g : glyphs_) {
+            right = std::max(right, g.x1);
+            auto vertex = [&](float x, float y, float u, float v) {
+                Vertex out{};
+                out.x = x, out.y = y, out.u = u, out.v = v;
+                out.r = c.r, out.g = c.g, out.b = c.b, out.a = c.a;
+                out.mode = 2;
+                return out;
+            };
+            Vertex a = vertex(g.x0, g.y0, g.u0, g.v0), b = vertex(g.x1, g.y0, g.u1, g.v0);
+            Vertex d = vertex(g.x1, g.y1, g.u1, g.v1), e = vertex(g.x0, g.y1, g.u0, g.v1);
+            text.insert(text.end(), {a, b, d, a, d, e});
+        }
+    }
+    const float x0 = margin, y0 = margin;
+    const float x1 = std::min(float(width) - margin, right + padding);
+    const float y1 = std::min(float(height) - margin, margin + 2 * padding + lineHeight * float(lines.size()));
+    if (x1 > x0 && y1 > y0) {
+        const float hw = (x1 - x0) * 0.5f, hh = (y1 - y0) * 0.5f;
+        auto corner = [&](float x, float y) {
+            Vertex v{};
+            v.x = x, v.y = y;
+            v.r = 0.04f, v.g = 0.05f, v.b = 0.08f, v.a = 0.72f;
+            v.lx = x - (x0 + hw), v.ly = y - (y0 + hh);
+            v.hw = hw, v.hh = hh;
+            v.radius = std::min(padding, std::min(hw, hh));
+            return v;
+        };
+        Vertex a = corner(x0, y0), b = corner(x1, y0), c = corner(x1, y1), d = corner(x0, y1);
+        vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+    }
+    vertices_.insert(vertices_.end(), text.begin(), text.end());
+    EndDrawing();
+    return int(lines.size());
+}
+
+void UiRenderer::BeginDrawing(int width, int height) {
+    fonts_.Load();
+    atlas_->BeginFrame();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shader_.Use();
+    shader_.Set("uScreen", float(width), float(height));
+    shader_.Set("uPicture", 0);
+    shader_.Set("uGlyphs", 1);
+    BindTexture(1, atlas_->texture());
+    BindTexture(0, 0);
+    boundPicture_ = 0;
+}
+
+void UiRenderer::EndDrawing() {
     Flush();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
-    return drawn;
 }
 
 void UiRenderer::UseTexture(GLuint texture) {

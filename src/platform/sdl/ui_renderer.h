@@ -1,7 +1,8 @@
 // Draws the UI model on top of the frame at full window resolution: every element of the draw
 // list in order, Images as rounded, outlined, gradient or picture rectangles (a Button's tint
 // multiplied in, the fill amount cutting from the left) and Texts from the glyph atlas. Quads are
-// batched into one vertex buffer and drawn in runs that share a picture. Depends on ui_layout.h,
+// batched into one vertex buffer and drawn in runs that share a picture. Also the debug text panel
+// (plain lines on a translucent dark box at the top left). Depends on ui_layout.h, debug_draw.h,
 // the font library, the glyph atlas and the texture cache.
 #pragma once
 
@@ -24,6 +25,7 @@ class Image;
 class LogRelay;
 class Text;
 class World;
+struct DebugTextLine;
 struct ElementLayout;
 
 class UiRenderer {
@@ -36,6 +38,9 @@ public:
 
     // Draws into the bound framebuffer of `width` x `height`; returns the number of elements drawn.
     int Draw(World& world, int width, int height);
+    // The debug panel's lines in the body face, sized to the screen; returns the lines drawn (0,
+    // with no GL call, when there are none).
+    int DrawTextPanel(const std::vector<DebugTextLine>& lines, int width, int height);
 
 private:
     struct Vertex {
@@ -50,6 +55,8 @@ private:
     };
     void DrawImage(const Image& image, const ElementLayout& layout, Color tint);
     void DrawText(const Text& text, const ElementLayout& layout);
+    void BeginDrawing(int width, int height);
+    void EndDrawing();
     void Flush();
     void UseTexture(GLuint texture);
 
