@@ -189,7 +189,7 @@ static bool ObjectField(GameObject& o, const std::string& field, Value& v) {
 }
 
 // One `.step` of a path: a field of the current component (or game object), with an optional [i].
-bool ScenarioRunner::Step(Resolved& at, const std::string& stepText, Value& value, bool, std::string& error) {
+bool ScenarioRunner::Step(Resolved& at, const std::string& stepText, Value& value, std::string& error) {
     std::string step = stepText;
     int index = -1;
     size_t br = step.find('[');
@@ -264,7 +264,7 @@ bool ScenarioRunner::Read(const std::string& path, Value& out, std::string& erro
             error = "\"" + parts[i] + "\": " + parts[i - 1] + " is null or not an object";
             return false;
         }
-        if (!Step(at, parts[i], out, i + 1 == parts.size(), error)) return false;
+        if (!Step(at, parts[i], out, error)) return false;
     }
     return true;
 }

@@ -45,7 +45,7 @@ private:
     };
     bool RunLine(const std::vector<std::string>& words, std::string& error);
     bool ResolveTarget(const std::string& target, Resolved& out, std::string& error);
-    bool Step(Resolved& at, const std::string& step, Value& value, bool last, std::string& error);
+    bool Step(Resolved& at, const std::string& step, Value& value, std::string& error);
     void StepFrames(int n);
     bool Expect(const std::vector<std::string>& words, std::string& error, bool& failedExpect);
 

@@ -485,7 +485,6 @@ void World::DestroyNow(GameObject& o) {
 }
 
 void World::DestroyAll(bool keepKept) {
-    destroying_ = true;
     for (GameObject* root : RootObjects())
         if (!keepKept || !root->keepOnLoad_) Destroy(root);
     timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
@@ -493,7 +492,6 @@ void World::DestroyAll(bool keepKept) {
                          timedDestroys_.end());
     DestroyMarked();
     Compact();
-    destroying_ = false;
 }
 
 void World::Compact() {

@@ -188,7 +188,6 @@ private:
     uint64_t nextSerial_ = 1;
     bool quitRequested_ = false;
     bool needsCompact_ = false;
-    bool destroying_ = false;
 
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<AnimatorSystem> animators_;
