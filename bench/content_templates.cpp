@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "scenes/game_content.h"
 #include "content/content_loader.h"
-#include "content/content_templates.h"
+#include "scenes/content_templates.h"
 #include "platform/world.h"
 #include "bench_support.h"
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     auto content = std::make_shared<Content>();
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < loads; ++i) {
-        if (!LoadContent(dir, *content, error)) {
+        if (!LoadGameContent(dir, *content, error)) {
             std::fprintf(stderr, "bench_content_templates: %s\n", error.c_str());
             return 1;
         }

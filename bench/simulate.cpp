@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "scenes/game_content.h"
 #include "ai/match_simulation.h"
 #include "content/content.h"
 #include "content/content_loader.h"
-#include "content/game_registration.h"
+#include "scenes/game_registration.h"
 #include "platform/world.h"
 
 using namespace kestrune;
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     if (!ParseArgs(argc, argv, args)) return 2;
     auto content = std::make_shared<Content>();
     std::string error, dataDir;
-    if (!ResolveDataDir(args.data, dataDir, error) || !LoadContent(dataDir, *content, error)) {
+    if (!ResolveDataDir(args.data, dataDir, error) || !LoadGameContent(dataDir, *content, error)) {
         std::fprintf(stderr, "bench_simulate: %s\n", error.c_str());
         return 2;
     }

@@ -1185,6 +1185,21 @@ def shared_file():
     }
 
 
+# The fight camera's opening sweep: from high on the left, across the arena, down to the follow pose
+# the fight camera keeps (x 0, height 0.35, depth -10.6, looking a little up at the fighters). It
+# ends before "FIGHT!!!" releases the camera at 4.1 s.
+def camera_opening():
+    return {"parameters": [], "defaultState": "Opening",
+            "states": [{"name": "Opening", "clip": "Opening", "loop": False}], "transitions": []}
+
+
+def camera_opening_clips():
+    keys = [(0.0, [-6.5, 3.4, -6.0], [16, 42, 0]), (0.45, [4.5, 1.8, -8.0], [8, -24, 0]),
+            (0.8, [1.2, 0.6, -10.0], [-2, -6, 0]), (1.0, [0.0, 0.35, -10.6], [-4, 0, 0])]
+    return {"clips": {"Opening": {"length": 3.8, "root": [
+        {"time": t, "position": p, "rotation": r} for t, p, r in keys]}}}
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--check", action="store_true", help="print the balance table only")
@@ -1203,6 +1218,8 @@ def main():
     dump(os.path.join(DATA, "animation", "graph.json"), graph())
     dump(os.path.join(DATA, "animation", "graph_opponent.json"), {"base": "graph", "triggers": OPPONENT_TRIGGERS})
     dump(os.path.join(DATA, "animation", "clips", "default.json"), {"clips": shared_clips()})
+    dump(os.path.join(DATA, "animation", "camera_opening.json"), camera_opening())
+    dump(os.path.join(DATA, "animation", "camera_opening_clips.json"), camera_opening_clips())
     dump(os.path.join(DATA, "characters", "shared.json"), shared_file())
     for i, r in enumerate(rows):
         c = r["c"]

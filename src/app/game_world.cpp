@@ -1,8 +1,10 @@
 // Game session set-up.
+#include "scenes/game_content.h"
 #include "app/game_world.h"
+#include "app/embedded_relay.h"
 
 #include "content/content_loader.h"
-#include "content/game_registration.h"
+#include "scenes/game_registration.h"
 #include "platform/data_paths.h"
 #include "platform/network_client.h"
 #include "platform/world.h"
@@ -19,7 +21,7 @@ std::shared_ptr<const Content> LoadGameContent(const AppOptions& options, std::s
     std::string dir;
     if (!ResolveDataDir(options.dataDir, dir, error)) return nullptr;
     auto content = std::make_shared<Content>();
-    if (!LoadContent(dir, *content, error)) return nullptr;
+    if (!LoadGameContent(dir, *content, error)) return nullptr;
     return content;
 }
 
@@ -37,6 +39,7 @@ std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<
         world->prefs.AttachLog(world->log);
     }
     world->network().settings.serverAddress = options.server;
+    world->network().settings.embeddedRelay = LoopbackRelayFactory();
     TemplateOptions templates;
     templates.visualModel = !headless;
     RegisterGame(*world, std::move(content), templates);

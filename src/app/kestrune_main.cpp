@@ -10,7 +10,7 @@
 #include "content/content.h"
 #include "platform/sdl/game_window.h"
 #include "state/pref_keys.h"
-#include "platform/scenario_runner.h"
+#include "platform/internal/scenario_runner.h"
 #include "platform/world.h"
 
 using namespace kestrune;

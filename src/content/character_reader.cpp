@@ -6,8 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "content/json_reader.h"
-#include "fighters/list_combo.h"
-#include "fighters/status_character.h"
 #include "platform/reflect.h"
 
 namespace kestrune {
@@ -55,9 +53,8 @@ bool AttackNumber(const std::string& name, int& out) {
 }
 
 // StatusCharacter values: only the component's own template fields, each of its type.
-bool ReadStatus(JsonReader r, std::vector<FieldSetting>& out) {
+bool ReadStatus(JsonReader r, const TypeInfo& type, std::vector<FieldSetting>& out) {
     if (!r.ExpectObject()) return false;
-    const TypeInfo& type = StatusCharacter::StaticType();
     for (auto it = r.node().begin(); it != r.node().end(); ++it) {
         const std::string& key = it.key();
         const FieldInfo* f = nullptr;
@@ -212,7 +209,8 @@ bool IsSafeRelativePath(const std::string& path) {
     return true;
 }
 
-bool ReadCharacter(const nlohmann::json& json, const std::string& file, CharacterDef& out, std::string& error) {
+bool ReadCharacter(const nlohmann::json& json, const std::string& file, const TypeInfo& statsType,
+                   CharacterDef& out, std::string& error) {
     out.file = file;
     JsonReader top(json, file, "", error);
     if (!top.OnlyKeys({"index", "name", "style", "weapon", "stars", "StatusCharacter", "ListCombo", "fighter",
@@ -229,7 +227,7 @@ bool ReadCharacter(const nlohmann::json& json, const std::string& file, Characte
         !stars.Int("hp", out.starsHP, 1, 5) || !stars.Int("defense", out.starsDefense, 1, 5))
         return false;
 
-    if (!r.Require("StatusCharacter") || !ReadStatus(r.Child("StatusCharacter"), out.status)) return false;
+    if (!r.Require("StatusCharacter") || !ReadStatus(r.Child("StatusCharacter"), statsType, out.status)) return false;
     if (!r.Require("ListCombo") || !ReadCombos(r.Child("ListCombo"), out.combos)) return false;
 
     if (!r.Require("fighter")) return false;

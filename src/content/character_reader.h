@@ -31,11 +31,15 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "content/content.h"
+#include "platform/type_info.h"
 
 namespace kestrune {
 
-// `file` names the document in messages; `json` is its parsed text.
-bool ReadCharacter(const nlohmann::json& json, const std::string& file, CharacterDef& out, std::string& error);
+// `file` names the document in messages; `json` is its parsed text. `statsType` is the reflected
+// stats component the "StatusCharacter" object fills: the game hands it in, so the reader checks
+// field names and kinds without knowing the fighters' classes.
+bool ReadCharacter(const nlohmann::json& json, const std::string& file, const TypeInfo& statsType,
+                   CharacterDef& out, std::string& error);
 bool ReadFighterShared(const nlohmann::json& json, const std::string& file, FighterShared& out,
                        std::string& error);
 

@@ -1,8 +1,6 @@
 // Names of the content enumerations and the stat lookups of a character.
 #include "content/content.h"
 
-#include "fighters/status_character.h"
-
 namespace kestrune {
 
 namespace {
@@ -33,11 +31,8 @@ float CharacterDef::Stat(std::string_view field) const {
     for (const FieldSetting& s : status)
         if (s.name == field) return s.value.IsNumber() ? s.value.AsFloat() : 0.0f;
     // The template leaves it: the component's own default.
-    const StatusCharacter defaults;
-    const FieldInfo* f = StatusCharacter::StaticType().FindField(field);
-    if (!f) return 0;
-    Value v = f->get(defaults);
-    return v.IsNumber() ? v.AsFloat() : 0.0f;
+    auto it = statDefaults.find(field);
+    return it == statDefaults.end() ? 0.0f : it->second;
 }
 
 float CharacterDef::EffectiveHitDamage() const {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fighters/fighter_types.h"
+#include "content/fighter_types.h"
 #include "platform/animator_clip.h"
 #include "platform/animator_controller.h"
 #include "platform/math.h"
@@ -86,6 +86,8 @@ struct CharacterDef {
     std::string name, style, weapon;
     int starsAttack = 1, starsHP = 1, starsDefense = 1;
     std::vector<FieldSetting> status;  // StatusCharacter fields, validated by name and type
+    // The stats component's own defaults (numbers only), for the fields the file leaves alone.
+    std::map<std::string, float, std::less<>> statDefaults;
     std::array<std::vector<int>, 10> combos;  // from0 .. from9
     KnockdownAtAttack knockdownAtAttack = KnockdownAtAttack::Attack8;
     float speedRun = 7;
@@ -175,6 +177,13 @@ struct Content {
     std::shared_ptr<const AnimatorController> localController;     // booleans ("graph")
     std::shared_ptr<const AnimatorController> opponentController;  // triggers ("graph_opponent")
     std::shared_ptr<const ClipSet> defaultClips;
+    // The fight camera's opening move: a one-state graph and its clip, moving the camera's own
+    // transform (animation/camera_opening.json and camera_opening_clips.json).
+    std::shared_ptr<const AnimatorController> cameraOpening;
+    std::shared_ptr<const ClipSet> cameraOpeningClips;
 };
+
+constexpr const char* kCameraOpening = "camera_opening";
+constexpr const char* kCameraOpeningClips = "camera_opening_clips";
 
 }  // namespace kestrune

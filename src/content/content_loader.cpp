@@ -12,6 +12,7 @@
 #include "content/json_reader.h"
 #include "content/stage_reader.h"
 #include "platform/animator_library.h"
+#include "platform/component.h"
 
 #ifndef KESTRUNE_DEFAULT_DATA_DIR
 #define KESTRUNE_DEFAULT_DATA_DIR ""
@@ -61,9 +62,21 @@ std::string LibraryError(const AnimatorControllerLibrary& lib) {
 
 std::string Stem(const std::string& path) { return fs::path(path).stem().string(); }
 
+// The numbers a fresh stats component holds: what a character file that leaves a field gets.
+std::map<std::string, float, std::less<>> StatDefaults(const TypeInfo& statsType) {
+    std::map<std::string, float, std::less<>> out;
+    if (!statsType.create) return out;
+    std::unique_ptr<Component> fresh = statsType.create();
+    for (const FieldInfo& f : statsType.fields) {
+        Value v = f.get(*fresh);
+        if (v.IsNumber()) out[f.name] = v.AsFloat();
+    }
+    return out;
+}
+
 }  // namespace
 
-bool LoadContent(const std::string& dataDirIn, Content& out, std::string& error) {
+bool LoadContent(const std::string& dataDirIn, const TypeInfo& statsType, Content& out, std::string& error) {
     std::string dataDir = dataDirIn;
     while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
     if (!IsFolder(dataDir)) {
@@ -81,9 +94,11 @@ bool LoadContent(const std::string& dataDirIn, Content& out, std::string& error)
     std::vector<std::string> files;
     if (!CharacterFiles(dataDir + "/characters", files, error)) return false;
     std::vector<CharacterDef> characters;
+    const auto defaults = StatDefaults(statsType);
     for (const std::string& file : files) {
         CharacterDef c;
-        if (!ParseJsonFile(file, doc, error) || !ReadCharacter(doc, file, c, error)) return false;
+        if (!ParseJsonFile(file, doc, error) || !ReadCharacter(doc, file, statsType, c, error)) return false;
+        c.statDefaults = defaults;
         for (const CharacterDef& other : characters)
             if (other.index == c.index) {
                 error = file + ": index " + std::to_string(c.index) + " is taken by " + other.file;
@@ -116,8 +131,12 @@ bool LoadContent(const std::string& dataDirIn, Content& out, std::string& error)
     out.localController = lib.FindController("graph");
     out.opponentController = lib.FindController("graph_opponent");
     out.defaultClips = lib.FindClips("default");
-    if (!out.localController || !out.opponentController || !out.defaultClips) {
-        error = animation + ": needs graph.json, graph_opponent.json and clips/default.json";
+    out.cameraOpening = lib.FindController(kCameraOpening);
+    out.cameraOpeningClips = lib.FindClips(kCameraOpeningClips);
+    if (!out.localController || !out.opponentController || !out.defaultClips || !out.cameraOpening ||
+        !out.cameraOpeningClips) {
+        error = animation + ": needs graph.json, graph_opponent.json, camera_opening.json, "
+                            "camera_opening_clips.json and clips/default.json";
         return false;
     }
     for (CharacterDef& c : characters) {

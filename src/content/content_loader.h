@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/content.h"
+#include "platform/type_info.h"
 
 namespace kestrune {
 
@@ -19,9 +20,10 @@ namespace kestrune {
 //   animation/graph_opponent.json the offline opponent's graph: the same with triggers
 //   animation/clips/default.json  the shared clips; each character file names its own clip set
 //   stages.json                   the 7 stages and the skill's post-processing profile
-// False with one message when anything is missing, malformed or breaks a rule; `out` is then
-// left in an unspecified state and must not be used.
-bool LoadContent(const std::string& dataDir, Content& out, std::string& error);
+// `statsType` is the game's reflected stats component that each character's "StatusCharacter"
+// object fills (the game's LoadGameContent passes it). False with one message when anything is
+// missing, malformed or breaks a rule; `out` is then left in an unspecified state and must not be used.
+bool LoadContent(const std::string& dataDir, const TypeInfo& statsType, Content& out, std::string& error);
 
 // The data folder to load: `requested` (the --data option) when not empty, which must be a folder
 // with a characters/ folder inside; else "data" beside the executable, else the source tree's

@@ -11,7 +11,7 @@
 #include "fighters/fighter_enums.h"
 #include "fighters/side_convention.h"
 #include "fighters/strike_contacts.h"
-#include "fighters/fighter_types.h"
+#include "content/fighter_types.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/object.h"

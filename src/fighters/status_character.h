@@ -3,7 +3,7 @@
 // damage values are scaled once by the attack level's multiplier (`heSo`). Depends on behaviour.h.
 #pragma once
 
-#include "fighters/fighter_types.h"
+#include "content/fighter_types.h"
 #include "platform/behaviour.h"
 
 namespace kestrune {

@@ -2,7 +2,7 @@
 #include "frontend/menu.h"
 
 #include "frontend/sound_manager.h"
-#include "match/advertising.h"
+#include "platform/advertising.h"
 #include "platform/game_object.h"
 #include "platform/graphics.h"
 #include "platform/image.h"

@@ -8,7 +8,7 @@
 #include "fighters/status_character.h"
 #include "frontend/menu.h"
 #include "frontend/sound_manager.h"
-#include "match/advertising.h"
+#include "platform/advertising.h"
 #include "match/camera_follow.h"
 #include "match/computer_level.h"
 #include "platform/network_view.h"

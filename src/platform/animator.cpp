@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/animator_system.h"
+#include "platform/internal/animator_system.h"
 #include "platform/game_object.h"
 #include "platform/reflect.h"
 #include "platform/world.h"

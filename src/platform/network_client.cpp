@@ -10,10 +10,10 @@
 
 #include "platform/behaviour.h"
 #include "platform/game_object.h"
-#include "platform/network_call.h"
+#include "platform/internal/network_call.h"
 #include "platform/network_callbacks.h"
-#include "platform/network_conversions.h"
-#include "platform/network_relay_finder.h"
+#include "platform/internal/network_conversions.h"
+#include "platform/internal/network_relay_finder.h"
 #include "platform/network_state_stream.h"
 #include "platform/world.h"
 #include "rooms/client.h"
@@ -88,7 +88,7 @@ bool NetworkClient::Connect() {
         world_.log.Info("Network: connecting to " + EscapeLogText(settings.serverAddress));
         started = client_->connect(settings.serverAddress, settings.gameVersion);
     } else {
-        if (!relayFinder_->Start(settings.embeddedRelayPort, settings.relayProbeTimeoutMs)) {
+        if (!relayFinder_->Start(settings.embeddedRelayPort, settings.relayProbeTimeoutMs, settings.embeddedRelay)) {
             world_.log.Error("Network: " + relayFinder_->error());
             phase_ = Phase::Online;
             rooms::Event failed = LocalEvent(rooms::EventKind::ConnectFailed);

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/embedded_relay.h"
 
 namespace kestrune {
 
@@ -17,11 +20,14 @@ class MemoryHub;
 struct NetworkSettings {
     std::string gameVersion = "1";  // clients of different versions never meet
     // "HOST:PORT" of a relay. Empty: a relay on 127.0.0.1:embeddedRelayPort, started by this
-    // client when none answers there.
+    // client (through embeddedRelay) when none answers there.
     std::string serverAddress;
     // Tests connect through an in-memory hub instead (it must outlive the connection).
     rooms::MemoryHub* hub = nullptr;
     std::uint16_t embeddedRelayPort = 7777;
+    // Makes the relay this client starts when none answers on embeddedRelayPort; empty in builds
+    // that host none (the client then only connects to one that is already running).
+    EmbeddedRelayFactory embeddedRelay;
     std::uint32_t relayProbeTimeoutMs = 500;
     bool autoJoinLobby = true;
     // Messages a second the game wants sent. Outgoing traffic leaves at every Poll (once a frame),

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/log.h"
-#include "platform/prefs_sqlite.h"
+#include "platform/internal/prefs_sqlite.h"
 
 namespace kestrune {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/prefs_memory.h"
+#include "platform/internal/prefs_memory.h"
 
 namespace kestrune {
 

@@ -1,7 +1,7 @@
 // Template and scene registries.
 #include <algorithm>
 
-#include "platform/scene_registry.h"
+#include "platform/internal/scene_registry.h"
 #include "platform/template_registry.h"
 
 namespace kestrune {

@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "platform/animator_system.h"
+#include "platform/internal/animator_system.h"
 #include "platform/audio_source.h"
 #include "platform/audio_system.h"
 #include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/canvas.h"
-#include "platform/event_system.h"
+#include "platform/internal/event_system.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/light.h"

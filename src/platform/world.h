@@ -16,9 +16,9 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
-#include "platform/scene_registry.h"
+#include "platform/internal/scene_registry.h"
 #include "platform/template_registry.h"
-#include "platform/type_registry.h"
+#include "platform/internal/type_registry.h"
 
 namespace kestrune {
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scenes/game_content.h"
 #include "content/content.h"
 #include "content/content_loader.h"
 
@@ -22,7 +23,7 @@ inline std::shared_ptr<const Content> ShippedContent() {
     static std::shared_ptr<const Content> content = [] {
         auto c = std::make_shared<Content>();
         std::string error;
-        if (!LoadContent(ShippedDataDir(), *c, error)) {
+        if (!LoadGameContent(ShippedDataDir(), *c, error)) {
             ADD_FAILURE() << error;
             return std::shared_ptr<Content>();
         }

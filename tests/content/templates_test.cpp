@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "content/content_templates.h"
+#include "scenes/content_templates.h"
 #include "content/fighter_layout.h"
 #include "content/fighter_skin.h"
-#include "content/fighter_template.h"
+#include "scenes/fighter_template.h"
 #include "content_fixture.h"
 #include "fighters/list_combo.h"
 #include "fighters/status_character.h"

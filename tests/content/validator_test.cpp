@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scenes/game_content.h"
 #include "content_fixture.h"
 
 namespace kestrune {
@@ -204,7 +205,7 @@ TEST_F(BrokenContent, EachFaultIsRefusedWithOneClearMessage) {
     // The unedited copy loads: every refusal below comes from its own edit.
     Content content;
     std::string error;
-    ASSERT_TRUE(LoadContent(dir.string(), content, error)) << error;
+    ASSERT_TRUE(LoadGameContent(dir.string(), content, error)) << error;
     std::vector<std::pair<std::string, std::string>> originals;
     for (const Broken& b : Cases()) {
         SCOPED_TRACE(b.what);
@@ -213,7 +214,7 @@ TEST_F(BrokenContent, EachFaultIsRefusedWithOneClearMessage) {
         std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Edit(b.file, b.edit);
         error.clear();
-        EXPECT_FALSE(LoadContent(dir.string(), content, error));
+        EXPECT_FALSE(LoadGameContent(dir.string(), content, error));
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         for (const std::string& fragment : b.expect) EXPECT_NE(error.find(fragment), std::string::npos) << error;
         std::ofstream(path) << original;
@@ -224,9 +225,9 @@ TEST_F(BrokenContent, MissingFilesAndFoldersAreNamed) {
     Content content;
     std::string error;
     fs::remove(dir / "stages.json");
-    EXPECT_FALSE(LoadContent(dir.string(), content, error));
+    EXPECT_FALSE(LoadGameContent(dir.string(), content, error));
     EXPECT_NE(error.find("stages.json"), std::string::npos) << error;
-    EXPECT_FALSE(LoadContent((dir / "nowhere").string(), content, error));
+    EXPECT_FALSE(LoadGameContent((dir / "nowhere").string(), content, error));
     EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
 
     std::string resolved;

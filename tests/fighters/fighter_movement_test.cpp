@@ -2,7 +2,7 @@
 // release, the crossing-over and the late facing flip, the drift pin, the collision layers restored on
 // entering Idle, the impulse events along each side's facing, the velocity stop and the lunge that
 // separates from the opponent.
-#include "platform/event_system.h"
+#include "platform/internal/event_system.h"
 #include "platform/physics.h"
 #include "local_fighter_fixture.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "content/flow_scenes.h"
-#include "content/game_types.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/game_types.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
 #include "support/game_fixture.h"
@@ -111,6 +111,8 @@ public:
         setup.localTemplates.push_back("HitPlayer");
         setup.opponentTemplates.push_back("HitEnemy");
         AddEmptyStage(*world, setup, "HitStage");
+        std::string openingError;
+        if (!LoadCameraOpening(KESTRUNE_SOURCE_DIR "/data", setup, openingError)) ADD_FAILURE() << openingError;
         RegisterGameplayScene(*world, setup);
 
         Prefs& p = world->prefs;

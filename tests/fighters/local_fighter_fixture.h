@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "content/flow_scenes.h"
-#include "content/game_types.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/game_types.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
 #include "support/game_fixture.h"
@@ -91,6 +91,8 @@ public:
             setup.opponentTemplates.push_back("OpponentTester");
         }
         for (int i = 0; i < 7; ++i) AddEmptyStage(*world, setup, "FightStage" + std::to_string(i));
+        std::string openingError;
+        if (!LoadCameraOpening(KESTRUNE_SOURCE_DIR "/data", setup, openingError)) ADD_FAILURE() << openingError;
         RegisterGameplayScene(*world, setup);
 
         world->prefs.SetString("ModeGame", mode);

@@ -11,7 +11,7 @@
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
 #include "platform/animator.h"
-#include "platform/event_system.h"
+#include "platform/internal/event_system.h"
 #include "platform/world.h"
 #include "support/shipped_content.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/button.h"
-#include "platform/event_system.h"
+#include "platform/internal/event_system.h"
 #include "platform/rect_transform.h"
 #include "local_fighter_fixture.h"
 

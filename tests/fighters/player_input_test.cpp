@@ -3,7 +3,7 @@
 // and its two ways of ending, and the pad's face buttons pressing the on-screen attack buttons.
 #include <vector>
 
-#include "platform/event_system.h"
+#include "platform/internal/event_system.h"
 #include "platform/image.h"
 #include "local_fighter_fixture.h"
 

@@ -1,7 +1,7 @@
 // The match controller against the test World: frame-exact clock start, which templates and stage
 // the preferences pick (and what an outside value does), the round-win marks, the computer level
 // tables, pause and resume, the connecting dots and the advertising requests.
-#include "match/advertising.h"
+#include "platform/advertising.h"
 #include "match/camera_follow.h"
 #include "match/computer_level.h"
 #include "frontend/menu.h"

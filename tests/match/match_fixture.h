@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "content/flow_scenes.h"
-#include "content/game_types.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/game_types.h"
 #include "support/game_fixture.h"
 
 namespace kestrune::test {
@@ -55,6 +55,8 @@ public:
             look.bloom.active = i % 2 == 0;
             AddEmptyStage(*world, setup, "TestStage" + std::to_string(i), look);
         }
+        std::string openingError;
+        if (!LoadCameraOpening(KESTRUNE_SOURCE_DIR "/data", setup, openingError)) ADD_FAILURE() << openingError;
         RegisterGameplayScene(*world, setup);
     }
 

@@ -20,6 +20,7 @@
 #include "platform/network_view.h"
 #include "rooms/memory_hub.h"
 #include "rooms/relay_server.h"
+#include "app/embedded_relay.h"
 #include "world_fixture.h"
 
 namespace kestrune::test {
@@ -479,6 +480,7 @@ TEST(Network, TwoCopiesMeetOverENetThroughTheEmbeddedRelay) {
     for (Phone* p : {&a, &b}) {
         p->net().settings.embeddedRelayPort = port;
         p->net().settings.relayProbeTimeoutMs = 300;
+        p->net().settings.embeddedRelay = LoopbackRelayFactory();
         p->net().settings.autoJoinLobby = false;
     }
     auto runUntil = [&](const std::function<bool()>& done) {

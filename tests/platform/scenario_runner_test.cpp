@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/scenario_runner.h"
+#include "platform/internal/scenario_runner.h"
 #include "world_fixture.h"
 
 namespace kestrune::test {

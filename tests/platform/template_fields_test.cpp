@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json_value.h"
+#include "platform/internal/json_value.h"
 #include "world_fixture.h"
 
 namespace kestrune::test {

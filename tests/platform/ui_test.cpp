@@ -9,15 +9,15 @@
 
 #include "platform/button.h"
 #include "platform/canvas.h"
-#include "platform/event_system.h"
+#include "platform/internal/event_system.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/pointer_handlers.h"
 #include "platform/rect_transform.h"
-#include "platform/scenario_runner.h"
+#include "platform/internal/scenario_runner.h"
 #include "platform/slider.h"
 #include "platform/text.h"
-#include "platform/ui_layout.h"
+#include "platform/internal/ui_layout.h"
 #include "platform/world.h"
 #include "world_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/ai.h"
-#include "content/gameplay_scene.h"
+#include "scenes/gameplay_scene.h"
 #include "fighters/enemy.h"
 #include "fighters/list_combo.h"
 #include "fighters/player.h"
@@ -22,7 +22,7 @@
 #include "platform/animator_library.h"
 #include "platform/collider.h"
 #include "platform/rigidbody.h"
-#include "platform/scenario_runner.h"
+#include "platform/internal/scenario_runner.h"
 #include "platform/world.h"
 
 namespace kestrune::test {

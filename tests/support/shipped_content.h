@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "scenes/game_content.h"
 #include "content/content.h"
 #include "content/content_loader.h"
-#include "content/game_registration.h"
+#include "scenes/game_registration.h"
 #include "platform/world.h"
 
 namespace kestrune::test {
@@ -20,7 +21,7 @@ inline std::shared_ptr<const Content> Shipped() {
     static std::shared_ptr<const Content> content = [] {
         auto c = std::make_shared<Content>();
         std::string error;
-        if (!LoadContent(std::string(KESTRUNE_SOURCE_DIR) + "/data", *c, error)) {
+        if (!LoadGameContent(std::string(KESTRUNE_SOURCE_DIR) + "/data", *c, error)) {
             ADD_FAILURE() << error;
             return std::shared_ptr<Content>();
         }

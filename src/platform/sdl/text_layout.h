@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "platform/ui_layout.h"
+#include "platform/internal/ui_layout.h"
 
 namespace kestrune {
 

@@ -11,7 +11,7 @@
 #include "platform/sdl/gpu_texture_cache.h"
 #include "platform/sdl/render_target.h"
 #include "platform/text.h"
-#include "platform/ui_layout.h"
+#include "platform/internal/ui_layout.h"
 #include "platform/world.h"
 
 namespace kestrune {

@@ -1,0 +1,32 @@
+// Registering the game's types, templates and scenes in a World.
+#include "scenes/game_registration.h"
+
+#include "scenes/content_templates.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/game_types.h"
+#include "scenes/gameplay_scene.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+TemplateAttachers FighterControllers() {
+    TemplateAttachers attachers;
+    attachers.fighter.push_back([](const FighterBuild& b) {
+        ControllerSet set;
+        set.player = b.side != FighterSide::Opponent;
+        set.enemy = b.side != FighterSide::Local;
+        set.computer = b.side == FighterSide::Opponent;
+        AttachFighterControllers(b.root, set);
+    });
+    return attachers;
+}
+
+void RegisterGame(World& world, std::shared_ptr<const Content> content, const TemplateOptions& options) {
+    RegisterGameTypes(world);
+    RegisterContentTypes(world);
+    RegisterContentTemplates(world, content, FighterControllers(), options);
+    RegisterFlowScenes(world);
+    RegisterGameplayScene(world, *content);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,161 @@
+// Building the offline fight scene.
+#include "scenes/gameplay_scene.h"
+
+#include <memory>
+
+#include "content/content.h"
+#include "scenes/content_templates.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/gameplay_hud.h"
+#include "frontend/procedural_sounds.h"
+#include "frontend/ui_builder.h"
+#include "match/camera_follow.h"
+#include "match/debug_overlay_behaviour.h"
+#include "match/game_manager.h"
+#include "platform/animator.h"
+#include "platform/animator_library.h"
+#include "platform/audio_source.h"
+#include "platform/game_object.h"
+#include "platform/graphics.h"
+#include "platform/post_process_volume.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr int kHudCanvasOrder = 0;
+constexpr int kPanelCanvasOrder = 10;
+
+// Shared by every build of the scene in one World.
+struct SceneAssets {
+    GameplaySceneSetup setup;
+    AudioClipPtr footsteps;
+};
+
+AudioSource& RunningSound(World& w, const char* name, const AudioClipPtr& clip) {
+    auto& source = w.CreateObject(name).AddComponent<AudioSource>();
+    source.clip = clip;
+    source.loop = true;
+    source.volume = 0;  // the fighters raise it while they run
+    source.playOnAwake = true;
+    return source;
+}
+
+std::vector<TemplateRef> TemplateRefs(const std::vector<std::string>& names) {
+    std::vector<TemplateRef> out;
+    for (const std::string& n : names) out.push_back({n});
+    return out;
+}
+
+void BuildGameplay(World& w, const SceneAssets& assets) {
+    const GameplaySceneSetup& setup = assets.setup;
+    AddRunServices(w);
+
+    GameObject& camera = AddMainCamera(w, "MainCamera");
+    camera.transform().localPosition = {-6.5f, 3.4f, -6.0f};
+    camera.transform().SetLocalEulerAngles({16, 42, 0});
+    auto& opening = camera.AddComponent<Animator>();
+    if (assets.setup.cameraOpening && assets.setup.cameraOpeningClips)
+        opening.SetController(assets.setup.cameraOpening, assets.setup.cameraOpeningClips);
+    camera.AddComponent<CameraFollow>();
+
+    GameObject& volumeObject = w.CreateObject("PostProcessVolume");
+    auto& volume = volumeObject.AddComponent<PostProcessVolume>();
+
+    std::vector<Ref<GameObject>> stages;
+    for (const std::string& name : setup.stageTemplates) {
+        GameObject* stage = w.Instantiate(name);
+        if (stage) stage->SetActive(false);  // the match controller shows the chosen one
+        stages.emplace_back(stage);
+    }
+
+    AudioSource& runningPlayer = RunningSound(w, "RunningSoundPlayer", assets.footsteps);
+    AudioSource& runningEnemy = RunningSound(w, "RunningSoundEnemy", assets.footsteps);
+
+    GameObject& controller = w.CreateObject("GameManager");
+    auto& gm = controller.AddComponent<GameManager>();
+    gm.statusNetwork = StatusNetwork::Offline;
+    gm.statusGame = StatusGame::Start;
+    gm.timeGameplay = 90;
+    gm.mainCamera = &camera;
+    gm.postProcessVolume = &volume;
+    for (size_t i = 0; i < setup.stageProfiles.size(); ++i)
+        gm.listProfile.push_back(w.graphics().FindProfile(StageProfileName(int(i))));
+    gm.skillProfile = w.graphics().FindProfile(kSkillProfileName);
+    if (!gm.listProfile.empty()) volume.profile = gm.listProfile.front();
+    gm.listStage = stages;
+    gm.listPlayer = TemplateRefs(setup.localTemplates);
+    gm.listEnemy = TemplateRefs(setup.opponentTemplates);
+    gm.runningSoundPlayer = &runningPlayer;
+    gm.runningSoundEnemy = &runningEnemy;
+
+    GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kHudCanvasOrder);
+    BuildFightHud(w, hudCanvas, gm, "PLAYER 1", "COMPUTER");
+    BuildTutorial(w, hudCanvas, gm, setup.characters);
+    GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kPanelCanvasOrder);
+    GameObject& pause = BuildPausePanel(w, panelCanvas, gm);
+    BuildMoveList(w, panelCanvas, gm, setup.characters);
+    AddMenu(w, &pause);
+    w.CreateObject("DebugOverlay").AddComponent<DebugOverlay>();
+}
+
+}  // namespace
+
+std::string StageProfileName(int stage) { return "StageLook" + std::to_string(stage); }
+
+GameplaySceneSetup GameplaySetupFromContent(const Content& content) {
+    GameplaySceneSetup setup;
+    for (const CharacterDef& c : content.characters) {
+        setup.characters.push_back({c.name, c.style, c.weapon, c.combos});
+        setup.localTemplates.push_back(FighterTemplateName(FighterSide::Local, c.index));
+        setup.opponentTemplates.push_back(FighterTemplateName(FighterSide::Opponent, c.index));
+    }
+    for (const StageDef& s : content.stages) {
+        setup.stageTemplates.push_back(StageTemplateName(s.index));
+        setup.stageProfiles.push_back(s.profile);
+    }
+    setup.skillProfile = content.skillProfile;
+    setup.cameraOpening = content.cameraOpening;
+    setup.cameraOpeningClips = content.cameraOpeningClips;
+    return setup;
+}
+
+bool LoadCameraOpening(const std::string& dataDir, GameplaySceneSetup& setup, std::string& error) {
+    AnimatorControllerLibrary library;
+    const std::string folder = dataDir + "/animation/";
+    if (!library.LoadFiles({folder + kCameraOpening + ".json", folder + kCameraOpeningClips + ".json"})) {
+        error = library.errors().empty() ? folder + ": cannot read the camera opening" : library.errors().front();
+        return false;
+    }
+    setup.cameraOpening = library.FindController(kCameraOpening);
+    setup.cameraOpeningClips = library.FindClips(kCameraOpeningClips);
+    return true;
+}
+
+void RegisterGameplayScene(World& world, const GameplaySceneSetup& setup) {
+    auto assets = std::make_shared<SceneAssets>();
+    assets->setup = setup;
+    if (!setup.cameraOpening || !setup.cameraOpeningClips)
+        world.log.Error("Gameplay: no camera opening was loaded; the fight camera starts at its follow pose");
+    assets->footsteps = MakeFootstepsSound();
+    if (!assets->footsteps) world.log.Error("Sound \"Footsteps\" could not be made; running stays silent");
+
+    // Profiles are shared objects that effects switch on and off, one per World.
+    for (size_t i = 0; i < setup.stageProfiles.size(); ++i) {
+        auto profile = std::make_shared<PostProcessProfile>(setup.stageProfiles[i]);
+        profile->name = StageProfileName(int(i));
+        world.graphics().AddProfile(profile);
+    }
+    auto skill = std::make_shared<PostProcessProfile>(setup.skillProfile);
+    skill->name = kSkillProfileName;
+    world.graphics().AddProfile(skill);
+
+    world.scenes.Register({"Gameplay", -1, [assets](World& w) { BuildGameplay(w, *assets); }});
+}
+
+void RegisterGameplayScene(World& world, const Content& content) {
+    RegisterGameplayScene(world, GameplaySetupFromContent(content));
+}
+
+}  // namespace kestrune
