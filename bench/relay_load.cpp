@@ -6,9 +6,9 @@
 // Depends on kestrune_rooms (and ENet through it).
 #include "rooms/client.h"
 #include "rooms/enet_client_transport.h"
-#include "rooms/enet_server_transport.h"
+#include "rooms/relay/enet_server_transport.h"
 #include "rooms/protocol.h"
-#include "rooms/relay_runner.h"
+#include "rooms/relay/relay_runner.h"
 
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -132,8 +132,8 @@ public:
         }
     }
 
-    void start() { thread_ = std::thread([this] { run(); }); }
-    void join() { thread_.join(); }
+    void Start() { thread_ = std::thread([this] { Run(); }); }
+    void Join() { thread_.join(); }
 
     int ready() const { return ready_.load(); }
     int failed() const { return failed_.load(); }
@@ -144,7 +144,7 @@ public:
 private:
     Phase phase() const { return static_cast<Phase>(phase_.load()); }
 
-    void run() {
+    void Run() {
         epoll_ = epoll_create1(0);
         if (epoll_ < 0) {
             std::perror("epoll_create1");
@@ -183,8 +183,8 @@ private:
             if (sweep || !direct_.connected) service_direct();
         }
         for (Pair& p : pairs_) {
-            if (p.a) p.a->disconnect();
-            if (p.b) p.b->disconnect();
+            if (p.a) p.a->Disconnect();
+            if (p.b) p.b->Disconnect();
         }
         close(epoll_);
     }
@@ -215,16 +215,16 @@ private:
         settings.connect_timeout_ms = 20'000;
         p.a = std::make_unique<Client>(settings);
         p.b = std::make_unique<Client>(settings);
-        if (!p.a->connect(relay_, "bench") || !p.b->connect(relay_, "bench")) {
-            fail(p);
+        if (!p.a->Connect(relay_, "bench") || !p.b->Connect(relay_, "bench")) {
+            Fail(p);
             return;
         }
         std::size_t index = static_cast<std::size_t>(&p - pairs_.data());
-        watch(p.a->wait_handle(), index * 2);
-        watch(p.b->wait_handle(), index * 2 + 1);
+        watch(p.a->WaitHandle(), index * 2);
+        watch(p.b->WaitHandle(), index * 2 + 1);
     }
 
-    void fail(Pair& p) {
+    void Fail(Pair& p) {
         if (!p.failed) ++failed_;
         p.failed = true;
     }
@@ -232,12 +232,12 @@ private:
     void poll_client(Pair& p, int side) {
         Client* c = side == 0 ? p.a.get() : p.b.get();
         if (c == nullptr || p.failed) return;
-        for (const Event& e : c->poll()) {
+        for (const Event& e : c->Poll()) {
             switch (e.kind) {
                 case EventKind::StateRecord: record(relay_us, relay_counts.states_received, record_stamp(e.record)); break;
                 case EventKind::RemoteCall: record(relay_us, relay_counts.calls_received, args_stamp(e.args)); break;
                 case EventKind::ConnectFailed:
-                case EventKind::Disconnected: fail(p); break;
+                case EventKind::Disconnected: Fail(p); break;
                 default: break;
             }
         }
@@ -247,20 +247,20 @@ private:
     // a creates the room with its key, then b joins it at random by that key; then the fighters.
     void advance_setup(Pair& p) {
         if (p.ready || p.failed) return;
-        if (!p.created && p.a->state() == ConnectionState::ConnectedToMaster) {
+        if (!p.created && p.a->State() == ConnectionState::ConnectedToMaster) {
             RoomOptions options;
             options.max_players = 2;
             options.custom = {{p.key, p.key}};
             options.lobby_properties = {p.key};
-            p.created = p.a->create_room(options);
+            p.created = p.a->CreateRoom(options);
         }
-        if (p.a->in_room() && !p.joining && p.b->state() == ConnectionState::ConnectedToMaster) {
-            p.joining = p.b->join_random_room({{p.key, p.key}}, 2);
+        if (p.a->InRoom() && !p.joining && p.b->State() == ConnectionState::ConnectedToMaster) {
+            p.joining = p.b->JoinRandomRoom({{p.key, p.key}}, 2);
         }
-        if (p.joining && p.b->state() == ConnectionState::ConnectedToMaster) p.joining = false;  // try again
-        if (p.a->in_room() && p.b->in_room()) {
-            p.view[0] = p.a->create_object("FighterOnline0", {-3, 0, 0}, {});
-            p.view[1] = p.b->create_object("FighterOnline1", {3, 0, 0}, {});
+        if (p.joining && p.b->State() == ConnectionState::ConnectedToMaster) p.joining = false;  // try again
+        if (p.a->InRoom() && p.b->InRoom()) {
+            p.view[0] = p.a->CreateObject("FighterOnline0", {-3, 0, 0}, {});
+            p.view[1] = p.b->CreateObject("FighterOnline1", {3, 0, 0}, {});
             std::int64_t now = now_ns();
             // Spread the senders over the period so the load is even.
             for (int side = 0; side < 2; ++side) {
@@ -292,17 +292,17 @@ private:
             bool sent = false;
             if (now >= s.next_state) {
                 s.next_state += static_cast<std::int64_t>(1e9 / kStateRate);
-                c.send_state(p.view[side], stamped_record(now_ns()));
+                c.SendState(p.view[side], stamped_record(now_ns()));
                 relay_counts.states_sent += measuring;
                 sent = true;
             }
             if (now >= s.next_call) {
                 s.next_call += static_cast<std::int64_t>(1e9 / kCallRate);
-                c.call(p.view[side], "SetBoolAnimator", stamped_args(p.view[side], now_ns()), false);
+                c.Call(p.view[side], "SetBoolAnimator", stamped_args(p.view[side], now_ns()), false);
                 relay_counts.calls_sent += measuring;
                 sent = true;
             }
-            if (sent) c.flush();
+            if (sent) c.Flush();
         }
     }
 
@@ -311,19 +311,19 @@ private:
         options.port = 0;
         options.max_connections = 2;
         std::string error;
-        direct_.server = EnetServerTransport::open(options, error);
+        direct_.server = EnetServerTransport::Open(options, error);
         if (!direct_.server) {
             std::fprintf(stderr, "bench_relay_load: direct echo end: %s\n", error.c_str());
             return;
         }
         DisconnectCause cause{};
-        direct_.client = EnetClientTransport::open("127.0.0.1:" + std::to_string(direct_.server->port()), 0, error, cause);
+        direct_.client = EnetClientTransport::Open("127.0.0.1:" + std::to_string(direct_.server->Port()), 0, error, cause);
         if (!direct_.client) {
             std::fprintf(stderr, "bench_relay_load: direct echo client: %s\n", error.c_str());
             return;
         }
-        watch(direct_.server->wait_handle(), direct_server_tag());
-        watch(direct_.client->wait_handle(), direct_client_tag());
+        watch(direct_.server->WaitHandle(), direct_server_tag());
+        watch(direct_.client->WaitHandle(), direct_client_tag());
         std::int64_t now = now_ns();
         direct_.send.next_state = now;
         direct_.send.next_call = now + static_cast<std::int64_t>(phase_offset(1e9 / kCallRate));
@@ -332,17 +332,17 @@ private:
     void service_direct() {
         if (!direct_.server || !direct_.client) return;
         events_.clear();
-        direct_.server->service(0, events_);
+        direct_.server->Service(0, events_);
         for (const TransportEvent& e : events_) {
             if (e.kind == TransportEventKind::Connected) direct_.connection = e.connection;
             if (e.kind != TransportEventKind::Received) continue;
             note_direct(e.bytes);
             // The echo: straight back, as fast as the relay could ever answer.
-            direct_.server->send(e.connection, e.channel, e.bytes);
+            direct_.server->Send(e.connection, e.channel, e.bytes);
         }
-        direct_.server->flush();
+        direct_.server->Flush();
         events_.clear();
-        direct_.client->service(events_);
+        direct_.client->Service(events_);
         for (const TransportEvent& e : events_) {
             if (e.kind == TransportEventKind::Connected) {
                 direct_.connected = true;
@@ -355,9 +355,9 @@ private:
     void note_direct(const std::vector<std::uint8_t>& bytes) {
         StateRecord state;
         RemoteCall call;
-        if (decode(bytes, state) == DecodeError::None)
+        if (Decode(bytes, state) == DecodeError::None)
             record(direct_us, direct_counts.states_received, record_stamp(state.data));
-        else if (decode(bytes, call) == DecodeError::None)
+        else if (Decode(bytes, call) == DecodeError::None)
             record(direct_us, direct_counts.calls_received, args_stamp(call.args));
     }
 
@@ -368,18 +368,18 @@ private:
         bool sent = false;
         if (now >= direct_.send.next_state) {
             direct_.send.next_state += static_cast<std::int64_t>(1e9 / kStateRate);
-            direct_.client->send(kStateChannel, encode(StateRecord{1001, stamped_record(now_ns())}));
+            direct_.client->Send(kStateChannel, Encode(StateRecord{1001, stamped_record(now_ns())}));
             direct_counts.states_sent += measuring;
             sent = true;
         }
         if (now >= direct_.send.next_call) {
             direct_.send.next_call += static_cast<std::int64_t>(1e9 / kCallRate);
-            direct_.client->send(kReliableChannel,
-                                 encode(RemoteCall{1001, "SetBoolAnimator", stamped_args(1001, now_ns()), false}));
+            direct_.client->Send(kReliableChannel,
+                                 Encode(RemoteCall{1001, "SetBoolAnimator", stamped_args(1001, now_ns()), false}));
             direct_counts.calls_sent += measuring;
             sent = true;
         }
-        if (sent) direct_.client->flush();
+        if (sent) direct_.client->Flush();
     }
 
     std::string relay_;
@@ -424,11 +424,11 @@ int main(int argc, char** argv) {
     relay_options.core.max_clients = static_cast<std::size_t>(options.rooms) * 2 + 8;
     relay_options.core.max_clients_per_address = relay_options.core.max_clients;  // everyone is on 127.0.0.1
     RelayRunner relay;
-    if (!relay.start(relay_options)) {
-        std::fprintf(stderr, "bench_relay_load: %s\n", relay.error().c_str());
+    if (!relay.Start(relay_options)) {
+        std::fprintf(stderr, "bench_relay_load: %s\n", relay.Error().c_str());
         return 1;
     }
-    std::string address = "127.0.0.1:" + std::to_string(relay.port());
+    std::string address = "127.0.0.1:" + std::to_string(relay.Port());
     std::printf("relay on %s, %d rooms, %d client threads, %d s\n", address.c_str(), options.rooms, threads,
                 options.seconds);
 
@@ -440,7 +440,7 @@ int main(int argc, char** argv) {
         workers.push_back(std::make_unique<Worker>(first, count, address, phase));
         first += count;
     }
-    for (auto& w : workers) w->start();
+    for (auto& w : workers) w->Start();
 
     auto setup_deadline = Clock::now() + std::chrono::seconds(90);
     int ready = 0, failed = 0;
@@ -458,22 +458,22 @@ int main(int argc, char** argv) {
     std::printf("rooms ready: %d, failed: %d\n", ready, failed);
     if (ready == 0) {
         phase = static_cast<int>(Phase::Stop);
-        for (auto& w : workers) w->join();
+        for (auto& w : workers) w->Join();
         std::fprintf(stderr, "bench_relay_load: no room came up\n");
         return 1;
     }
 
     phase = static_cast<int>(Phase::Warmup);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    RelayRunnerStats before = relay.stats();
+    RelayRunnerStats before = relay.Stats();
     auto started = Clock::now();
     phase = static_cast<int>(Phase::Measure);
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     phase = static_cast<int>(Phase::Stop);
-    RelayRunnerStats after = relay.stats();
+    RelayRunnerStats after = relay.Stats();
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    for (auto& w : workers) w->join();
-    relay.stop();
+    for (auto& w : workers) w->Join();
+    relay.Stop();
 
     std::vector<std::int32_t> relay_us, direct_us;
     Counts rc, dc;

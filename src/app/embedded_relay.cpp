@@ -2,7 +2,7 @@
 // choice of whoever runs kestrune-relay.
 #include "app/embedded_relay.h"
 
-#include "rooms/relay_runner.h"
+#include "rooms/relay/relay_runner.h"
 
 namespace kestrune {
 
@@ -10,19 +10,19 @@ namespace {
 
 class LoopbackRelay final : public EmbeddedRelay {
 public:
-    ~LoopbackRelay() override { runner_.stop(); }
+    ~LoopbackRelay() override { runner_.Stop(); }
 
     bool Start(std::uint16_t port, LogLine log) override {
         rooms::RelayOptions options;
         options.bind_address = "127.0.0.1";
         options.port = port;
         options.log = std::move(log);
-        return runner_.start(options);
+        return runner_.Start(options);
     }
-    bool Running() const override { return runner_.running(); }
-    std::uint16_t Port() const override { return runner_.port(); }
-    std::string Error() const override { return runner_.error(); }
-    void Stop() override { runner_.stop(); }
+    bool Running() const override { return runner_.Running(); }
+    std::uint16_t Port() const override { return runner_.Port(); }
+    std::string Error() const override { return runner_.Error(); }
+    void Stop() override { runner_.Stop(); }
 
 private:
     rooms::RelayRunner runner_;

@@ -2,7 +2,7 @@
 // relay on its own thread, logs plain lines, prints a status line every 10 s, and stops cleanly on
 // SIGINT / SIGTERM (waited for with sigtimedwait, so no signal handler and no global flag).
 // Depends on rooms/relay_runner.h.
-#include "rooms/relay_runner.h"
+#include "rooms/relay/relay_runner.h"
 
 #include <cerrno>
 #include <charconv>
@@ -114,12 +114,12 @@ int main(int argc, char** argv) {
     options.core.max_clients = args.max_clients;
     options.log = [&log](const std::string& line) { log.write(line); };
     RelayRunner relay;
-    if (!relay.start(options)) {
-        log.write("cannot start: " + relay.error());
+    if (!relay.Start(options)) {
+        log.write("cannot start: " + relay.Error());
         return 1;
     }
 
-    RelayRunnerStats last = relay.stats();
+    RelayRunnerStats last = relay.Stats();
     timespec last_time{};
     clock_gettime(CLOCK_MONOTONIC, &last_time);
     while (true) {
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         double seconds = static_cast<double>(now.tv_sec - last_time.tv_sec) +
                          static_cast<double>(now.tv_nsec - last_time.tv_nsec) / 1e9;
         if (seconds < 9.5) continue;  // woken early by EINTR: status stays on its 10 s beat
-        RelayRunnerStats s = relay.stats();
+        RelayRunnerStats s = relay.Stats();
         double in = static_cast<double>(s.relay.messages_in - last.relay.messages_in) / seconds;
         double out = static_cast<double>(s.relay.messages_out - last.relay.messages_out) / seconds;
         char line[200];
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
         last = s;
         last_time = now;
     }
-    relay.stop();
+    relay.Stop();
     log.write("stopped");
     return 0;
 }

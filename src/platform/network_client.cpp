@@ -54,7 +54,7 @@ NetworkClient::NetworkClient(World& world)
 }
 
 NetworkClient::~NetworkClient() {
-    client_->disconnect();
+    client_->Disconnect();
     client_.reset();
     relayFinder_.reset();  // stops the embedded relay, if this client started one
 }
@@ -83,10 +83,10 @@ bool NetworkClient::Connect() {
     }
     bool started = false;
     if (settings.hub) {
-        started = client_->connect(*settings.hub, settings.gameVersion);
+        started = client_->Connect(*settings.hub, settings.gameVersion);
     } else if (!settings.serverAddress.empty()) {
         world_.log.Info("Network: connecting to " + EscapeLogText(settings.serverAddress));
-        started = client_->connect(settings.serverAddress, settings.gameVersion);
+        started = client_->Connect(settings.serverAddress, settings.gameVersion);
     } else {
         if (!relayFinder_->Start(settings.embeddedRelayPort, settings.relayProbeTimeoutMs, settings.embeddedRelay)) {
             world_.log.Error("Network: " + relayFinder_->error());
@@ -101,7 +101,7 @@ bool NetworkClient::Connect() {
     }
     // An address that cannot be read also comes back as a failed connect at the next Poll.
     phase_ = Phase::Online;
-    if (!started) world_.log.Error("Network: cannot connect: " + EscapeLogText(client_->last_error()));
+    if (!started) world_.log.Error("Network: cannot connect: " + EscapeLogText(client_->LastError()));
     return started;
 }
 
@@ -127,8 +127,8 @@ void NetworkClient::Disconnect() {
             return;
         }
         case Phase::Online:
-            if (client_->state() == rooms::ConnectionState::Disconnected) return;
-            client_->disconnect();
+            if (client_->State() == rooms::ConnectionState::Disconnected) return;
+            client_->Disconnect();
             OnLeftRoom();
             return;
     }
@@ -136,17 +136,17 @@ void NetworkClient::Disconnect() {
 
 bool NetworkClient::IsConnected() const {
     if (phase_ == Phase::Offline) return offlineState_ != ConnectionState::Disconnected;
-    return phase_ == Phase::Online && client_->is_connected();
+    return phase_ == Phase::Online && client_->IsConnected();
 }
 
 bool NetworkClient::InRoom() const {
     if (phase_ == Phase::Offline) return offlineState_ == ConnectionState::Joined;
-    return phase_ == Phase::Online && client_->in_room();
+    return phase_ == Phase::Online && client_->InRoom();
 }
 
 bool NetworkClient::IsMasterClient() const {
     if (phase_ == Phase::Offline) return InRoom();
-    return phase_ == Phase::Online && client_->is_master();
+    return phase_ == Phase::Online && client_->IsMaster();
 }
 
 bool NetworkClient::SceneObjectsAreMine() const { return IsMasterClient(); }
@@ -158,12 +158,12 @@ ConnectionState NetworkClient::connectionState() const {
         case Phase::Offline: return offlineState_;
         case Phase::Online: break;
     }
-    ConnectionState s = FromRooms(client_->state());
+    ConnectionState s = FromRooms(client_->State());
     if (s == ConnectionState::ConnectedToMaster && inLobby_) return ConnectionState::JoinedLobby;
     return s;
 }
 
-int NetworkClient::GetPing() const { return phase_ == Phase::Online ? client_->round_trip_ms() : 0; }
+int NetworkClient::GetPing() const { return phase_ == Phase::Online ? client_->RoundTripMs() : 0; }
 
 // ---------------------------------------------------------------- rooms
 
@@ -182,9 +182,9 @@ bool NetworkClient::JoinRandomRoom(const std::map<std::string, std::string>& exp
         QueueLocal(e);
         return true;
     }
-    if (phase_ != Phase::Online || !client_->join_random_room(expectedProperties, expectedMaxPlayers)) {
+    if (phase_ != Phase::Online || !client_->JoinRandomRoom(expectedProperties, expectedMaxPlayers)) {
         world_.log.Warning("Network: random join not sent: " +
-                           EscapeLogText(phase_ == Phase::Online ? client_->last_error() : "not connected"));
+                           EscapeLogText(phase_ == Phase::Online ? client_->LastError() : "not connected"));
         return false;
     }
     inLobby_ = false;
@@ -203,9 +203,9 @@ bool NetworkClient::CreateRoom(const std::string& name, const RoomOptions& optio
     o.lobby_properties = options.propertiesListedInLobby;
     o.visible = options.isVisible;
     o.open = options.isOpen;
-    if (phase_ != Phase::Online || !client_->create_room(o)) {
+    if (phase_ != Phase::Online || !client_->CreateRoom(o)) {
         world_.log.Warning("Network: room creation not sent: " +
-                           EscapeLogText(phase_ == Phase::Online ? client_->last_error() : "not connected"));
+                           EscapeLogText(phase_ == Phase::Online ? client_->LastError() : "not connected"));
         return false;
     }
     inLobby_ = false;
@@ -214,9 +214,9 @@ bool NetworkClient::CreateRoom(const std::string& name, const RoomOptions& optio
 
 bool NetworkClient::CloseCurrentRoom() {
     if (phase_ == Phase::Offline) return InRoom();
-    if (phase_ != Phase::Online || !client_->close_room()) {
+    if (phase_ != Phase::Online || !client_->CloseRoom()) {
         world_.log.Warning("Network: room not closed: " +
-                           EscapeLogText(phase_ == Phase::Online ? client_->last_error() : "not connected"));
+                           EscapeLogText(phase_ == Phase::Online ? client_->LastError() : "not connected"));
         return false;
     }
     return true;
@@ -224,17 +224,17 @@ bool NetworkClient::CloseCurrentRoom() {
 
 int NetworkClient::PlayerCount() const {
     if (phase_ == Phase::Offline) return InRoom() ? 1 : 0;
-    return phase_ == Phase::Online ? int(client_->players().size()) : 0;
+    return phase_ == Phase::Online ? int(client_->Players().size()) : 0;
 }
 
 int NetworkClient::localActorNumber() const {
     if (phase_ == Phase::Offline) return InRoom() ? kOfflineActor : 0;
-    return phase_ == Phase::Online ? client_->actor_number() : 0;
+    return phase_ == Phase::Online ? client_->ActorNumber() : 0;
 }
 
 int NetworkClient::masterActorNumber() const {
     if (phase_ == Phase::Offline) return InRoom() ? kOfflineActor : 0;
-    return phase_ == Phase::Online ? client_->master_actor() : 0;
+    return phase_ == Phase::Online ? client_->MasterActor() : 0;
 }
 
 // ---------------------------------------------------------------- network objects
@@ -267,10 +267,10 @@ GameObject* NetworkClient::Instantiate(const std::string& templateName, Vector3 
             return nullptr;
         }
     } else {
-        viewID = client_->create_object(templateName, {position.x, position.y, position.z},
+        viewID = client_->CreateObject(templateName, {position.x, position.y, position.z},
                                         {rotation.x, rotation.y, rotation.z, rotation.w}, 0);
         if (viewID == 0) {
-            world_.log.Error(what + EscapeLogText(client_->last_error()));
+            world_.log.Error(what + EscapeLogText(client_->LastError()));
             return nullptr;
         }
     }
@@ -363,9 +363,9 @@ bool NetworkClient::SendCall(NetworkView& view, const std::string& method, RpcTa
     }
     Ref<NetworkView> keep(&view);
     if (phase_ == Phase::Online) {
-        std::optional<rooms::Event> local = client_->call(view.viewID, method, std::move(wire), target == RpcTarget::AllBuffered);
+        std::optional<rooms::Event> local = client_->Call(view.viewID, method, std::move(wire), target == RpcTarget::AllBuffered);
         if (!local) {
-            world_.log.Error(what + EscapeLogText(client_->last_error()));
+            world_.log.Error(what + EscapeLogText(client_->LastError()));
             return false;
         }
         if (keep) RunCall(view, method, FromRooms(local->args), "sent here");
@@ -392,7 +392,7 @@ void NetworkClient::Poll() {
 
     std::vector<rooms::Event> events = std::exchange(localEvents_, {});
     if (phase_ == Phase::Online) {
-        std::vector<rooms::Event> more = client_->poll();
+        std::vector<rooms::Event> more = client_->Poll();
         events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     std::uint64_t generation = generation_;
@@ -419,9 +419,9 @@ void NetworkClient::AdvanceRelayFinder() {
         return;
     }
     for (const std::string& line : relayFinder_->TakeRelayLog()) world_.log.Info("Network: " + EscapeLogText(line));
-    if (!client_->connect(relayFinder_->address(), settings.gameVersion))
+    if (!client_->Connect(relayFinder_->address(), settings.gameVersion))
         world_.log.Error("Network: cannot connect to " + relayFinder_->address() + ": " +
-                         EscapeLogText(client_->last_error()));
+                         EscapeLogText(client_->LastError()));
 }
 
 void NetworkClient::QueueLocal(const rooms::Event& e) { localEvents_.push_back(e); }
@@ -507,7 +507,7 @@ void NetworkClient::Handle(const rooms::Event& e) {
         case K::RemoteCall: OnRemoteCall(e); return;
         case K::StateRecord: OnStateRecord(e); return;
         case K::RequestRejected:
-            world_.log.Warning(std::string("Network: the service refused a ") + rooms::message_kind_name(e.request) +
+            world_.log.Warning(std::string("Network: the service refused a ") + rooms::MessageKindName(e.request) +
                                ": " + EscapeLogText(e.reason));
             return;
     }
@@ -589,7 +589,7 @@ void NetworkClient::OnStateRecord(const rooms::Event& e) {
 }
 
 void NetworkClient::StreamStates(float unscaledDeltaTime) {
-    if (phase_ != Phase::Online || !client_->in_room()) return;
+    if (phase_ != Phase::Online || !client_->InRoom()) return;
     int sendRate = std::clamp(settings.sendRate, 1, kMaxRate);
     int rate = std::clamp(settings.serializationRate, 1, sendRate);
     double interval = 1.0 / rate;
@@ -602,14 +602,14 @@ void NetworkClient::StreamStates(float unscaledDeltaTime) {
     std::vector<Ref<NetworkView>> writers;
     for (const auto& [id, ref] : views_)
         if (ref && ref->isMine && !ref->observed.empty()) writers.push_back(ref);
-    if (client_->is_master()) {
+    if (client_->IsMaster()) {
         if (sceneViewsScene_ != world_.activeSceneName()) RefreshSceneViews();
         for (const auto& [id, ref] : sceneViews_)
             if (ref && !ref->observed.empty()) writers.push_back(ref);
     }
     for (const Ref<NetworkView>& r : writers)
         if (NetworkView* v = r.Get()) WriteState(*v);
-    client_->flush();
+    client_->Flush();
 }
 
 void NetworkClient::WriteState(NetworkView& view) {
@@ -623,8 +623,8 @@ void NetworkClient::WriteState(NetworkView& view) {
         return;
     }
     if (stream.bytes().empty()) return;
-    if (!client_->send_state(view.viewID, stream.bytes()))
-        LogStateProblemOnce(view.viewID, what + EscapeLogText(client_->last_error()));
+    if (!client_->SendState(view.viewID, stream.bytes()))
+        LogStateProblemOnce(view.viewID, what + EscapeLogText(client_->LastError()));
 }
 
 void NetworkClient::LogDrop(const std::string& line) {

@@ -21,7 +21,7 @@ enum class DecodeError : std::uint8_t {
     TrailingBytes,  // bytes left after the message
 };
 
-const char* decode_error_name(DecodeError e);
+const char* DecodeErrorName(DecodeError e);
 
 // Which bytes a string may hold: identifiers end up in logs and lookups, so they are printable.
 enum class Charset : std::uint8_t { Any, Printable };
@@ -30,24 +30,24 @@ class ByteReader {
 public:
     explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
 
-    std::uint8_t u8();
-    std::uint16_t u16();
-    std::uint32_t u32();
-    std::int32_t i32();
-    float f32();  // finite values only
-    bool boolean();
-    std::string string(std::size_t max_length, Charset charset, bool allow_empty);
-    std::vector<std::uint8_t> bytes(std::size_t max_length);
+    std::uint8_t U8();
+    std::uint16_t U16();
+    std::uint32_t U32();
+    std::int32_t I32();
+    float F32();  // finite values only
+    bool Boolean();
+    std::string String(std::size_t max_length, Charset charset, bool allow_empty);
+    std::vector<std::uint8_t> Bytes(std::size_t max_length);
     // A count for a list, checked against its bound before any element is read.
-    std::size_t count(std::size_t max_count);
+    std::size_t Count(std::size_t max_count);
 
-    void fail(DecodeError e);
-    DecodeError error() const { return error_; }
+    void Fail(DecodeError e);
+    DecodeError Error() const { return error_; }
     // The final check: no earlier error and every byte consumed.
-    DecodeError finish();
+    DecodeError Finish();
 
 private:
-    bool need(std::size_t n);
+    bool Need(std::size_t n);
 
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;

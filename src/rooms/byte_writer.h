@@ -12,17 +12,17 @@ namespace kestrune::rooms {
 
 class ByteWriter {
 public:
-    void u8(std::uint8_t v);
-    void u16(std::uint16_t v);
-    void u32(std::uint32_t v);
-    void i32(std::int32_t v);
-    void f32(float v);
-    void boolean(bool v);
+    void U8(std::uint8_t v);
+    void U16(std::uint16_t v);
+    void U32(std::uint32_t v);
+    void I32(std::int32_t v);
+    void F32(float v);
+    void Boolean(bool v);
     // A u16 length, then the bytes.
-    void string(std::string_view s);
-    void bytes(std::span<const std::uint8_t> b);
+    void String(std::string_view s);
+    void Bytes(std::span<const std::uint8_t> b);
 
-    std::vector<std::uint8_t> take() { return std::move(buffer_); }
+    std::vector<std::uint8_t> Take() { return std::move(buffer_); }
 
 private:
     std::vector<std::uint8_t> buffer_;

@@ -14,14 +14,14 @@ namespace kestrune::rooms {
 
 namespace {
 
-bool printable(const std::string& s, std::size_t max_length) {
+bool Printable(const std::string& s, std::size_t max_length) {
     return !s.empty() && s.size() <= max_length &&
            std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-bool valid_actor(std::int32_t actor) { return actor > 0 && actor <= kMaxActorNumber; }
+bool ValidActor(std::int32_t actor) { return actor > 0 && actor <= kMaxActorNumber; }
 
-Event event_of(EventKind kind) {
+Event EventOf(EventKind kind) {
     Event e;
     e.kind = kind;
     return e;
@@ -32,69 +32,69 @@ Event event_of(EventKind kind) {
 Client::Client(ClientSettings settings) : settings_(settings) {}
 
 Client::~Client() {
-    if (transport_) transport_->disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
+    if (transport_) transport_->Disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
 }
 
-bool Client::refuse(const std::string& why) {
+bool Client::Refuse(const std::string& why) {
     last_error_ = why;
     return false;
 }
 
-bool Client::connect(const std::string& server_address, const std::string& game_version) {
-    if (state_ != ConnectionState::Disconnected) return refuse("already connected or connecting");
-    if (!printable(game_version, kMaxVersionLength))
-        return refuse("the version string must be 1.." + std::to_string(kMaxVersionLength) + " printable characters");
+bool Client::Connect(const std::string& server_address, const std::string& game_version) {
+    if (state_ != ConnectionState::Disconnected) return Refuse("already connected or connecting");
+    if (!Printable(game_version, kMaxVersionLength))
+        return Refuse("the version string must be 1.." + std::to_string(kMaxVersionLength) + " printable characters");
     std::string error;
     DisconnectCause cause = DisconnectCause::None;
-    auto transport = EnetClientTransport::open(server_address, settings_.default_port, error, cause);
+    auto transport = EnetClientTransport::Open(server_address, settings_.default_port, error, cause);
     if (!transport) {
         last_error_ = error;
         Event e;
         e.kind = EventKind::ConnectFailed;
         e.cause = cause;
         e.reason = error;
-        emit(std::move(e));
+        Emit(std::move(e));
         return false;
     }
-    return start(std::move(transport), game_version);
+    return Start(std::move(transport), game_version);
 }
 
-bool Client::connect(MemoryHub& hub, const std::string& game_version, const std::string& address) {
-    if (state_ != ConnectionState::Disconnected) return refuse("already connected or connecting");
-    if (!printable(game_version, kMaxVersionLength))
-        return refuse("the version string must be 1.." + std::to_string(kMaxVersionLength) + " printable characters");
-    return start(hub.connect(address), game_version);
+bool Client::Connect(MemoryHub& hub, const std::string& game_version, const std::string& address) {
+    if (state_ != ConnectionState::Disconnected) return Refuse("already connected or connecting");
+    if (!Printable(game_version, kMaxVersionLength))
+        return Refuse("the version string must be 1.." + std::to_string(kMaxVersionLength) + " printable characters");
+    return Start(hub.Connect(address), game_version);
 }
 
-bool Client::start(std::unique_ptr<ClientTransport> transport, const std::string& game_version) {
+bool Client::Start(std::unique_ptr<ClientTransport> transport, const std::string& game_version) {
     transport_ = std::move(transport);
     transport_connected_ = false;
     game_version_ = game_version;
     state_ = ConnectionState::Connecting;
-    connect_started_ms_ = transport_->now_ms();
+    connect_started_ms_ = transport_->NowMs();
     rtt_ms_ = 0;
     last_error_.clear();
     return true;
 }
 
-void Client::disconnect() {
+void Client::Disconnect() {
     if (!transport_) return;
-    end(DisconnectCause::ClientDisconnect, "");
+    End(DisconnectCause::ClientDisconnect, "");
 }
 
-bool Client::is_connected() const {
+bool Client::IsConnected() const {
     return state_ == ConnectionState::ConnectedToMaster || state_ == ConnectionState::JoiningRoom ||
            state_ == ConnectionState::CreatingRoom || state_ == ConnectionState::Joined;
 }
 
-void Client::end(DisconnectCause cause, const std::string& detail) {
-    bool was_in = is_connected();
+void Client::End(DisconnectCause cause, const std::string& detail) {
+    bool was_in = IsConnected();
     if (transport_) {
         // Tell the server why unless it was the one that ended it.
-        transport_->disconnect(static_cast<std::uint32_t>(cause));
+        transport_->Disconnect(static_cast<std::uint32_t>(cause));
         transport_.reset();
     }
-    leave_room_state();
+    LeaveRoomState();
     state_ = ConnectionState::Disconnected;
     transport_connected_ = false;
     Event e;
@@ -102,10 +102,10 @@ void Client::end(DisconnectCause cause, const std::string& detail) {
     e.cause = cause;
     e.reason = detail;
     if (!detail.empty()) last_error_ = detail;
-    emit(std::move(e));
+    Emit(std::move(e));
 }
 
-void Client::leave_room_state() {
+void Client::LeaveRoomState() {
     room_name_.clear();
     actor_ = 0;
     master_actor_ = 0;
@@ -116,46 +116,46 @@ void Client::leave_room_state() {
 }
 
 template <class Message>
-bool Client::send_checked(const Message& m) {
-    if (!transport_) return refuse("not connected");
-    std::vector<std::uint8_t> bytes = encode(m);
+bool Client::SendChecked(const Message& m) {
+    if (!transport_) return Refuse("not connected");
+    std::vector<std::uint8_t> bytes = Encode(m);
     // The server decodes with the same rules: check here so a bad request fails at its call.
     Message back;
-    if (DecodeError e = decode(bytes, back); e != DecodeError::None)
-        return refuse(std::string(message_kind_name(static_cast<MessageKind>(bytes[0]))) + " not sent: " +
-                      decode_error_name(e));
-    transport_->send(channel_of(static_cast<MessageKind>(bytes[0])), bytes);
+    if (DecodeError e = Decode(bytes, back); e != DecodeError::None)
+        return Refuse(std::string(MessageKindName(static_cast<MessageKind>(bytes[0]))) + " not sent: " +
+                      DecodeErrorName(e));
+    transport_->Send(ChannelOf(static_cast<MessageKind>(bytes[0])), bytes);
     return true;
 }
 
-bool Client::join_random_room(const Properties& expected, std::uint8_t expected_max_players) {
-    if (state_ != ConnectionState::ConnectedToMaster) return refuse("join needs a connection and no room");
-    if (!send_checked(JoinRandom{expected, expected_max_players})) return false;
+bool Client::JoinRandomRoom(const Properties& expected, std::uint8_t expected_max_players) {
+    if (state_ != ConnectionState::ConnectedToMaster) return Refuse("join needs a connection and no room");
+    if (!SendChecked(JoinRandom{expected, expected_max_players})) return false;
     state_ = ConnectionState::JoiningRoom;
     return true;
 }
 
-bool Client::create_room(const RoomOptions& options) {
-    if (state_ != ConnectionState::ConnectedToMaster) return refuse("create needs a connection and no room");
-    CreateRoom m{options.max_players, options.custom, options.lobby_properties, options.visible, options.open};
-    if (!send_checked(m)) return false;
+bool Client::CreateRoom(const RoomOptions& options) {
+    if (state_ != ConnectionState::ConnectedToMaster) return Refuse("create needs a connection and no room");
+    rooms::CreateRoom m{options.max_players, options.custom, options.lobby_properties, options.visible, options.open};
+    if (!SendChecked(m)) return false;
     state_ = ConnectionState::CreatingRoom;
     return true;
 }
 
-bool Client::close_room() {
-    if (!in_room()) return refuse("not in a room");
-    return send_checked(CloseRoom{});
+bool Client::CloseRoom() {
+    if (!InRoom()) return Refuse("not in a room");
+    return SendChecked(rooms::CloseRoom{});
 }
 
-std::int32_t Client::create_object(const std::string& template_name, Vec3 position, Quat rotation,
+std::int32_t Client::CreateObject(const std::string& template_name, Vec3 position, Quat rotation,
                                    std::uint8_t group) {
-    if (!in_room()) {
-        refuse("not in a room");
+    if (!InRoom()) {
+        Refuse("not in a room");
         return 0;
     }
     if (group != 0) {
-        refuse("only interest group 0 exists");
+        Refuse("only interest group 0 exists");
         return 0;
     }
     std::int32_t view_id = 0;
@@ -165,35 +165,35 @@ std::int32_t Client::create_object(const std::string& template_name, Vec3 positi
         if (objects_.count(candidate) == 0) view_id = candidate;
     }
     if (view_id == 0) {
-        refuse("all 999 view ids of this actor are in use");
+        Refuse("all 999 view ids of this actor are in use");
         return 0;
     }
-    if (!send_checked(CreateObject{view_id, template_name, position, rotation, group})) return 0;
+    if (!SendChecked(rooms::CreateObject{view_id, template_name, position, rotation, group})) return 0;
     objects_[view_id] = actor_;
     return view_id;
 }
 
-std::optional<Event> Client::call(std::int32_t view_id, const std::string& method, std::vector<Value> args,
+std::optional<Event> Client::Call(std::int32_t view_id, const std::string& method, std::vector<Value> args,
                                   bool buffered) {
-    if (!in_room()) {
-        refuse("not in a room");
+    if (!InRoom()) {
+        Refuse("not in a room");
         return std::nullopt;
     }
-    if (!is_scene_view(view_id)) {
+    if (!IsSceneView(view_id)) {
         auto it = objects_.find(view_id);
         if (it == objects_.end()) {
-            refuse("unknown view id " + std::to_string(view_id));
+            Refuse("unknown view id " + std::to_string(view_id));
             return std::nullopt;
         }
         bool any_member = std::find(any_member_calls_.begin(), any_member_calls_.end(), method) !=
                           any_member_calls_.end();
         if (it->second != actor_ && !any_member) {
-            refuse(method + " on view id " + std::to_string(view_id) + " needs its owner");
+            Refuse(method + " on view id " + std::to_string(view_id) + " needs its owner");
             return std::nullopt;
         }
     }
     RemoteCall m{view_id, method, std::move(args), buffered};
-    if (!send_checked(m)) return std::nullopt;
+    if (!SendChecked(m)) return std::nullopt;
     Event local;
     local.kind = EventKind::RemoteCall;
     local.actor = actor_;
@@ -203,100 +203,100 @@ std::optional<Event> Client::call(std::int32_t view_id, const std::string& metho
     return local;
 }
 
-bool Client::send_state(std::int32_t view_id, std::span<const std::uint8_t> record) {
-    if (!in_room()) return refuse("not in a room");
-    if (!is_mine(view_id)) return refuse("state of view id " + std::to_string(view_id) + " needs its owner");
-    return send_checked(StateRecord{view_id, {record.begin(), record.end()}});
+bool Client::SendState(std::int32_t view_id, std::span<const std::uint8_t> record) {
+    if (!InRoom()) return Refuse("not in a room");
+    if (!IsMine(view_id)) return Refuse("state of view id " + std::to_string(view_id) + " needs its owner");
+    return SendChecked(StateRecord{view_id, {record.begin(), record.end()}});
 }
 
-bool Client::is_mine(std::int32_t view_id) const {
-    if (!in_room()) return false;
-    if (is_scene_view(view_id)) return is_master();
+bool Client::IsMine(std::int32_t view_id) const {
+    if (!InRoom()) return false;
+    if (IsSceneView(view_id)) return IsMaster();
     auto it = objects_.find(view_id);
     return it != objects_.end() && it->second == actor_;
 }
 
-std::int32_t Client::owner_of(std::int32_t view_id) const {
+std::int32_t Client::OwnerOf(std::int32_t view_id) const {
     auto it = objects_.find(view_id);
     return it == objects_.end() ? 0 : it->second;
 }
 
-bool Client::knows_view(std::int32_t view_id) const {
-    return in_room() && (is_scene_view(view_id) || objects_.count(view_id) != 0);
+bool Client::KnowsView(std::int32_t view_id) const {
+    return InRoom() && (IsSceneView(view_id) || objects_.count(view_id) != 0);
 }
 
-int Client::wait_handle() const { return transport_ ? transport_->wait_handle() : -1; }
+int Client::WaitHandle() const { return transport_ ? transport_->WaitHandle() : -1; }
 
-void Client::flush() {
-    if (transport_) transport_->flush();
+void Client::Flush() {
+    if (transport_) transport_->Flush();
 }
 
-std::vector<Event> Client::poll() {
+std::vector<Event> Client::Poll() {
     if (transport_) {
         transport_events_.clear();
-        transport_->service(transport_events_);
+        transport_->Service(transport_events_);
         for (const TransportEvent& e : transport_events_) {
-            handle(e);
+            Handle(e);
             if (!transport_) break;  // the connection ended on this event
         }
     }
     if (transport_) {
-        std::uint64_t now = transport_->now_ms();
-        if (!is_connected() && now >= connect_started_ms_ + settings_.connect_timeout_ms) {
-            end(transport_connected_ ? DisconnectCause::HelloTimeout : DisconnectCause::ServerUnreachable,
+        std::uint64_t now = transport_->NowMs();
+        if (!IsConnected() && now >= connect_started_ms_ + settings_.connect_timeout_ms) {
+            End(transport_connected_ ? DisconnectCause::HelloTimeout : DisconnectCause::ServerUnreachable,
                 "no answer from the server in " + std::to_string(settings_.connect_timeout_ms) + " ms");
-        } else if (is_connected() && now >= next_ping_ms_) {
+        } else if (IsConnected() && now >= next_ping_ms_) {
             next_ping_ms_ = now + settings_.ping_interval_ms;
-            send_checked(Ping{static_cast<std::uint32_t>(now)});
+            SendChecked(Ping{static_cast<std::uint32_t>(now)});
         }
     }
-    if (transport_) transport_->flush();
+    if (transport_) transport_->Flush();
     return std::exchange(events_, {});
 }
 
-void Client::handle(const TransportEvent& e) {
+void Client::Handle(const TransportEvent& e) {
     switch (e.kind) {
         case TransportEventKind::Connected:
             if (state_ != ConnectionState::Connecting) return;
             transport_connected_ = true;
             state_ = ConnectionState::Authenticating;
-            send_checked(Hello{kProtocolMagic, kProtocolVersion, game_version_});
+            SendChecked(Hello{kProtocolMagic, kProtocolVersion, game_version_});
             return;
         case TransportEventKind::Disconnected: {
             DisconnectCause cause =
-                transport_connected_ ? cause_from_server_code(e.code) : DisconnectCause::ServerUnreachable;
+                transport_connected_ ? CauseFromServerCode(e.code) : DisconnectCause::ServerUnreachable;
             transport_.reset();  // the other end is gone: nothing to tell it
-            end(cause, "");
+            End(cause, "");
             return;
         }
-        case TransportEventKind::Received: handle_message(e.bytes); return;
+        case TransportEventKind::Received: HandleMessage(e.bytes); return;
     }
 }
 
-void Client::handle_message(std::span<const std::uint8_t> bytes) {
+void Client::HandleMessage(std::span<const std::uint8_t> bytes) {
     MessageKind kind{};
-    DecodeError err = read_kind(bytes, kind);
+    DecodeError err = ReadKind(bytes, kind);
     auto bad = [&](DecodeError why) {
-        end(DisconnectCause::ServerProtocolError,
-            std::string("bad ") + message_kind_name(kind) + " from the server: " + decode_error_name(why));
+        End(DisconnectCause::ServerProtocolError,
+            std::string("bad ") + MessageKindName(kind) + " from the server: " + DecodeErrorName(why));
     };
     if (err != DecodeError::None) return bad(err);
 
     switch (kind) {
         case MessageKind::Welcome: {
             Welcome m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
             if (state_ != ConnectionState::Authenticating) return;
             any_member_calls_ = std::move(m.any_member_calls);
             state_ = ConnectionState::ConnectedToMaster;
-            next_ping_ms_ = transport_->now_ms();  // ping at once, so the round trip is known early
-            emit(event_of(EventKind::Connected));
+            next_ping_ms_ = transport_->NowMs();  // ping at once, so the round trip is known early
+            Emit(EventOf(EventKind::Connected));
             return;
         }
         case MessageKind::Pong: {
             Pong m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
-            std::uint32_t sample = static_cast<std::uint32_t>(transport_->now_ms()) - m.stamp;
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
+            std::uint32_t sample = static_cast<std::uint32_t>(transport_->NowMs()) - m.stamp;
             if (sample > 60'000) return;  // not one of our recent pings
             // Smoothed like ENet's own estimate: one eighth of each new sample.
             rtt_ms_ = rtt_ms_ == 0 ? static_cast<int>(sample)
@@ -305,29 +305,29 @@ void Client::handle_message(std::span<const std::uint8_t> bytes) {
         }
         case MessageKind::JoinRandomFailed: {
             JoinRandomFailed m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
             if (state_ != ConnectionState::JoiningRoom) return;
             state_ = ConnectionState::ConnectedToMaster;
-            Event e = event_of(EventKind::JoinRandomFailed);
+            Event e = EventOf(EventKind::JoinRandomFailed);
             e.reason = m.reason;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::CreateRoomFailed: {
             CreateRoomFailed m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
             if (state_ != ConnectionState::CreatingRoom) return;
             state_ = ConnectionState::ConnectedToMaster;
-            Event e = event_of(EventKind::CreateRoomFailed);
+            Event e = EventOf(EventKind::CreateRoomFailed);
             e.reason = m.reason;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::JoinedRoom: {
             JoinedRoom m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
             if (state_ != ConnectionState::JoiningRoom && state_ != ConnectionState::CreatingRoom) return;
-            if (!valid_actor(m.actor) || !valid_actor(m.master_actor) ||
+            if (!ValidActor(m.actor) || !ValidActor(m.master_actor) ||
                 std::find(m.actors.begin(), m.actors.end(), m.actor) == m.actors.end())
                 return bad(DecodeError::BadValue);
             state_ = ConnectionState::Joined;
@@ -336,104 +336,104 @@ void Client::handle_message(std::span<const std::uint8_t> bytes) {
             master_actor_ = m.master_actor;
             players_ = m.actors;
             room_properties_ = m.custom;
-            Event e = event_of(EventKind::JoinedRoom);
+            Event e = EventOf(EventKind::JoinedRoom);
             e.actor = m.actor;
             e.is_master = m.actor == m.master_actor;
             e.room_name = m.room_name;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::PlayerEntered: {
             PlayerEntered m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
-            if (!in_room() || !valid_actor(m.actor)) return;
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
+            if (!InRoom() || !ValidActor(m.actor)) return;
             if (std::find(players_.begin(), players_.end(), m.actor) == players_.end()) players_.push_back(m.actor);
-            Event e = event_of(EventKind::PlayerEntered);
+            Event e = EventOf(EventKind::PlayerEntered);
             e.actor = m.actor;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::PlayerLeft: {
             PlayerLeft m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
-            if (!in_room()) return;
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
+            if (!InRoom()) return;
             auto it = std::find(players_.begin(), players_.end(), m.actor);
             if (it == players_.end()) return;
             players_.erase(it);
-            Event e = event_of(EventKind::PlayerLeft);
+            Event e = EventOf(EventKind::PlayerLeft);
             e.actor = m.actor;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::MasterSwitched: {
             MasterSwitched m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
-            if (!in_room() || std::find(players_.begin(), players_.end(), m.actor) == players_.end()) return;
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
+            if (!InRoom() || std::find(players_.begin(), players_.end(), m.actor) == players_.end()) return;
             master_actor_ = m.actor;
-            Event e = event_of(EventKind::MasterSwitched);
+            Event e = EventOf(EventKind::MasterSwitched);
             e.actor = m.actor;
             e.is_master = m.actor == actor_;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::ObjectCreated: {
             ObjectCreated m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
-            if (!in_room() || !valid_actor(m.owner) || actor_of_view(m.view_id) != m.owner ||
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
+            if (!InRoom() || !ValidActor(m.owner) || ActorOfView(m.view_id) != m.owner ||
                 m.view_id % kViewIdsPerActor == 0 || objects_.count(m.view_id) != 0)
                 return;
             objects_[m.view_id] = m.owner;
-            Event e = event_of(EventKind::ObjectCreated);
+            Event e = EventOf(EventKind::ObjectCreated);
             e.actor = m.owner;
             e.view_id = m.view_id;
             e.template_name = m.template_name;
             e.position = m.position;
             e.rotation = m.rotation;
             e.group = m.group;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::ObjectDestroyed: {
             ObjectDestroyed m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
-            if (!in_room() || objects_.erase(m.view_id) == 0) return;
-            Event e = event_of(EventKind::ObjectDestroyed);
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
+            if (!InRoom() || objects_.erase(m.view_id) == 0) return;
+            Event e = EventOf(EventKind::ObjectDestroyed);
             e.view_id = m.view_id;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::RelayedCall: {
             RelayedCall m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
             // A call about an object this client does not know (any more) has nothing to run on.
-            if (!knows_view(m.view_id)) return;
-            Event e = event_of(EventKind::RemoteCall);
+            if (!KnowsView(m.view_id)) return;
+            Event e = EventOf(EventKind::RemoteCall);
             e.actor = m.sender;
             e.view_id = m.view_id;
             e.method = std::move(m.method);
             e.args = std::move(m.args);
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::RelayedState: {
             RelayedState m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
             // State may overtake the creation of its object (another channel): drop it then.
-            if (!knows_view(m.view_id)) return;
-            Event e = event_of(EventKind::StateRecord);
+            if (!KnowsView(m.view_id)) return;
+            Event e = EventOf(EventKind::StateRecord);
             e.actor = m.sender;
             e.view_id = m.view_id;
             e.record = std::move(m.data);
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::RequestRejected: {
             RequestRejected m;
-            if ((err = decode(bytes, m)) != DecodeError::None) return bad(err);
-            Event e = event_of(EventKind::RequestRejected);
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
+            Event e = EventOf(EventKind::RequestRejected);
             e.reason = m.reason;
             e.request = m.request;
-            emit(std::move(e));
+            Emit(std::move(e));
             return;
         }
         case MessageKind::ProbeReply: return;  // only a probe asks for one

@@ -4,7 +4,7 @@
 
 namespace kestrune::rooms {
 
-const char* event_kind_name(EventKind kind) {
+const char* EventKindName(EventKind kind) {
     switch (kind) {
         case EventKind::Connected: return "Connected";
         case EventKind::ConnectFailed: return "ConnectFailed";

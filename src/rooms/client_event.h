@@ -1,4 +1,4 @@
-// What the client reports from poll(): one plain struct per event, its kind saying which fields
+// What the client reports from Poll(): one plain struct per event, its kind saying which fields
 // are set. Events come out in the order their causes arrived. Depends on wire_types.h,
 // disconnect_cause.h, protocol.h (for the refused request's kind).
 #pragma once
@@ -14,7 +14,7 @@
 namespace kestrune::rooms {
 
 enum class EventKind : std::uint8_t {
-    Connected,         // in the service ("connected to the master server")
+    Connected,         // in the Service ("connected to the master server")
     ConnectFailed,     // never got in: cause
     Disconnected,      // was in, now out: cause
     JoinRandomFailed,  // no open room matched: reason
@@ -22,7 +22,7 @@ enum class EventKind : std::uint8_t {
     JoinedRoom,        // actor (this client's), is_master, room_name
     PlayerEntered,     // actor
     PlayerLeft,        // actor (its objects' ObjectDestroyed events come just before)
-    MasterSwitched,    // actor (the new master), is_master (whether that is this client)
+    MasterSwitched,    // actor (the new master), IsMaster (whether that is this client)
     ObjectCreated,     // view_id, actor (owner), template_name, position, rotation, group
     ObjectDestroyed,   // view_id
     RemoteCall,        // actor (sender), view_id, method, args
@@ -30,7 +30,7 @@ enum class EventKind : std::uint8_t {
     RequestRejected,   // request, reason: the server refused something this client sent
 };
 
-const char* event_kind_name(EventKind kind);
+const char* EventKindName(EventKind kind);
 
 struct Event {
     EventKind kind = EventKind::Connected;

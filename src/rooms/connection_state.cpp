@@ -4,7 +4,7 @@
 
 namespace kestrune::rooms {
 
-const char* connection_state_name(ConnectionState state) {
+const char* ConnectionStateName(ConnectionState state) {
     switch (state) {
         case ConnectionState::Disconnected: return "Disconnected";
         case ConnectionState::Connecting: return "Connecting";

@@ -17,6 +17,6 @@ enum class ConnectionState : std::uint8_t {
     Joined,             // in a room
 };
 
-const char* connection_state_name(ConnectionState state);
+const char* ConnectionStateName(ConnectionState state);
 
 }  // namespace kestrune::rooms

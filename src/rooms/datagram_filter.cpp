@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::size_t kCommandHeaderBytes = 4;  // command, channel, reliable sequence number
 
-int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
+int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     auto* counts = static_cast<DatagramFilterCounts*>(host->compressor.context);
-    DatagramVerdict v = check_datagram(std::span<const std::uint8_t>(host->receivedData, host->receivedDataLength),
+    DatagramVerdict v = CheckDatagram(std::span<const std::uint8_t>(host->receivedData, host->receivedDataLength),
                                        host->mtu, host->peerCount);
     if (v == DatagramVerdict::Pass) {
         if (counts) ++counts->passed;
@@ -22,7 +22,7 @@ int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
 
 }  // namespace
 
-DatagramVerdict check_datagram(std::span<const std::uint8_t> d, std::size_t mtu, std::size_t peer_count) {
+DatagramVerdict CheckDatagram(std::span<const std::uint8_t> d, std::size_t mtu, std::size_t peer_count) {
     if (d.size() < 2) return DatagramVerdict::TooShort;
     // ENet headers are big-endian: peer id in the low 12 bits, session in the next 2, flags on top.
     std::uint16_t peer_field = static_cast<std::uint16_t>((d[0] << 8) | d[1]);
@@ -41,12 +41,12 @@ DatagramVerdict check_datagram(std::span<const std::uint8_t> d, std::size_t mtu,
     return DatagramVerdict::Pass;
 }
 
-void install_datagram_filter(ENetHost* host, DatagramFilterCounts* counts) {
+void InstallDatagramFilter(ENetHost* host, DatagramFilterCounts* counts) {
     host->compressor.context = counts;
     host->compressor.compress = nullptr;
     host->compressor.decompress = nullptr;
     host->compressor.destroy = nullptr;
-    host->intercept = intercept;
+    host->intercept = Intercept;
 }
 
 }  // namespace kestrune::rooms

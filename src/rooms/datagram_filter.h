@@ -15,7 +15,7 @@ namespace kestrune::rooms {
 
 enum class DatagramVerdict : std::uint8_t { Pass, TooShort, TooLong, Compressed, BadPeerId, NotConnect };
 
-DatagramVerdict check_datagram(std::span<const std::uint8_t> datagram, std::size_t mtu, std::size_t peer_count);
+DatagramVerdict CheckDatagram(std::span<const std::uint8_t> datagram, std::size_t mtu, std::size_t peer_count);
 
 struct DatagramFilterCounts {
     std::uint64_t passed = 0;
@@ -25,6 +25,6 @@ struct DatagramFilterCounts {
 // Installs the filter on `host`; `counts` must outlive the host. The counters ride in the host's
 // compressor context, the one user pointer an ENetHost has: with no compress / decompress
 // functions set, ENet 1.3.17 never compresses and never calls into the compressor.
-void install_datagram_filter(ENetHost* host, DatagramFilterCounts* counts);
+void InstallDatagramFilter(ENetHost* host, DatagramFilterCounts* counts);
 
 }  // namespace kestrune::rooms

@@ -4,7 +4,7 @@
 
 namespace kestrune::rooms {
 
-const char* disconnect_cause_name(DisconnectCause cause) {
+const char* DisconnectCauseName(DisconnectCause cause) {
     switch (cause) {
         case DisconnectCause::None: return "None";
         case DisconnectCause::ClientDisconnect: return "ClientDisconnect";
@@ -26,7 +26,7 @@ const char* disconnect_cause_name(DisconnectCause cause) {
     return "Unknown";
 }
 
-DisconnectCause cause_from_server_code(std::uint32_t code) {
+DisconnectCause CauseFromServerCode(std::uint32_t code) {
     if (code >= static_cast<std::uint32_t>(DisconnectCause::ProtocolMismatch) &&
         code <= static_cast<std::uint32_t>(DisconnectCause::ServerShutdown))
         return static_cast<DisconnectCause>(code);

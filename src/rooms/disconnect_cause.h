@@ -29,10 +29,10 @@ enum class DisconnectCause : std::uint32_t {
     ServerShutdown = 24,
 };
 
-const char* disconnect_cause_name(DisconnectCause cause);
+const char* DisconnectCauseName(DisconnectCause cause);
 
 // The cause a disconnect code from the server stands for; anything unknown reads as a lost
 // connection (ENet reports a timeout with code 0).
-DisconnectCause cause_from_server_code(std::uint32_t code);
+DisconnectCause CauseFromServerCode(std::uint32_t code);
 
 }  // namespace kestrune::rooms

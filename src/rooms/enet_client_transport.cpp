@@ -15,12 +15,12 @@ constexpr int kMaxEventsPerService = 4096;
 
 }  // namespace
 
-std::unique_ptr<EnetClientTransport> EnetClientTransport::open(const std::string& server, std::uint16_t default_port,
+std::unique_ptr<EnetClientTransport> EnetClientTransport::Open(const std::string& server, std::uint16_t default_port,
                                                                std::string& error, DisconnectCause& cause) {
     cause = DisconnectCause::TransportError;
-    if (!enet_ready(error)) return nullptr;
+    if (!EnetReady(error)) return nullptr;
     ENetAddress address{};
-    if (!parse_enet_address(server, default_port, address, error)) {
+    if (!ParseEnetAddress(server, default_port, address, error)) {
         cause = DisconnectCause::InvalidAddress;
         return nullptr;
     }
@@ -36,18 +36,18 @@ std::unique_ptr<EnetClientTransport> EnetClientTransport::open(const std::string
         return nullptr;
     }
     auto transport = std::unique_ptr<EnetClientTransport>(new EnetClientTransport(host, peer));
-    harden_host(host, {kMaxPacketBytes, kMaxWaitingBytes, 0}, &transport->filter_);
+    HardenHost(host, {kMaxPacketBytes, kMaxWaitingBytes, 0}, &transport->filter_);
     enet_host_flush(host);  // the connect goes out now, not at the first service
     cause = DisconnectCause::None;
     return transport;
 }
 
 EnetClientTransport::~EnetClientTransport() {
-    disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
+    Disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
     enet_host_destroy(host_);
 }
 
-void EnetClientTransport::service(std::vector<TransportEvent>& out) {
+void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
     for (int i = 0; i < kMaxEventsPerService && peer_ != nullptr; ++i) {
         ENetEvent event{};
         int result = enet_host_service(host_, &event, 0);
@@ -77,7 +77,7 @@ void EnetClientTransport::service(std::vector<TransportEvent>& out) {
     }
 }
 
-void EnetClientTransport::send(std::uint8_t channel, std::span<const std::uint8_t> bytes) {
+void EnetClientTransport::Send(std::uint8_t channel, std::span<const std::uint8_t> bytes) {
     if (peer_ == nullptr || channel >= kChannelCount) return;
     enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
@@ -85,13 +85,13 @@ void EnetClientTransport::send(std::uint8_t channel, std::span<const std::uint8_
     if (enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);
 }
 
-void EnetClientTransport::disconnect(std::uint32_t code) {
+void EnetClientTransport::Disconnect(std::uint32_t code) {
     if (peer_ == nullptr) return;
     // Tells the server at once and forgets the peer: the caller never waits for a goodbye.
     enet_peer_disconnect_now(peer_, code);
     peer_ = nullptr;
 }
 
-void EnetClientTransport::flush() { enet_host_flush(host_); }
+void EnetClientTransport::Flush() { enet_host_flush(host_); }
 
 }  // namespace kestrune::rooms

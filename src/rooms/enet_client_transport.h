@@ -19,18 +19,18 @@ class EnetClientTransport final : public ClientTransport {
 public:
     // Starts connecting to "HOST[:PORT]". Null with `error` and `cause` set when the address
     // cannot be read or no socket can be made.
-    static std::unique_ptr<EnetClientTransport> open(const std::string& server, std::uint16_t default_port,
+    static std::unique_ptr<EnetClientTransport> Open(const std::string& server, std::uint16_t default_port,
                                                      std::string& error, DisconnectCause& cause);
     ~EnetClientTransport() override;
 
-    void service(std::vector<TransportEvent>& out) override;
-    void send(std::uint8_t channel, std::span<const std::uint8_t> bytes) override;
-    void disconnect(std::uint32_t code) override;
-    void flush() override;
-    std::uint64_t now_ms() const override { return steady_now_ms(); }
-    int wait_handle() const override { return static_cast<int>(host_->socket); }
+    void Service(std::vector<TransportEvent>& out) override;
+    void Send(std::uint8_t channel, std::span<const std::uint8_t> bytes) override;
+    void Disconnect(std::uint32_t code) override;
+    void Flush() override;
+    std::uint64_t NowMs() const override { return SteadyNowMs(); }
+    int WaitHandle() const override { return static_cast<int>(host_->socket); }
 
-    std::uint64_t service_failures() const { return failures_; }
+    std::uint64_t ServiceFailures() const { return failures_; }
 
 private:
     EnetClientTransport(ENetHost* host, ENetPeer* peer) : host_(host), peer_(peer) {}

@@ -9,7 +9,7 @@
 
 namespace kestrune::rooms {
 
-bool enet_ready(std::string& error) {
+bool EnetReady(std::string& error) {
     // ENet's start-up is idempotent on the platforms we build for; its clean-up is never needed.
     if (enet_initialize() != 0) {
         error = "ENet could not start";
@@ -18,7 +18,7 @@ bool enet_ready(std::string& error) {
     return true;
 }
 
-bool parse_enet_host(const std::string& text, ENetAddress& out, std::string& error) {
+bool ParseEnetHost(const std::string& text, ENetAddress& out, std::string& error) {
     std::string host = text == "localhost" ? "127.0.0.1" : text;
     if (host.empty() || enet_address_set_host_ip(&out, host.c_str()) != 0) {
         error = "\"" + text + "\" is not a numeric IPv4 address";
@@ -27,7 +27,7 @@ bool parse_enet_host(const std::string& text, ENetAddress& out, std::string& err
     return true;
 }
 
-bool parse_enet_address(const std::string& text, std::uint16_t default_port, ENetAddress& out, std::string& error) {
+bool ParseEnetAddress(const std::string& text, std::uint16_t default_port, ENetAddress& out, std::string& error) {
     std::string host = text;
     std::uint16_t port = default_port;
     if (auto colon = text.rfind(':'); colon != std::string::npos) {
@@ -37,30 +37,30 @@ bool parse_enet_address(const std::string& text, std::uint16_t default_port, ENe
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || value == 0 ||
             value > 65535) {
-            error = "\"" + text + "\" has no valid port (1..65535)";
+            error = "\"" + text + "\" has no valid Port (1..65535)";
             return false;
         }
         port = static_cast<std::uint16_t>(value);
     }
-    if (!parse_enet_host(host, out, error)) return false;
+    if (!ParseEnetHost(host, out, error)) return false;
     out.port = port;
     return true;
 }
 
-std::string enet_host_text(const ENetAddress& address) {
+std::string EnetHostText(const ENetAddress& address) {
     char text[64] = {};
     if (enet_address_get_host_ip(&address, text, sizeof text) != 0) return "unknown";
     return text;
 }
 
-void harden_host(ENetHost* host, const HostLimits& limits, DatagramFilterCounts* counts) {
+void HardenHost(ENetHost* host, const HostLimits& limits, DatagramFilterCounts* counts) {
     host->maximumPacketSize = limits.maximum_packet_bytes;
     host->maximumWaitingData = limits.maximum_waiting_bytes;
     if (limits.peers_per_address > 0) host->duplicatePeers = limits.peers_per_address;
-    install_datagram_filter(host, counts);
+    InstallDatagramFilter(host, counts);
 }
 
-std::uint64_t steady_now_ms() {
+std::uint64_t SteadyNowMs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count());

@@ -14,15 +14,15 @@
 namespace kestrune::rooms {
 
 // False with a message when ENet cannot start. Safe to call more than once.
-bool enet_ready(std::string& error);
+bool EnetReady(std::string& error);
 
 // "A.B.C.D", "A.B.C.D:PORT", "localhost[:PORT]" (numeric IPv4 only: a lookup could block).
-bool parse_enet_address(const std::string& text, std::uint16_t default_port, ENetAddress& out, std::string& error);
+bool ParseEnetAddress(const std::string& text, std::uint16_t default_port, ENetAddress& out, std::string& error);
 
-// Bind addresses: the same forms without a port ("0.0.0.0" listens on every interface).
-bool parse_enet_host(const std::string& text, ENetAddress& out, std::string& error);
+// Bind addresses: the same forms without a Port ("0.0.0.0" listens on every interface).
+bool ParseEnetHost(const std::string& text, ENetAddress& out, std::string& error);
 
-std::string enet_host_text(const ENetAddress& address);
+std::string EnetHostText(const ENetAddress& address);
 
 struct HostLimits {
     std::size_t maximum_packet_bytes = 0;
@@ -30,8 +30,8 @@ struct HostLimits {
     std::size_t peers_per_address = 0;  // 0: ENet's default (no limit)
 };
 
-void harden_host(ENetHost* host, const HostLimits& limits, DatagramFilterCounts* counts);
+void HardenHost(ENetHost* host, const HostLimits& limits, DatagramFilterCounts* counts);
 
-std::uint64_t steady_now_ms();
+std::uint64_t SteadyNowMs();
 
 }  // namespace kestrune::rooms

@@ -52,7 +52,7 @@ struct MemoryHub::State {
     Queue to_server;
     TrafficCounters server_traffic;
 
-    void queue(Direction dir, Packet packet) {
+    void Enqueue(Direction dir, Packet packet) {
         auto it = links.find(packet.connection);
         if (it == links.end()) return;
         Link& link = it->second;
@@ -74,7 +74,7 @@ struct MemoryHub::State {
     }
 
     // True when a state packet is newer than the last one delivered in its direction.
-    bool fresh(Direction dir, const Packet& p) {
+    bool Fresh(Direction dir, const Packet& p) {
         if (p.kind != PacketKind::Data || p.channel != kStateChannel) return true;
         auto it = links.find(p.connection);
         if (it == links.end()) return false;
@@ -83,7 +83,7 @@ struct MemoryHub::State {
         return true;
     }
 
-    void forget_if_closed(ConnectionId id) {
+    void ForgetIfClosed(ConnectionId id) {
         auto it = links.find(id);
         if (it != links.end() && !it->second.client_open && !it->second.server_open) links.erase(it);
     }
@@ -101,10 +101,10 @@ public:
         std::vector<ConnectionId> open;
         for (auto& [id, link] : s_->links)
             if (link.server_open) open.push_back(id);
-        for (ConnectionId id : open) close(id, static_cast<std::uint32_t>(DisconnectCause::ServerShutdown));
+        for (ConnectionId id : open) Close(id, static_cast<std::uint32_t>(DisconnectCause::ServerShutdown));
     }
 
-    void service(int, std::vector<TransportEvent>& out) override {
+    void Service(int, std::vector<TransportEvent>& out) override {
         out.insert(out.end(), std::make_move_iterator(local_.begin()), std::make_move_iterator(local_.end()));
         local_.clear();
         while (!s_->to_server.empty() && s_->to_server.begin()->first.first <= s_->now) {
@@ -113,7 +113,7 @@ public:
             auto it = s_->links.find(p.connection);
             if (it == s_->links.end() || !it->second.server_open) continue;
             Link& link = it->second;
-            if (!s_->fresh(kToServer, p)) continue;
+            if (!s_->Fresh(kToServer, p)) continue;
             TransportEvent e;
             e.connection = p.connection;
             switch (p.kind) {
@@ -121,7 +121,7 @@ public:
                     link.accepted = true;
                     e.kind = TransportEventKind::Connected;
                     e.address = link.address;
-                    s_->queue(kToClient, Packet{PacketKind::Accept, p.connection, 0, 0, 0, {}});
+                    s_->Enqueue(kToClient, Packet{PacketKind::Accept, p.connection, 0, 0, 0, {}});
                     break;
                 case PacketKind::Data:
                     e.kind = TransportEventKind::Received;
@@ -133,7 +133,7 @@ public:
                     e.kind = TransportEventKind::Disconnected;
                     e.code = p.code;
                     link.server_open = false;
-                    s_->forget_if_closed(p.connection);
+                    s_->ForgetIfClosed(p.connection);
                     break;
                 default: continue;
             }
@@ -141,17 +141,17 @@ public:
         }
     }
 
-    void send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) override {
+    void Send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) override {
         auto it = s_->links.find(connection);
         if (it == s_->links.end() || !it->second.server_open || !it->second.accepted) return;
         s_->server_traffic.bytes_sent += bytes.size();
-        s_->queue(kToClient, Packet{PacketKind::Data, connection, channel, 0, 0, {bytes.begin(), bytes.end()}});
+        s_->Enqueue(kToClient, Packet{PacketKind::Data, connection, channel, 0, 0, {bytes.begin(), bytes.end()}});
     }
 
-    void disconnect(ConnectionId connection, std::uint32_t code) override {
+    void Disconnect(ConnectionId connection, std::uint32_t code) override {
         auto it = s_->links.find(connection);
         if (it == s_->links.end() || !it->second.server_open) return;
-        close(connection, code);
+        Close(connection, code);
         TransportEvent e;
         e.kind = TransportEventKind::Disconnected;
         e.connection = connection;
@@ -159,14 +159,14 @@ public:
         local_.push_back(std::move(e));
     }
 
-    void flush() override {}
-    std::uint64_t now_ms() const override { return s_->now; }
-    TrafficCounters traffic() const override { return s_->server_traffic; }
+    void Flush() override {}
+    std::uint64_t NowMs() const override { return s_->now; }
+    TrafficCounters Traffic() const override { return s_->server_traffic; }
 
 private:
-    void close(ConnectionId id, std::uint32_t code) {
+    void Close(ConnectionId id, std::uint32_t code) {
         s_->links.at(id).server_open = false;
-        s_->queue(kToClient, Packet{PacketKind::Close, id, 0, code, 0, {}});
+        s_->Enqueue(kToClient, Packet{PacketKind::Close, id, 0, code, 0, {}});
     }
 
     std::shared_ptr<MemoryHub::State> s_;
@@ -177,16 +177,16 @@ class MemoryClientTransport final : public ClientTransport {
 public:
     MemoryClientTransport(std::shared_ptr<MemoryHub::State> s, ConnectionId id) : s_(std::move(s)), id_(id) {}
 
-    ~MemoryClientTransport() override { disconnect(0); }
+    ~MemoryClientTransport() override { Disconnect(0); }
 
-    void service(std::vector<TransportEvent>& out) override {
+    void Service(std::vector<TransportEvent>& out) override {
         auto it = s_->links.find(id_);
         if (it == s_->links.end() || !it->second.client_open) return;
         Queue& q = it->second.to_client;
         while (!q.empty() && q.begin()->first.first <= s_->now) {
             Packet p = std::move(q.begin()->second);
             q.erase(q.begin());
-            if (!s_->fresh(kToClient, p)) continue;
+            if (!s_->Fresh(kToClient, p)) continue;
             TransportEvent e;
             switch (p.kind) {
                 case PacketKind::Accept: e.kind = TransportEventKind::Connected; break;
@@ -204,30 +204,30 @@ public:
             if (closed) {
                 it->second.client_open = false;
                 it->second.to_client.clear();
-                s_->forget_if_closed(id_);
+                s_->ForgetIfClosed(id_);
                 return;
             }
         }
     }
 
-    void send(std::uint8_t channel, std::span<const std::uint8_t> bytes) override {
+    void Send(std::uint8_t channel, std::span<const std::uint8_t> bytes) override {
         auto it = s_->links.find(id_);
         if (it == s_->links.end() || !it->second.client_open || !it->second.accepted) return;
-        s_->queue(kToServer, Packet{PacketKind::Data, id_, channel, 0, 0, {bytes.begin(), bytes.end()}});
+        s_->Enqueue(kToServer, Packet{PacketKind::Data, id_, channel, 0, 0, {bytes.begin(), bytes.end()}});
     }
 
-    void disconnect(std::uint32_t code) override {
+    void Disconnect(std::uint32_t code) override {
         auto it = s_->links.find(id_);
         if (it == s_->links.end() || !it->second.client_open) return;
         it->second.client_open = false;
         it->second.to_client.clear();
-        if (it->second.server_open) s_->queue(kToServer, Packet{PacketKind::Close, id_, 0, code, 0, {}});
-        s_->forget_if_closed(id_);
+        if (it->second.server_open) s_->Enqueue(kToServer, Packet{PacketKind::Close, id_, 0, code, 0, {}});
+        s_->ForgetIfClosed(id_);
     }
 
-    void flush() override {}
-    std::uint64_t now_ms() const override { return s_->now; }
-    int wait_handle() const override { return -1; }
+    void Flush() override {}
+    std::uint64_t NowMs() const override { return s_->now; }
+    int WaitHandle() const override { return -1; }
 
 private:
     std::shared_ptr<MemoryHub::State> s_;
@@ -236,40 +236,40 @@ private:
 
 }  // namespace
 
-MemoryHub::MemoryHub(MemoryNetwork network) : state_(std::make_shared<State>()) { set_network(network); }
+MemoryHub::MemoryHub(MemoryNetwork network) : state_(std::make_shared<State>()) { SetNetwork(network); }
 
 MemoryHub::~MemoryHub() = default;
 
-void MemoryHub::set_network(const MemoryNetwork& network) {
+void MemoryHub::SetNetwork(const MemoryNetwork& network) {
     state_->network = network;
     state_->random.seed(network.seed);
 }
 
-std::uint64_t MemoryHub::now_ms() const { return state_->now; }
+std::uint64_t MemoryHub::NowMs() const { return state_->now; }
 
-void MemoryHub::advance(std::uint64_t ms) { state_->now += ms; }
+void MemoryHub::Advance(std::uint64_t ms) { state_->now += ms; }
 
-std::unique_ptr<ServerTransport> MemoryHub::listen() {
+std::unique_ptr<ServerTransport> MemoryHub::Listen() {
     if (state_->listening) return nullptr;
     state_->listening = true;
     return std::make_unique<MemoryServerTransport>(state_);
 }
 
-std::unique_ptr<ClientTransport> MemoryHub::connect(const std::string& address) {
+std::unique_ptr<ClientTransport> MemoryHub::Connect(const std::string& address) {
     ConnectionId id = state_->next_connection++;
     Link link;
     link.address = address;
     state_->links.emplace(id, std::move(link));
     if (state_->listening) {
-        state_->queue(kToServer, Packet{PacketKind::Open, id, 0, 0, 0, {}});
+        state_->Enqueue(kToServer, Packet{PacketKind::Open, id, 0, 0, 0, {}});
     } else {
         state_->links.at(id).server_open = false;
-        state_->queue(kToClient, Packet{PacketKind::Refuse, id, 0, 0, 0, {}});
+        state_->Enqueue(kToClient, Packet{PacketKind::Refuse, id, 0, 0, 0, {}});
     }
     return std::make_unique<MemoryClientTransport>(state_, id);
 }
 
-std::size_t MemoryHub::in_flight() const {
+std::size_t MemoryHub::InFlight() const {
     std::size_t n = state_->to_server.size();
     for (const auto& [id, link] : state_->links) n += link.to_client.size();
     return n;

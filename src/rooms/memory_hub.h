@@ -27,18 +27,18 @@ public:
     MemoryHub& operator=(const MemoryHub&) = delete;
 
     // Applies to messages sent from now on.
-    void set_network(const MemoryNetwork& network);
-    std::uint64_t now_ms() const;
-    void advance(std::uint64_t ms);
+    void SetNetwork(const MemoryNetwork& network);
+    std::uint64_t NowMs() const;
+    void Advance(std::uint64_t ms);
 
     // The server end; null while another one is listening.
-    std::unique_ptr<ServerTransport> listen();
+    std::unique_ptr<ServerTransport> Listen();
     // A client end that starts connecting at once. `address` is what the server sees (without
     // a port), so tests can put several clients behind one address.
-    std::unique_ptr<ClientTransport> connect(const std::string& address = "127.0.0.1");
+    std::unique_ptr<ClientTransport> Connect(const std::string& address = "127.0.0.1");
 
     // Messages and control packets not delivered yet.
-    std::size_t in_flight() const;
+    std::size_t InFlight() const;
 
     struct State;
 

@@ -9,7 +9,7 @@
 
 namespace kestrune::rooms {
 
-const char* message_kind_name(MessageKind kind) {
+const char* MessageKindName(MessageKind kind) {
     switch (kind) {
         case MessageKind::Hello: return "Hello";
         case MessageKind::Probe: return "Probe";
@@ -38,7 +38,7 @@ const char* message_kind_name(MessageKind kind) {
     return "unknown";
 }
 
-std::uint8_t channel_of(MessageKind kind) {
+std::uint8_t ChannelOf(MessageKind kind) {
     switch (kind) {
         case MessageKind::Ping:
         case MessageKind::Pong:
@@ -50,7 +50,7 @@ std::uint8_t channel_of(MessageKind kind) {
 
 namespace {
 
-bool known_kind(std::uint8_t k) {
+bool KnownKind(std::uint8_t k) {
     return (k >= static_cast<std::uint8_t>(MessageKind::Hello) &&
             k <= static_cast<std::uint8_t>(MessageKind::StateRecord)) ||
            (k >= static_cast<std::uint8_t>(MessageKind::Welcome) &&
@@ -58,48 +58,48 @@ bool known_kind(std::uint8_t k) {
 }
 
 // Starts a decoder: the message size bound, then the kind byte.
-ByteReader begin(std::span<const std::uint8_t> bytes, MessageKind expected) {
+ByteReader Begin(std::span<const std::uint8_t> bytes, MessageKind expected) {
     ByteReader r(bytes);
     if (bytes.empty()) {
-        r.fail(DecodeError::Empty);
+        r.Fail(DecodeError::Empty);
     } else if (bytes.size() > kMaxMessageBytes) {
-        r.fail(DecodeError::TooLong);
+        r.Fail(DecodeError::TooLong);
     } else {
-        std::uint8_t k = r.u8();
-        if (!known_kind(k)) r.fail(DecodeError::UnknownKind);
-        else if (k != static_cast<std::uint8_t>(expected)) r.fail(DecodeError::WrongKind);
+        std::uint8_t k = r.U8();
+        if (!KnownKind(k)) r.Fail(DecodeError::UnknownKind);
+        else if (k != static_cast<std::uint8_t>(expected)) r.Fail(DecodeError::WrongKind);
     }
     return r;
 }
 
-ByteWriter begin(MessageKind kind) {
+ByteWriter Begin(MessageKind kind) {
     ByteWriter w;
-    w.u8(static_cast<std::uint8_t>(kind));
+    w.U8(static_cast<std::uint8_t>(kind));
     return w;
 }
 
-std::uint8_t clamp_count(std::size_t n) { return static_cast<std::uint8_t>(std::min<std::size_t>(n, 255)); }
+std::uint8_t ClampCount(std::size_t n) { return static_cast<std::uint8_t>(std::min<std::size_t>(n, 255)); }
 
-void write_properties(ByteWriter& w, const Properties& p) {
-    std::uint8_t n = clamp_count(p.size());
-    w.u8(n);
+void WriteProperties(ByteWriter& w, const Properties& p) {
+    std::uint8_t n = ClampCount(p.size());
+    w.U8(n);
     auto it = p.begin();
     for (std::uint8_t i = 0; i < n; ++i, ++it) {
-        w.string(it->first);
-        w.string(it->second);
+        w.String(it->first);
+        w.String(it->second);
     }
 }
 
 // Keys arrive in strictly increasing order, as a map writes them: one encoding per table.
-Properties read_properties(ByteReader& r) {
+Properties ReadProperties(ByteReader& r) {
     Properties p;
-    std::size_t n = r.count(kMaxProperties);
-    for (std::size_t i = 0; i < n && r.error() == DecodeError::None; ++i) {
-        std::string key = r.string(kMaxPropertyKeyLength, Charset::Printable, false);
-        std::string value = r.string(kMaxPropertyValueLength, Charset::Any, true);
-        if (r.error() != DecodeError::None) break;
+    std::size_t n = r.Count(kMaxProperties);
+    for (std::size_t i = 0; i < n && r.Error() == DecodeError::None; ++i) {
+        std::string key = r.String(kMaxPropertyKeyLength, Charset::Printable, false);
+        std::string value = r.String(kMaxPropertyValueLength, Charset::Any, true);
+        if (r.Error() != DecodeError::None) break;
         if (!p.empty() && !(p.rbegin()->first < key)) {
-            r.fail(DecodeError::BadValue);
+            r.Fail(DecodeError::BadValue);
             break;
         }
         p.emplace_hint(p.end(), std::move(key), std::move(value));
@@ -107,91 +107,91 @@ Properties read_properties(ByteReader& r) {
     return p;
 }
 
-void write_names(ByteWriter& w, const std::vector<std::string>& names) {
-    std::uint8_t n = clamp_count(names.size());
-    w.u8(n);
-    for (std::uint8_t i = 0; i < n; ++i) w.string(names[i]);
+void WriteNames(ByteWriter& w, const std::vector<std::string>& names) {
+    std::uint8_t n = ClampCount(names.size());
+    w.U8(n);
+    for (std::uint8_t i = 0; i < n; ++i) w.String(names[i]);
 }
 
-std::vector<std::string> read_names(ByteReader& r, std::size_t max_count, std::size_t max_length) {
+std::vector<std::string> ReadNames(ByteReader& r, std::size_t max_count, std::size_t max_length) {
     std::vector<std::string> names;
-    std::size_t n = r.count(max_count);
-    for (std::size_t i = 0; i < n && r.error() == DecodeError::None; ++i)
-        names.push_back(r.string(max_length, Charset::Printable, false));
+    std::size_t n = r.Count(max_count);
+    for (std::size_t i = 0; i < n && r.Error() == DecodeError::None; ++i)
+        names.push_back(r.String(max_length, Charset::Printable, false));
     return names;
 }
 
 enum class ValueTag : std::uint8_t { Int = 0, Float = 1, Bool = 2, String = 3 };
 
-void write_values(ByteWriter& w, const std::vector<Value>& values) {
-    std::uint8_t n = clamp_count(values.size());
-    w.u8(n);
+void WriteValues(ByteWriter& w, const std::vector<Value>& values) {
+    std::uint8_t n = ClampCount(values.size());
+    w.U8(n);
     for (std::uint8_t i = 0; i < n; ++i) {
         const Value& v = values[i];
         if (const auto* iv = std::get_if<std::int32_t>(&v)) {
-            w.u8(static_cast<std::uint8_t>(ValueTag::Int));
-            w.i32(*iv);
+            w.U8(static_cast<std::uint8_t>(ValueTag::Int));
+            w.I32(*iv);
         } else if (const auto* fv = std::get_if<float>(&v)) {
-            w.u8(static_cast<std::uint8_t>(ValueTag::Float));
-            w.f32(*fv);
+            w.U8(static_cast<std::uint8_t>(ValueTag::Float));
+            w.F32(*fv);
         } else if (const auto* bv = std::get_if<bool>(&v)) {
-            w.u8(static_cast<std::uint8_t>(ValueTag::Bool));
-            w.boolean(*bv);
+            w.U8(static_cast<std::uint8_t>(ValueTag::Bool));
+            w.Boolean(*bv);
         } else {
-            w.u8(static_cast<std::uint8_t>(ValueTag::String));
-            w.string(std::get<std::string>(v));
+            w.U8(static_cast<std::uint8_t>(ValueTag::String));
+            w.String(std::get<std::string>(v));
         }
     }
 }
 
-std::vector<Value> read_values(ByteReader& r) {
+std::vector<Value> ReadValues(ByteReader& r) {
     std::vector<Value> values;
-    std::size_t n = r.count(kMaxArguments);
-    for (std::size_t i = 0; i < n && r.error() == DecodeError::None; ++i) {
-        switch (static_cast<ValueTag>(r.u8())) {
-            case ValueTag::Int: values.emplace_back(r.i32()); break;
-            case ValueTag::Float: values.emplace_back(r.f32()); break;
-            case ValueTag::Bool: values.emplace_back(r.boolean()); break;
+    std::size_t n = r.Count(kMaxArguments);
+    for (std::size_t i = 0; i < n && r.Error() == DecodeError::None; ++i) {
+        switch (static_cast<ValueTag>(r.U8())) {
+            case ValueTag::Int: values.emplace_back(r.I32()); break;
+            case ValueTag::Float: values.emplace_back(r.F32()); break;
+            case ValueTag::Bool: values.emplace_back(r.Boolean()); break;
             case ValueTag::String:
-                values.emplace_back(r.string(kMaxStringArgumentLength, Charset::Any, true));
+                values.emplace_back(r.String(kMaxStringArgumentLength, Charset::Any, true));
                 break;
-            default: r.fail(DecodeError::BadValue); break;
+            default: r.Fail(DecodeError::BadValue); break;
         }
     }
     return values;
 }
 
-void write_pose(ByteWriter& w, const Vec3& p, const Quat& q) {
-    w.f32(p.x);
-    w.f32(p.y);
-    w.f32(p.z);
-    w.f32(q.x);
-    w.f32(q.y);
-    w.f32(q.z);
-    w.f32(q.w);
+void WritePose(ByteWriter& w, const Vec3& p, const Quat& q) {
+    w.F32(p.x);
+    w.F32(p.y);
+    w.F32(p.z);
+    w.F32(q.x);
+    w.F32(q.y);
+    w.F32(q.z);
+    w.F32(q.w);
 }
 
-void read_pose(ByteReader& r, Vec3& p, Quat& q) {
-    p.x = r.f32();
-    p.y = r.f32();
-    p.z = r.f32();
-    q.x = r.f32();
-    q.y = r.f32();
-    q.z = r.f32();
-    q.w = r.f32();
+void ReadPose(ByteReader& r, Vec3& p, Quat& q) {
+    p.x = r.F32();
+    p.y = r.F32();
+    p.z = r.F32();
+    q.x = r.F32();
+    q.y = r.F32();
+    q.z = r.F32();
+    q.w = r.F32();
 }
 
-std::string read_name(ByteReader& r) { return r.string(kMaxNameLength, Charset::Printable, false); }
-std::string read_reason(ByteReader& r) { return r.string(kMaxReasonLength, Charset::Printable, true); }
+std::string ReadName(ByteReader& r) { return r.String(kMaxNameLength, Charset::Printable, false); }
+std::string ReadReason(ByteReader& r) { return r.String(kMaxReasonLength, Charset::Printable, true); }
 
 // Magic and protocol lead hello and probe. A different protocol version decodes to those two only,
 // whatever follows, so the server can answer with a clear cause instead of "malformed".
-bool read_preamble(ByteReader& r, std::uint32_t& magic, std::uint16_t& protocol) {
-    magic = r.u32();
-    protocol = r.u16();
-    if (r.error() != DecodeError::None) return false;
+bool ReadPreamble(ByteReader& r, std::uint32_t& magic, std::uint16_t& protocol) {
+    magic = r.U32();
+    protocol = r.U16();
+    if (r.Error() != DecodeError::None) return false;
     if (magic != kProtocolMagic) {
-        r.fail(DecodeError::BadValue);
+        r.Fail(DecodeError::BadValue);
         return false;
     }
     return protocol == kProtocolVersion;
@@ -199,357 +199,357 @@ bool read_preamble(ByteReader& r, std::uint32_t& magic, std::uint16_t& protocol)
 
 }  // namespace
 
-DecodeError read_kind(std::span<const std::uint8_t> bytes, MessageKind& kind) {
+DecodeError ReadKind(std::span<const std::uint8_t> bytes, MessageKind& kind) {
     if (bytes.empty()) return DecodeError::Empty;
     if (bytes.size() > kMaxMessageBytes) return DecodeError::TooLong;
-    if (!known_kind(bytes[0])) return DecodeError::UnknownKind;
+    if (!KnownKind(bytes[0])) return DecodeError::UnknownKind;
     kind = static_cast<MessageKind>(bytes[0]);
     return DecodeError::None;
 }
 
 // ---- client -> server ----
 
-std::vector<std::uint8_t> encode(const Hello& m) {
-    ByteWriter w = begin(MessageKind::Hello);
-    w.u32(m.magic);
-    w.u16(m.protocol);
-    w.string(m.game_version);
-    return w.take();
+std::vector<std::uint8_t> Encode(const Hello& m) {
+    ByteWriter w = Begin(MessageKind::Hello);
+    w.U32(m.magic);
+    w.U16(m.protocol);
+    w.String(m.game_version);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, Hello& out) {
-    ByteReader r = begin(bytes, MessageKind::Hello);
-    if (!read_preamble(r, out.magic, out.protocol)) return r.error();
-    out.game_version = r.string(kMaxVersionLength, Charset::Printable, false);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, Hello& out) {
+    ByteReader r = Begin(bytes, MessageKind::Hello);
+    if (!ReadPreamble(r, out.magic, out.protocol)) return r.Error();
+    out.game_version = r.String(kMaxVersionLength, Charset::Printable, false);
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const Probe& m) {
-    ByteWriter w = begin(MessageKind::Probe);
-    w.u32(m.magic);
-    w.u16(m.protocol);
-    return w.take();
+std::vector<std::uint8_t> Encode(const Probe& m) {
+    ByteWriter w = Begin(MessageKind::Probe);
+    w.U32(m.magic);
+    w.U16(m.protocol);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, Probe& out) {
-    ByteReader r = begin(bytes, MessageKind::Probe);
-    if (!read_preamble(r, out.magic, out.protocol)) return r.error();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, Probe& out) {
+    ByteReader r = Begin(bytes, MessageKind::Probe);
+    if (!ReadPreamble(r, out.magic, out.protocol)) return r.Error();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const Ping& m) {
-    ByteWriter w = begin(MessageKind::Ping);
-    w.u32(m.stamp);
-    return w.take();
+std::vector<std::uint8_t> Encode(const Ping& m) {
+    ByteWriter w = Begin(MessageKind::Ping);
+    w.U32(m.stamp);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, Ping& out) {
-    ByteReader r = begin(bytes, MessageKind::Ping);
-    out.stamp = r.u32();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, Ping& out) {
+    ByteReader r = Begin(bytes, MessageKind::Ping);
+    out.stamp = r.U32();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const JoinRandom& m) {
-    ByteWriter w = begin(MessageKind::JoinRandom);
-    write_properties(w, m.expected);
-    w.u8(m.expected_max_players);
-    return w.take();
+std::vector<std::uint8_t> Encode(const JoinRandom& m) {
+    ByteWriter w = Begin(MessageKind::JoinRandom);
+    WriteProperties(w, m.expected);
+    w.U8(m.expected_max_players);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, JoinRandom& out) {
-    ByteReader r = begin(bytes, MessageKind::JoinRandom);
-    out.expected = read_properties(r);
-    out.expected_max_players = r.u8();
-    if (out.expected_max_players > kMaxRoomPlayers) r.fail(DecodeError::BadValue);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, JoinRandom& out) {
+    ByteReader r = Begin(bytes, MessageKind::JoinRandom);
+    out.expected = ReadProperties(r);
+    out.expected_max_players = r.U8();
+    if (out.expected_max_players > kMaxRoomPlayers) r.Fail(DecodeError::BadValue);
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const CreateRoom& m) {
-    ByteWriter w = begin(MessageKind::CreateRoom);
-    w.u8(m.max_players);
-    write_properties(w, m.custom);
-    write_names(w, m.lobby_properties);
-    w.boolean(m.visible);
-    w.boolean(m.open);
-    return w.take();
+std::vector<std::uint8_t> Encode(const CreateRoom& m) {
+    ByteWriter w = Begin(MessageKind::CreateRoom);
+    w.U8(m.max_players);
+    WriteProperties(w, m.custom);
+    WriteNames(w, m.lobby_properties);
+    w.Boolean(m.visible);
+    w.Boolean(m.open);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, CreateRoom& out) {
-    ByteReader r = begin(bytes, MessageKind::CreateRoom);
-    out.max_players = r.u8();
-    if (out.max_players > kMaxRoomPlayers) r.fail(DecodeError::BadValue);
-    out.custom = read_properties(r);
-    out.lobby_properties = read_names(r, kMaxLobbyProperties, kMaxPropertyKeyLength);
-    out.visible = r.boolean();
-    out.open = r.boolean();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, CreateRoom& out) {
+    ByteReader r = Begin(bytes, MessageKind::CreateRoom);
+    out.max_players = r.U8();
+    if (out.max_players > kMaxRoomPlayers) r.Fail(DecodeError::BadValue);
+    out.custom = ReadProperties(r);
+    out.lobby_properties = ReadNames(r, kMaxLobbyProperties, kMaxPropertyKeyLength);
+    out.visible = r.Boolean();
+    out.open = r.Boolean();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const CloseRoom&) { return begin(MessageKind::CloseRoom).take(); }
+std::vector<std::uint8_t> Encode(const CloseRoom&) { return Begin(MessageKind::CloseRoom).Take(); }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, CloseRoom&) {
-    ByteReader r = begin(bytes, MessageKind::CloseRoom);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, CloseRoom&) {
+    ByteReader r = Begin(bytes, MessageKind::CloseRoom);
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const CreateObject& m) {
-    ByteWriter w = begin(MessageKind::CreateObject);
-    w.i32(m.view_id);
-    w.string(m.template_name);
-    write_pose(w, m.position, m.rotation);
-    w.u8(m.group);
-    return w.take();
+std::vector<std::uint8_t> Encode(const CreateObject& m) {
+    ByteWriter w = Begin(MessageKind::CreateObject);
+    w.I32(m.view_id);
+    w.String(m.template_name);
+    WritePose(w, m.position, m.rotation);
+    w.U8(m.group);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, CreateObject& out) {
-    ByteReader r = begin(bytes, MessageKind::CreateObject);
-    out.view_id = r.i32();
-    out.template_name = read_name(r);
-    read_pose(r, out.position, out.rotation);
-    out.group = r.u8();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, CreateObject& out) {
+    ByteReader r = Begin(bytes, MessageKind::CreateObject);
+    out.view_id = r.I32();
+    out.template_name = ReadName(r);
+    ReadPose(r, out.position, out.rotation);
+    out.group = r.U8();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const RemoteCall& m) {
-    ByteWriter w = begin(MessageKind::RemoteCall);
-    w.i32(m.view_id);
-    w.string(m.method);
-    write_values(w, m.args);
-    w.boolean(m.buffered);
-    return w.take();
+std::vector<std::uint8_t> Encode(const RemoteCall& m) {
+    ByteWriter w = Begin(MessageKind::RemoteCall);
+    w.I32(m.view_id);
+    w.String(m.method);
+    WriteValues(w, m.args);
+    w.Boolean(m.buffered);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, RemoteCall& out) {
-    ByteReader r = begin(bytes, MessageKind::RemoteCall);
-    out.view_id = r.i32();
-    out.method = read_name(r);
-    out.args = read_values(r);
-    out.buffered = r.boolean();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, RemoteCall& out) {
+    ByteReader r = Begin(bytes, MessageKind::RemoteCall);
+    out.view_id = r.I32();
+    out.method = ReadName(r);
+    out.args = ReadValues(r);
+    out.buffered = r.Boolean();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const StateRecord& m) {
-    ByteWriter w = begin(MessageKind::StateRecord);
-    w.i32(m.view_id);
-    w.bytes(m.data);
-    return w.take();
+std::vector<std::uint8_t> Encode(const StateRecord& m) {
+    ByteWriter w = Begin(MessageKind::StateRecord);
+    w.I32(m.view_id);
+    w.Bytes(m.data);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, StateRecord& out) {
-    ByteReader r = begin(bytes, MessageKind::StateRecord);
-    out.view_id = r.i32();
-    out.data = r.bytes(kMaxStateRecordBytes);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, StateRecord& out) {
+    ByteReader r = Begin(bytes, MessageKind::StateRecord);
+    out.view_id = r.I32();
+    out.data = r.Bytes(kMaxStateRecordBytes);
+    return r.Finish();
 }
 
 // ---- server -> client ----
 
-std::vector<std::uint8_t> encode(const Welcome& m) {
-    ByteWriter w = begin(MessageKind::Welcome);
-    w.u16(m.protocol);
-    write_names(w, m.any_member_calls);
-    return w.take();
+std::vector<std::uint8_t> Encode(const Welcome& m) {
+    ByteWriter w = Begin(MessageKind::Welcome);
+    w.U16(m.protocol);
+    WriteNames(w, m.any_member_calls);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, Welcome& out) {
-    ByteReader r = begin(bytes, MessageKind::Welcome);
-    out.protocol = r.u16();
-    out.any_member_calls = read_names(r, kMaxAnyMemberCalls, kMaxNameLength);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, Welcome& out) {
+    ByteReader r = Begin(bytes, MessageKind::Welcome);
+    out.protocol = r.U16();
+    out.any_member_calls = ReadNames(r, kMaxAnyMemberCalls, kMaxNameLength);
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const ProbeReply& m) {
-    ByteWriter w = begin(MessageKind::ProbeReply);
-    w.u32(m.magic);
-    w.u16(m.protocol);
-    return w.take();
+std::vector<std::uint8_t> Encode(const ProbeReply& m) {
+    ByteWriter w = Begin(MessageKind::ProbeReply);
+    w.U32(m.magic);
+    w.U16(m.protocol);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, ProbeReply& out) {
-    ByteReader r = begin(bytes, MessageKind::ProbeReply);
-    if (!read_preamble(r, out.magic, out.protocol)) return r.error();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, ProbeReply& out) {
+    ByteReader r = Begin(bytes, MessageKind::ProbeReply);
+    if (!ReadPreamble(r, out.magic, out.protocol)) return r.Error();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const Pong& m) {
-    ByteWriter w = begin(MessageKind::Pong);
-    w.u32(m.stamp);
-    return w.take();
+std::vector<std::uint8_t> Encode(const Pong& m) {
+    ByteWriter w = Begin(MessageKind::Pong);
+    w.U32(m.stamp);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, Pong& out) {
-    ByteReader r = begin(bytes, MessageKind::Pong);
-    out.stamp = r.u32();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, Pong& out) {
+    ByteReader r = Begin(bytes, MessageKind::Pong);
+    out.stamp = r.U32();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const JoinRandomFailed& m) {
-    ByteWriter w = begin(MessageKind::JoinRandomFailed);
-    w.string(m.reason);
-    return w.take();
+std::vector<std::uint8_t> Encode(const JoinRandomFailed& m) {
+    ByteWriter w = Begin(MessageKind::JoinRandomFailed);
+    w.String(m.reason);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, JoinRandomFailed& out) {
-    ByteReader r = begin(bytes, MessageKind::JoinRandomFailed);
-    out.reason = read_reason(r);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, JoinRandomFailed& out) {
+    ByteReader r = Begin(bytes, MessageKind::JoinRandomFailed);
+    out.reason = ReadReason(r);
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const CreateRoomFailed& m) {
-    ByteWriter w = begin(MessageKind::CreateRoomFailed);
-    w.string(m.reason);
-    return w.take();
+std::vector<std::uint8_t> Encode(const CreateRoomFailed& m) {
+    ByteWriter w = Begin(MessageKind::CreateRoomFailed);
+    w.String(m.reason);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, CreateRoomFailed& out) {
-    ByteReader r = begin(bytes, MessageKind::CreateRoomFailed);
-    out.reason = read_reason(r);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, CreateRoomFailed& out) {
+    ByteReader r = Begin(bytes, MessageKind::CreateRoomFailed);
+    out.reason = ReadReason(r);
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const JoinedRoom& m) {
-    ByteWriter w = begin(MessageKind::JoinedRoom);
-    w.string(m.room_name);
-    w.i32(m.actor);
-    w.i32(m.master_actor);
-    w.u8(m.max_players);
-    write_properties(w, m.custom);
-    std::uint8_t n = clamp_count(m.actors.size());
-    w.u8(n);
-    for (std::uint8_t i = 0; i < n; ++i) w.i32(m.actors[i]);
-    return w.take();
+std::vector<std::uint8_t> Encode(const JoinedRoom& m) {
+    ByteWriter w = Begin(MessageKind::JoinedRoom);
+    w.String(m.room_name);
+    w.I32(m.actor);
+    w.I32(m.master_actor);
+    w.U8(m.max_players);
+    WriteProperties(w, m.custom);
+    std::uint8_t n = ClampCount(m.actors.size());
+    w.U8(n);
+    for (std::uint8_t i = 0; i < n; ++i) w.I32(m.actors[i]);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, JoinedRoom& out) {
-    ByteReader r = begin(bytes, MessageKind::JoinedRoom);
-    out.room_name = read_name(r);
-    out.actor = r.i32();
-    out.master_actor = r.i32();
-    out.max_players = r.u8();
-    if (out.max_players > kMaxRoomPlayers) r.fail(DecodeError::BadValue);
-    out.custom = read_properties(r);
-    std::size_t n = r.count(kMaxRoomPlayers);
+DecodeError Decode(std::span<const std::uint8_t> bytes, JoinedRoom& out) {
+    ByteReader r = Begin(bytes, MessageKind::JoinedRoom);
+    out.room_name = ReadName(r);
+    out.actor = r.I32();
+    out.master_actor = r.I32();
+    out.max_players = r.U8();
+    if (out.max_players > kMaxRoomPlayers) r.Fail(DecodeError::BadValue);
+    out.custom = ReadProperties(r);
+    std::size_t n = r.Count(kMaxRoomPlayers);
     out.actors.clear();
-    for (std::size_t i = 0; i < n && r.error() == DecodeError::None; ++i) out.actors.push_back(r.i32());
-    return r.finish();
+    for (std::size_t i = 0; i < n && r.Error() == DecodeError::None; ++i) out.actors.push_back(r.I32());
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const PlayerEntered& m) {
-    ByteWriter w = begin(MessageKind::PlayerEntered);
-    w.i32(m.actor);
-    return w.take();
+std::vector<std::uint8_t> Encode(const PlayerEntered& m) {
+    ByteWriter w = Begin(MessageKind::PlayerEntered);
+    w.I32(m.actor);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, PlayerEntered& out) {
-    ByteReader r = begin(bytes, MessageKind::PlayerEntered);
-    out.actor = r.i32();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, PlayerEntered& out) {
+    ByteReader r = Begin(bytes, MessageKind::PlayerEntered);
+    out.actor = r.I32();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const PlayerLeft& m) {
-    ByteWriter w = begin(MessageKind::PlayerLeft);
-    w.i32(m.actor);
-    return w.take();
+std::vector<std::uint8_t> Encode(const PlayerLeft& m) {
+    ByteWriter w = Begin(MessageKind::PlayerLeft);
+    w.I32(m.actor);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, PlayerLeft& out) {
-    ByteReader r = begin(bytes, MessageKind::PlayerLeft);
-    out.actor = r.i32();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, PlayerLeft& out) {
+    ByteReader r = Begin(bytes, MessageKind::PlayerLeft);
+    out.actor = r.I32();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const MasterSwitched& m) {
-    ByteWriter w = begin(MessageKind::MasterSwitched);
-    w.i32(m.actor);
-    return w.take();
+std::vector<std::uint8_t> Encode(const MasterSwitched& m) {
+    ByteWriter w = Begin(MessageKind::MasterSwitched);
+    w.I32(m.actor);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, MasterSwitched& out) {
-    ByteReader r = begin(bytes, MessageKind::MasterSwitched);
-    out.actor = r.i32();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, MasterSwitched& out) {
+    ByteReader r = Begin(bytes, MessageKind::MasterSwitched);
+    out.actor = r.I32();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const ObjectCreated& m) {
-    ByteWriter w = begin(MessageKind::ObjectCreated);
-    w.i32(m.view_id);
-    w.i32(m.owner);
-    w.string(m.template_name);
-    write_pose(w, m.position, m.rotation);
-    w.u8(m.group);
-    return w.take();
+std::vector<std::uint8_t> Encode(const ObjectCreated& m) {
+    ByteWriter w = Begin(MessageKind::ObjectCreated);
+    w.I32(m.view_id);
+    w.I32(m.owner);
+    w.String(m.template_name);
+    WritePose(w, m.position, m.rotation);
+    w.U8(m.group);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, ObjectCreated& out) {
-    ByteReader r = begin(bytes, MessageKind::ObjectCreated);
-    out.view_id = r.i32();
-    out.owner = r.i32();
-    out.template_name = read_name(r);
-    read_pose(r, out.position, out.rotation);
-    out.group = r.u8();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, ObjectCreated& out) {
+    ByteReader r = Begin(bytes, MessageKind::ObjectCreated);
+    out.view_id = r.I32();
+    out.owner = r.I32();
+    out.template_name = ReadName(r);
+    ReadPose(r, out.position, out.rotation);
+    out.group = r.U8();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const ObjectDestroyed& m) {
-    ByteWriter w = begin(MessageKind::ObjectDestroyed);
-    w.i32(m.view_id);
-    return w.take();
+std::vector<std::uint8_t> Encode(const ObjectDestroyed& m) {
+    ByteWriter w = Begin(MessageKind::ObjectDestroyed);
+    w.I32(m.view_id);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, ObjectDestroyed& out) {
-    ByteReader r = begin(bytes, MessageKind::ObjectDestroyed);
-    out.view_id = r.i32();
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, ObjectDestroyed& out) {
+    ByteReader r = Begin(bytes, MessageKind::ObjectDestroyed);
+    out.view_id = r.I32();
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const RelayedCall& m) {
-    ByteWriter w = begin(MessageKind::RelayedCall);
-    w.i32(m.sender);
-    w.i32(m.view_id);
-    w.string(m.method);
-    write_values(w, m.args);
-    return w.take();
+std::vector<std::uint8_t> Encode(const RelayedCall& m) {
+    ByteWriter w = Begin(MessageKind::RelayedCall);
+    w.I32(m.sender);
+    w.I32(m.view_id);
+    w.String(m.method);
+    WriteValues(w, m.args);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, RelayedCall& out) {
-    ByteReader r = begin(bytes, MessageKind::RelayedCall);
-    out.sender = r.i32();
-    out.view_id = r.i32();
-    out.method = read_name(r);
-    out.args = read_values(r);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, RelayedCall& out) {
+    ByteReader r = Begin(bytes, MessageKind::RelayedCall);
+    out.sender = r.I32();
+    out.view_id = r.I32();
+    out.method = ReadName(r);
+    out.args = ReadValues(r);
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const RelayedState& m) {
-    ByteWriter w = begin(MessageKind::RelayedState);
-    w.i32(m.sender);
-    w.i32(m.view_id);
-    w.bytes(m.data);
-    return w.take();
+std::vector<std::uint8_t> Encode(const RelayedState& m) {
+    ByteWriter w = Begin(MessageKind::RelayedState);
+    w.I32(m.sender);
+    w.I32(m.view_id);
+    w.Bytes(m.data);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, RelayedState& out) {
-    ByteReader r = begin(bytes, MessageKind::RelayedState);
-    out.sender = r.i32();
-    out.view_id = r.i32();
-    out.data = r.bytes(kMaxStateRecordBytes);
-    return r.finish();
+DecodeError Decode(std::span<const std::uint8_t> bytes, RelayedState& out) {
+    ByteReader r = Begin(bytes, MessageKind::RelayedState);
+    out.sender = r.I32();
+    out.view_id = r.I32();
+    out.data = r.Bytes(kMaxStateRecordBytes);
+    return r.Finish();
 }
 
-std::vector<std::uint8_t> encode(const RequestRejected& m) {
-    ByteWriter w = begin(MessageKind::RequestRejected);
-    w.u8(static_cast<std::uint8_t>(m.request));
-    w.string(m.reason);
-    return w.take();
+std::vector<std::uint8_t> Encode(const RequestRejected& m) {
+    ByteWriter w = Begin(MessageKind::RequestRejected);
+    w.U8(static_cast<std::uint8_t>(m.request));
+    w.String(m.reason);
+    return w.Take();
 }
 
-DecodeError decode(std::span<const std::uint8_t> bytes, RequestRejected& out) {
-    ByteReader r = begin(bytes, MessageKind::RequestRejected);
-    std::uint8_t request = r.u8();
-    if (r.error() == DecodeError::None && !known_kind(request)) r.fail(DecodeError::BadValue);
+DecodeError Decode(std::span<const std::uint8_t> bytes, RequestRejected& out) {
+    ByteReader r = Begin(bytes, MessageKind::RequestRejected);
+    std::uint8_t request = r.U8();
+    if (r.Error() == DecodeError::None && !KnownKind(request)) r.Fail(DecodeError::BadValue);
     out.request = static_cast<MessageKind>(request);
-    out.reason = read_reason(r);
-    return r.finish();
+    out.reason = ReadReason(r);
+    return r.Finish();
 }
 
 }  // namespace kestrune::rooms

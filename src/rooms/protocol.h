@@ -43,9 +43,9 @@ enum class MessageKind : std::uint8_t {
     RequestRejected = 77,
 };
 
-const char* message_kind_name(MessageKind kind);
+const char* MessageKindName(MessageKind kind);
 // The channel a message of this kind must travel on (state records and pings: the state channel).
-std::uint8_t channel_of(MessageKind kind);
+std::uint8_t ChannelOf(MessageKind kind);
 
 // ---- client -> server ----
 struct Hello {
@@ -180,55 +180,55 @@ struct RequestRejected {
 };
 
 // The kind byte of a message, checked to be a known kind.
-DecodeError read_kind(std::span<const std::uint8_t> bytes, MessageKind& kind);
+DecodeError ReadKind(std::span<const std::uint8_t> bytes, MessageKind& kind);
 
 // Encoders never fail; a string or list over its bound is cut to fit its length field, so the
 // sender checks its input first (the client decodes what it encoded before sending).
-std::vector<std::uint8_t> encode(const Hello& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, Hello& out);
-std::vector<std::uint8_t> encode(const Probe& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, Probe& out);
-std::vector<std::uint8_t> encode(const Ping& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, Ping& out);
-std::vector<std::uint8_t> encode(const JoinRandom& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, JoinRandom& out);
-std::vector<std::uint8_t> encode(const CreateRoom& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, CreateRoom& out);
-std::vector<std::uint8_t> encode(const CloseRoom& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, CloseRoom& out);
-std::vector<std::uint8_t> encode(const CreateObject& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, CreateObject& out);
-std::vector<std::uint8_t> encode(const RemoteCall& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, RemoteCall& out);
-std::vector<std::uint8_t> encode(const StateRecord& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, StateRecord& out);
-std::vector<std::uint8_t> encode(const Welcome& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, Welcome& out);
-std::vector<std::uint8_t> encode(const ProbeReply& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, ProbeReply& out);
-std::vector<std::uint8_t> encode(const Pong& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, Pong& out);
-std::vector<std::uint8_t> encode(const JoinRandomFailed& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, JoinRandomFailed& out);
-std::vector<std::uint8_t> encode(const CreateRoomFailed& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, CreateRoomFailed& out);
-std::vector<std::uint8_t> encode(const JoinedRoom& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, JoinedRoom& out);
-std::vector<std::uint8_t> encode(const PlayerEntered& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, PlayerEntered& out);
-std::vector<std::uint8_t> encode(const PlayerLeft& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, PlayerLeft& out);
-std::vector<std::uint8_t> encode(const MasterSwitched& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, MasterSwitched& out);
-std::vector<std::uint8_t> encode(const ObjectCreated& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, ObjectCreated& out);
-std::vector<std::uint8_t> encode(const ObjectDestroyed& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, ObjectDestroyed& out);
-std::vector<std::uint8_t> encode(const RelayedCall& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, RelayedCall& out);
-std::vector<std::uint8_t> encode(const RelayedState& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, RelayedState& out);
-std::vector<std::uint8_t> encode(const RequestRejected& message);
-DecodeError decode(std::span<const std::uint8_t> bytes, RequestRejected& out);
+std::vector<std::uint8_t> Encode(const Hello& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, Hello& out);
+std::vector<std::uint8_t> Encode(const Probe& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, Probe& out);
+std::vector<std::uint8_t> Encode(const Ping& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, Ping& out);
+std::vector<std::uint8_t> Encode(const JoinRandom& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, JoinRandom& out);
+std::vector<std::uint8_t> Encode(const CreateRoom& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, CreateRoom& out);
+std::vector<std::uint8_t> Encode(const CloseRoom& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, CloseRoom& out);
+std::vector<std::uint8_t> Encode(const CreateObject& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, CreateObject& out);
+std::vector<std::uint8_t> Encode(const RemoteCall& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, RemoteCall& out);
+std::vector<std::uint8_t> Encode(const StateRecord& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, StateRecord& out);
+std::vector<std::uint8_t> Encode(const Welcome& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, Welcome& out);
+std::vector<std::uint8_t> Encode(const ProbeReply& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, ProbeReply& out);
+std::vector<std::uint8_t> Encode(const Pong& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, Pong& out);
+std::vector<std::uint8_t> Encode(const JoinRandomFailed& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, JoinRandomFailed& out);
+std::vector<std::uint8_t> Encode(const CreateRoomFailed& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, CreateRoomFailed& out);
+std::vector<std::uint8_t> Encode(const JoinedRoom& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, JoinedRoom& out);
+std::vector<std::uint8_t> Encode(const PlayerEntered& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, PlayerEntered& out);
+std::vector<std::uint8_t> Encode(const PlayerLeft& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, PlayerLeft& out);
+std::vector<std::uint8_t> Encode(const MasterSwitched& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, MasterSwitched& out);
+std::vector<std::uint8_t> Encode(const ObjectCreated& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, ObjectCreated& out);
+std::vector<std::uint8_t> Encode(const ObjectDestroyed& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, ObjectDestroyed& out);
+std::vector<std::uint8_t> Encode(const RelayedCall& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, RelayedCall& out);
+std::vector<std::uint8_t> Encode(const RelayedState& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, RelayedState& out);
+std::vector<std::uint8_t> Encode(const RequestRejected& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, RequestRejected& out);
 
 }  // namespace kestrune::rooms

@@ -38,7 +38,7 @@ inline constexpr std::size_t kMaxAnyMemberCalls = 16;
 inline constexpr std::int32_t kViewIdsPerActor = 1000;
 inline constexpr std::int32_t kMaxActorNumber = 2'000'000;
 
-inline constexpr bool is_scene_view(std::int32_t view_id) { return view_id > 0 && view_id < kViewIdsPerActor; }
-inline constexpr std::int32_t actor_of_view(std::int32_t view_id) { return view_id / kViewIdsPerActor; }
+inline constexpr bool IsSceneView(std::int32_t view_id) { return view_id > 0 && view_id < kViewIdsPerActor; }
+inline constexpr std::int32_t ActorOfView(std::int32_t view_id) { return view_id / kViewIdsPerActor; }
 
 }  // namespace kestrune::rooms

@@ -11,56 +11,56 @@
 
 namespace kestrune::rooms {
 
-RelayProbe::~RelayProbe() { finish(result_); }
+RelayProbe::~RelayProbe() { Finish(result_); }
 
-bool RelayProbe::start(const std::string& address, std::uint32_t timeout_ms) {
-    finish(ProbeResult::NoRelay);
+bool RelayProbe::Start(const std::string& address, std::uint32_t timeout_ms) {
+    Finish(ProbeResult::NoRelay);
     DisconnectCause cause = DisconnectCause::None;
     error_.clear();
-    transport_ = EnetClientTransport::open(address, 7777, error_, cause);
+    transport_ = EnetClientTransport::Open(address, 7777, error_, cause);
     if (!transport_) return false;
     result_ = ProbeResult::Pending;
-    deadline_ms_ = transport_->now_ms() + timeout_ms;
+    deadline_ms_ = transport_->NowMs() + timeout_ms;
     return true;
 }
 
-ProbeResult RelayProbe::poll() {
+ProbeResult RelayProbe::Poll() {
     if (result_ != ProbeResult::Pending) return result_;
     std::vector<TransportEvent> events;
-    transport_->service(events);
+    transport_->Service(events);
     for (const TransportEvent& e : events) {
         if (e.kind == TransportEventKind::Connected) {
-            std::vector<std::uint8_t> probe = encode(Probe{});
-            transport_->send(kReliableChannel, probe);
-            transport_->flush();
+            std::vector<std::uint8_t> probe = Encode(Probe{});
+            transport_->Send(kReliableChannel, probe);
+            transport_->Flush();
         } else if (e.kind == TransportEventKind::Disconnected) {
-            finish(ProbeResult::NoRelay);
+            Finish(ProbeResult::NoRelay);
             return result_;
         } else {
             ProbeReply reply;
-            if (decode(e.bytes, reply) == DecodeError::None) {
-                finish(ProbeResult::Relay);
+            if (Decode(e.bytes, reply) == DecodeError::None) {
+                Finish(ProbeResult::Relay);
                 return result_;
             }
         }
     }
-    if (transport_->now_ms() >= deadline_ms_) finish(ProbeResult::NoRelay);
+    if (transport_->NowMs() >= deadline_ms_) Finish(ProbeResult::NoRelay);
     return result_;
 }
 
-void RelayProbe::finish(ProbeResult result) {
+void RelayProbe::Finish(ProbeResult result) {
     result_ = result;
     if (transport_) {
-        transport_->disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
+        transport_->Disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
         transport_.reset();
     }
 }
 
-bool relay_listening(const std::string& address, std::uint32_t timeout_ms) {
+bool RelayListening(const std::string& address, std::uint32_t timeout_ms) {
     RelayProbe probe;
-    if (!probe.start(address, timeout_ms)) return false;
+    if (!probe.Start(address, timeout_ms)) return false;
     while (true) {
-        ProbeResult r = probe.poll();
+        ProbeResult r = probe.Poll();
         if (r != ProbeResult::Pending) return r == ProbeResult::Relay;
         // A short nap between polls; the probe's own deadline ends the loop.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

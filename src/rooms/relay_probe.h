@@ -1,5 +1,5 @@
 // Asks "is a Kestrune relay listening at HOST:PORT?" without entering the service: connects,
-// sends a probe, waits for the reply. RelayProbe never blocks; relay_listening() is the blocking
+// sends a probe, waits for the reply. RelayProbe never blocks; RelayListening() is the blocking
 // form for start-up decisions (embed a relay, or use the one already there).
 // Depends on transport.h.
 #pragma once
@@ -21,13 +21,13 @@ public:
     RelayProbe(const RelayProbe&) = delete;
     RelayProbe& operator=(const RelayProbe&) = delete;
 
-    // False when the address cannot be read (error()).
-    bool start(const std::string& address, std::uint32_t timeout_ms);
-    ProbeResult poll();
-    const std::string& error() const { return error_; }
+    // False when the address cannot be read (Error()).
+    bool Start(const std::string& address, std::uint32_t timeout_ms);
+    ProbeResult Poll();
+    const std::string& Error() const { return error_; }
 
 private:
-    void finish(ProbeResult result);
+    void Finish(ProbeResult result);
 
     std::unique_ptr<ClientTransport> transport_;
     ProbeResult result_ = ProbeResult::NoRelay;
@@ -35,6 +35,6 @@ private:
     std::string error_;
 };
 
-bool relay_listening(const std::string& address, std::uint32_t timeout_ms = 1000);
+bool RelayListening(const std::string& address, std::uint32_t timeout_ms = 1000);
 
 }  // namespace kestrune::rooms

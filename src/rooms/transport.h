@@ -1,4 +1,4 @@
-// The two faces of a transport: the server end (many connections) and the client end (one).
+// The two faces of a transport: the server End (many connections) and the client End (one).
 // Implemented over ENet (enet_server_transport, enet_client_transport) and in memory
 // (memory_hub) so the relay server and the client run unchanged over either.
 // Depends on the standard library only.
@@ -38,28 +38,28 @@ class ServerTransport {
 public:
     virtual ~ServerTransport() = default;
     // Waits up to `wait_ms` for the first event, then appends every event ready.
-    virtual void service(int wait_ms, std::vector<TransportEvent>& out) = 0;
-    virtual void send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) = 0;
+    virtual void Service(int wait_ms, std::vector<TransportEvent>& out) = 0;
+    virtual void Send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) = 0;
     // Ends a connection after what was queued for it, telling the other end `code`.
-    virtual void disconnect(ConnectionId connection, std::uint32_t code) = 0;
+    virtual void Disconnect(ConnectionId connection, std::uint32_t code) = 0;
     // Pushes queued messages out now.
-    virtual void flush() = 0;
-    virtual std::uint64_t now_ms() const = 0;
-    virtual TrafficCounters traffic() const = 0;
+    virtual void Flush() = 0;
+    virtual std::uint64_t NowMs() const = 0;
+    virtual TrafficCounters Traffic() const = 0;
 };
 
 class ClientTransport {
 public:
     virtual ~ClientTransport() = default;
     // Never blocks.
-    virtual void service(std::vector<TransportEvent>& out) = 0;
-    virtual void send(std::uint8_t channel, std::span<const std::uint8_t> bytes) = 0;
+    virtual void Service(std::vector<TransportEvent>& out) = 0;
+    virtual void Send(std::uint8_t channel, std::span<const std::uint8_t> bytes) = 0;
     // Ends the connection at once; no event follows.
-    virtual void disconnect(std::uint32_t code) = 0;
-    virtual void flush() = 0;
-    virtual std::uint64_t now_ms() const = 0;
+    virtual void Disconnect(std::uint32_t code) = 0;
+    virtual void Flush() = 0;
+    virtual std::uint64_t NowMs() const = 0;
     // An OS handle that becomes readable when data arrives (-1 when there is none).
-    virtual int wait_handle() const = 0;
+    virtual int WaitHandle() const = 0;
 };
 
 }  // namespace kestrune::rooms

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes through every message decoder. A decoder must return an error or a
-// message; a message it accepts must encode back to exactly the same bytes (one encoding per
+// message; a message it accepts must encode back to exactly the same Bytes (one encoding per
 // message), except a hello or probe of another protocol version, which decodes to its preamble.
 #include "rooms/protocol.h"
 
@@ -14,16 +14,16 @@ using namespace kestrune::rooms;
 template <class M>
 void check(std::span<const std::uint8_t> bytes) {
     M m;
-    if (decode(bytes, m) != DecodeError::None) return;
-    std::vector<std::uint8_t> again = encode(m);
+    if (Decode(bytes, m) != DecodeError::None) return;
+    std::vector<std::uint8_t> again = Encode(m);
     if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
 }
 
 template <class M>
 void check_versioned(std::span<const std::uint8_t> bytes) {
     M m;
-    if (decode(bytes, m) != DecodeError::None || m.protocol != kProtocolVersion) return;
-    std::vector<std::uint8_t> again = encode(m);
+    if (Decode(bytes, m) != DecodeError::None || m.protocol != kProtocolVersion) return;
+    std::vector<std::uint8_t> again = Encode(m);
     if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
 }
 
@@ -32,7 +32,7 @@ void check_versioned(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     MessageKind kind{};
-    DecodeError e = read_kind(bytes, kind);
+    DecodeError e = ReadKind(bytes, kind);
     // Every decoder sees every input: a decoder given another kind must refuse it cleanly.
     check_versioned<Hello>(bytes);
     check_versioned<Probe>(bytes);
@@ -57,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check<RelayedCall>(bytes);
     check<RelayedState>(bytes);
     check<RequestRejected>(bytes);
-    if (e == DecodeError::None) (void)message_kind_name(kind);
+    if (e == DecodeError::None) (void)MessageKindName(kind);
     return 0;
 }

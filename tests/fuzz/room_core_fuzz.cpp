@@ -3,7 +3,7 @@
 // a well-formed message of the chosen kind, time step, length, body. Whatever arrives, the core
 // must not crash, must keep its counts consistent, and must only ever send decodable messages.
 #include "rooms/protocol.h"
-#include "rooms/room_core.h"
+#include "rooms/relay/room_core.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,22 +19,22 @@ const std::string kKey = "KestruneTypeGame0SizeRoom2";
 std::vector<std::uint8_t> valid(std::uint8_t pick, std::uint8_t arg, std::int32_t actor_guess) {
     std::int32_t view = actor_guess * kViewIdsPerActor + (arg % 4) + 1;
     switch (pick % 9) {
-        case 0: return encode(Hello{kProtocolMagic, kProtocolVersion, arg % 2 ? "1.5" : "1.6"});
-        case 1: return encode(JoinRandom{{{kKey, kKey}}, static_cast<std::uint8_t>(arg % 4)});
-        case 2: return encode(CreateRoom{static_cast<std::uint8_t>(arg % 4), {{kKey, kKey}}, {kKey}, true, true});
-        case 3: return encode(CreateObject{view, "FighterOnline0", {}, {}, 0});
-        case 4: return encode(RemoteCall{arg % 3 ? view : 5, arg % 2 ? "SyncMana" : "SyncHP", {1.0f}, (arg & 4) != 0});
-        case 5: return encode(StateRecord{arg % 3 ? view : 5, {arg}});
-        case 6: return encode(CloseRoom{});
-        case 7: return encode(Ping{arg});
-        default: return encode(Probe{});
+        case 0: return Encode(Hello{kProtocolMagic, kProtocolVersion, arg % 2 ? "1.5" : "1.6"});
+        case 1: return Encode(JoinRandom{{{kKey, kKey}}, static_cast<std::uint8_t>(arg % 4)});
+        case 2: return Encode(CreateRoom{static_cast<std::uint8_t>(arg % 4), {{kKey, kKey}}, {kKey}, true, true});
+        case 3: return Encode(CreateObject{view, "FighterOnline0", {}, {}, 0});
+        case 4: return Encode(RemoteCall{arg % 3 ? view : 5, arg % 2 ? "SyncMana" : "SyncHP", {1.0f}, (arg & 4) != 0});
+        case 5: return Encode(StateRecord{arg % 3 ? view : 5, {arg}});
+        case 6: return Encode(CloseRoom{});
+        case 7: return Encode(Ping{arg});
+        default: return Encode(Probe{});
     }
 }
 
 template <class M>
 bool decodes(std::span<const std::uint8_t> bytes) {
     M m;
-    return decode(bytes, m) == DecodeError::None;
+    return Decode(bytes, m) == DecodeError::None;
 }
 
 // Every message the core sends must pass the client's decoder.
@@ -79,33 +79,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::span<const std::uint8_t> body(data + pos, std::min<std::size_t>(length, size - pos));
         pos += body.size();
         if (!connected[client - 1]) {
-            core.connect(client, client == 4 ? "10.0.0.2" : "127.0.0.1", now, out);
+            core.Connect(client, client == 4 ? "10.0.0.2" : "127.0.0.1", now, out);
             connected[client - 1] = true;
         } else if ((head & 0x08) && body.size() == 1 && body[0] == 0xFF) {
-            core.disconnect(client, now, out);
+            core.Disconnect(client, now, out);
             connected[client - 1] = false;
         } else if (head & 0x08) {
-            const Room* room = core.room_of(client);
+            const Room* room = core.RoomOf(client);
             std::int32_t actor = 1;
             if (room)
                 for (const Member& m : room->members)
                     if (m.client == client) actor = m.actor;
             std::vector<std::uint8_t> message = valid(arg, body.empty() ? 0 : body[0], actor);
-            core.receive(client, channel_of(static_cast<MessageKind>(message[0])), message, now, out);
+            core.Receive(client, ChannelOf(static_cast<MessageKind>(message[0])), message, now, out);
         } else {
-            core.receive(client, channel, body, now, out);
+            core.Receive(client, channel, body, now, out);
         }
-        core.tick(now, out);
+        core.Tick(now, out);
         for (const Outgoing& m : out.messages) {
             MessageKind kind{};
-            if (read_kind(m.bytes, kind) != DecodeError::None || m.channel != channel_of(kind) ||
+            if (ReadKind(m.bytes, kind) != DecodeError::None || m.channel != ChannelOf(kind) ||
                 !well_formed(kind, m.bytes))
                 std::abort();
         }
         for (const Kick& k : out.kicks)
             if (k.client >= 1 && k.client <= 4) connected[k.client - 1] = false;
-        out.clear();
-        if (core.client_count() > 4 || core.room_count() > core.client_count()) std::abort();
+        out.Clear();
+        if (core.ClientCount() > 4 || core.RoomCount() > core.ClientCount()) std::abort();
     }
     return 0;
 }

@@ -19,7 +19,7 @@
 #include "platform/network_state_stream.h"
 #include "platform/network_view.h"
 #include "rooms/memory_hub.h"
-#include "rooms/relay_server.h"
+#include "rooms/relay/relay_server.h"
 #include "app/embedded_relay.h"
 #include "world_fixture.h"
 
@@ -147,7 +147,7 @@ struct Phone {
 // Phones on one relay over the in-memory hub, stepped together at 60 frames a second.
 class Net {
 public:
-    Net() : server_(hub_.listen(), rooms::RoomCoreSettings{}, {}) {}
+    Net() : server_(hub_.Listen(), rooms::RoomCoreSettings{}, {}) {}
 
     Phone& Add(const std::string& version = "1.5", bool autoJoinLobby = false) {
         phones_.push_back(std::make_unique<Phone>());
@@ -160,8 +160,8 @@ public:
         return p;
     }
     void Step() {
-        hub_.advance(16);
-        server_.service(0);
+        hub_.Advance(16);
+        server_.Service(0);
         for (auto& p : phones_) p->world.Step(kFrame);
     }
     bool RunUntil(const std::function<bool()>& done, int frames = 600) {
@@ -449,7 +449,7 @@ TEST(Network, AFailedConnectComesWithItsCause) {
         c.set(p.net().settings, hub);
         p.net().ConnectUsingSettings("1.5");
         for (int i = 0; i < 400 && !p.Has(c.entry); ++i) {
-            hub.advance(16);
+            hub.Advance(16);
             p.world.Step(kFrame);
         }
         EXPECT_TRUE(p.Has(c.entry));

@@ -18,7 +18,7 @@ class Scenario : public ::testing::TestWithParam<Net> {
 protected:
     TestNet& net(RoomCoreSettings settings = {}) {
         net_ = std::make_unique<TestNet>(GetParam(), std::move(settings));
-        if (!net_->ok()) ADD_FAILURE() << "no relay";
+        if (!net_->Ok()) ADD_FAILURE() << "no relay";
         return *net_;
     }
     std::unique_ptr<TestNet> net_;
@@ -33,76 +33,76 @@ std::vector<std::string> methods(const std::vector<const Event*>& events) {
 
 TEST_P(Scenario, TwoPhonesMeetThroughTheGamesMatchmaking) {
     TestNet& n = net();
-    Peer& a = n.add_peer();
-    EXPECT_EQ(a.client.state(), ConnectionState::Disconnected);
-    ASSERT_TRUE(n.start_connect(a, "1.5"));
-    EXPECT_EQ(a.client.state(), ConnectionState::Connecting);
-    ASSERT_TRUE(n.run_until([&] { return a.client.is_connected(); }));
-    EXPECT_EQ(a.count(EventKind::Connected), 1u);
-    EXPECT_STREQ(connection_state_name(a.client.state()), "ConnectedToMaster");
+    Peer& a = n.AddPeer();
+    EXPECT_EQ(a.client.State(), ConnectionState::Disconnected);
+    ASSERT_TRUE(n.StartConnect(a, "1.5"));
+    EXPECT_EQ(a.client.State(), ConnectionState::Connecting);
+    ASSERT_TRUE(n.RunUntil([&] { return a.client.IsConnected(); }));
+    EXPECT_EQ(a.Count(EventKind::Connected), 1u);
+    EXPECT_STREQ(ConnectionStateName(a.client.State()), "ConnectedToMaster");
 
-    ASSERT_TRUE(n.enter_room(a, kKey));
-    EXPECT_EQ(a.count(EventKind::JoinRandomFailed), 1u);  // nobody there yet: it created the room
-    EXPECT_TRUE(a.client.is_master());
-    EXPECT_EQ(a.client.room_properties().at(kKey), kKey);
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
+    EXPECT_EQ(a.Count(EventKind::JoinRandomFailed), 1u);  // nobody there yet: it created the room
+    EXPECT_TRUE(a.client.IsMaster());
+    EXPECT_EQ(a.client.RoomProperties().at(kKey), kKey);
 
-    Peer& b = n.connected("1.5");
-    ASSERT_TRUE(n.enter_room(b, kKey));
-    EXPECT_EQ(b.count(EventKind::JoinRandomFailed), 0u);
-    EXPECT_EQ(b.client.room_name(), a.client.room_name());
-    EXPECT_FALSE(b.client.is_master());
-    EXPECT_EQ(b.client.actor_number(), 2);
-    EXPECT_EQ(b.client.players(), (std::vector<std::int32_t>{1, 2}));
-    ASSERT_TRUE(n.run_until([&] { return a.count(EventKind::PlayerEntered) == 1; }));
-    EXPECT_EQ(a.last(EventKind::PlayerEntered)->actor, 2);
+    Peer& b = n.Connected("1.5");
+    ASSERT_TRUE(n.EnterRoom(b, kKey));
+    EXPECT_EQ(b.Count(EventKind::JoinRandomFailed), 0u);
+    EXPECT_EQ(b.client.RoomName(), a.client.RoomName());
+    EXPECT_FALSE(b.client.IsMaster());
+    EXPECT_EQ(b.client.ActorNumber(), 2);
+    EXPECT_EQ(b.client.Players(), (std::vector<std::int32_t>{1, 2}));
+    ASSERT_TRUE(n.RunUntil([&] { return a.Count(EventKind::PlayerEntered) == 1; }));
+    EXPECT_EQ(a.Last(EventKind::PlayerEntered)->actor, 2);
 }
 
 TEST_P(Scenario, VersionsAndRoomKindsPartitionAndAFullRoomMakesTheNextOneCreate) {
     TestNet& n = net();
-    Peer& a = n.connected("1.5");
-    ASSERT_TRUE(n.enter_room(a, kKey));
-    Peer& other_version = n.connected("1.6");
-    ASSERT_TRUE(n.enter_room(other_version, kKey));
-    Peer& other_kind = n.connected("1.5");
-    ASSERT_TRUE(n.enter_room(other_kind, "KestruneTypeGame1SizeRoom2"));
-    Peer& b = n.connected("1.5");
-    ASSERT_TRUE(n.enter_room(b, kKey));
-    Peer& late = n.connected("1.5");  // a's room is full now
-    ASSERT_TRUE(n.enter_room(late, kKey));
+    Peer& a = n.Connected("1.5");
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
+    Peer& other_version = n.Connected("1.6");
+    ASSERT_TRUE(n.EnterRoom(other_version, kKey));
+    Peer& other_kind = n.Connected("1.5");
+    ASSERT_TRUE(n.EnterRoom(other_kind, "KestruneTypeGame1SizeRoom2"));
+    Peer& b = n.Connected("1.5");
+    ASSERT_TRUE(n.EnterRoom(b, kKey));
+    Peer& late = n.Connected("1.5");  // a's room is full now
+    ASSERT_TRUE(n.EnterRoom(late, kKey));
 
-    EXPECT_NE(other_version.client.room_name(), a.client.room_name());
-    EXPECT_NE(other_kind.client.room_name(), a.client.room_name());
-    EXPECT_EQ(b.client.room_name(), a.client.room_name());
-    EXPECT_NE(late.client.room_name(), a.client.room_name());
-    EXPECT_EQ(late.count(EventKind::JoinRandomFailed), 1u);
-    EXPECT_TRUE(late.client.is_master());
+    EXPECT_NE(other_version.client.RoomName(), a.client.RoomName());
+    EXPECT_NE(other_kind.client.RoomName(), a.client.RoomName());
+    EXPECT_EQ(b.client.RoomName(), a.client.RoomName());
+    EXPECT_NE(late.client.RoomName(), a.client.RoomName());
+    EXPECT_EQ(late.Count(EventKind::JoinRandomFailed), 1u);
+    EXPECT_TRUE(late.client.IsMaster());
 }
 
 TEST_P(Scenario, ALateJoinerGetsTheJoinHistoryInOrderAndNothingThatWasNotBuffered) {
     TestNet& n = net();
-    Peer& a = n.connected();
-    ASSERT_TRUE(n.enter_room(a, kKey));
+    Peer& a = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
 
-    auto local = a.client.call(kRoomManagerView, "SetActivePositionPlayer", {}, true);
+    auto local = a.client.Call(kRoomManagerView, "SetActivePositionPlayer", {}, true);
     ASSERT_TRUE(local.has_value());  // the sender's own copy, to run at once
     EXPECT_EQ(local->method, "SetActivePositionPlayer");
     EXPECT_EQ(local->actor, 1);
-    std::int32_t fighter = a.client.create_object("FighterOnline3", {-3, 0, 0}, {0, 0, 0, 1});
+    std::int32_t fighter = a.client.CreateObject("FighterOnline3", {-3, 0, 0}, {0, 0, 0, 1});
     EXPECT_EQ(fighter, 1001);
-    EXPECT_TRUE(a.client.is_mine(fighter));
-    ASSERT_TRUE(a.client.call(fighter, "SetIDStartPositionAndSkin", {fighter, std::int32_t{0}, std::string("NiceBoy")},
+    EXPECT_TRUE(a.client.IsMine(fighter));
+    ASSERT_TRUE(a.client.Call(fighter, "SetIDStartPositionAndSkin", {fighter, std::int32_t{0}, std::string("NiceBoy")},
                               true));
-    ASSERT_TRUE(a.client.call(fighter, "SetSkinOnline", {fighter, std::int32_t{2}}, true));
-    ASSERT_TRUE(a.client.call(kGameManagerView, "SetStage", {std::int32_t{4}}, true));
-    ASSERT_TRUE(a.client.call(fighter, "SetBoolAnimator", {fighter, std::int32_t{12345}, true}, false));
-    ASSERT_TRUE(a.client.call(fighter, "SyncHP", {fighter, 80.0f}, false));
-    ASSERT_TRUE(a.client.call(kGameManagerView, "SetCountReady", {}, false));
-    n.run_for(50);
-    EXPECT_EQ(a.count(EventKind::RemoteCall), 0u);  // its own calls never come back to it
+    ASSERT_TRUE(a.client.Call(fighter, "SetSkinOnline", {fighter, std::int32_t{2}}, true));
+    ASSERT_TRUE(a.client.Call(kGameManagerView, "SetStage", {std::int32_t{4}}, true));
+    ASSERT_TRUE(a.client.Call(fighter, "SetBoolAnimator", {fighter, std::int32_t{12345}, true}, false));
+    ASSERT_TRUE(a.client.Call(fighter, "SyncHP", {fighter, 80.0f}, false));
+    ASSERT_TRUE(a.client.Call(kGameManagerView, "SetCountReady", {}, false));
+    n.RunFor(50);
+    EXPECT_EQ(a.Count(EventKind::RemoteCall), 0u);  // its own calls never come back to it
 
-    Peer& b = n.connected();
-    ASSERT_TRUE(n.enter_room(b, kKey));
-    n.run_for(100);
+    Peer& b = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(b, kKey));
+    n.RunFor(100);
     auto history = replay_events(b);
     EXPECT_EQ(methods(history), (std::vector<std::string>{"SetActivePositionPlayer", "created FighterOnline3",
                                                           "SetIDStartPositionAndSkin", "SetSkinOnline", "SetStage"}));
@@ -111,78 +111,78 @@ TEST_P(Scenario, ALateJoinerGetsTheJoinHistoryInOrderAndNothingThatWasNotBuffere
     EXPECT_EQ(history[1]->actor, 1);
     EXPECT_EQ(history[1]->position, (Vec3{-3, 0, 0}));
     EXPECT_EQ(history[2]->args, (std::vector<Value>{fighter, std::int32_t{0}, std::string("NiceBoy")}));
-    EXPECT_EQ(b.client.owner_of(fighter), 1);
-    EXPECT_FALSE(b.client.is_mine(fighter));
+    EXPECT_EQ(b.client.OwnerOf(fighter), 1);
+    EXPECT_FALSE(b.client.IsMine(fighter));
 
     // From now on b hears a's live calls, reliably and in order.
-    for (int hp = 79; hp >= 70; --hp) a.client.call(fighter, "SyncHP", {fighter, static_cast<float>(hp)}, false);
-    ASSERT_TRUE(n.run_until([&] { return b.count(EventKind::RemoteCall) == 14; }));
+    for (int hp = 79; hp >= 70; --hp) a.client.Call(fighter, "SyncHP", {fighter, static_cast<float>(hp)}, false);
+    ASSERT_TRUE(n.RunUntil([&] { return b.Count(EventKind::RemoteCall) == 14; }));
     for (int i = 0; i < 10; ++i) EXPECT_EQ(std::get<float>(b.events[b.events.size() - 10 + i].args[1]), 79.0f - i);
 }
 
 TEST_P(Scenario, ALeaversObjectsGoAndItsHistoryIsNotReplayedAndTheMasterIsHandedOn) {
     TestNet& n = net();
-    Peer& a = n.connected();
-    ASSERT_TRUE(n.enter_room(a, kKey, 3));
-    std::int32_t a_fighter = a.client.create_object("FighterOnline0", {-3, 0, 0}, {});
-    a.client.call(a_fighter, "SetIDStartPositionAndSkin", {a_fighter, std::int32_t{0}, std::string("NiceBoy")}, true);
-    a.client.call(kRoomManagerView, "SetActivePositionPlayer", {}, true);
-    Peer& b = n.connected();
-    ASSERT_TRUE(n.enter_room(b, kKey, 3));
-    std::int32_t b_fighter = b.client.create_object("FighterOnline1", {3, 0, 0}, {});
-    b.client.call(b_fighter, "SetSkinOnline", {b_fighter, std::int32_t{1}}, true);
-    ASSERT_TRUE(n.run_until([&] { return b.count(EventKind::RemoteCall) == 2 && a.count(EventKind::RemoteCall) == 1; }));
+    Peer& a = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(a, kKey, 3));
+    std::int32_t a_fighter = a.client.CreateObject("FighterOnline0", {-3, 0, 0}, {});
+    a.client.Call(a_fighter, "SetIDStartPositionAndSkin", {a_fighter, std::int32_t{0}, std::string("NiceBoy")}, true);
+    a.client.Call(kRoomManagerView, "SetActivePositionPlayer", {}, true);
+    Peer& b = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(b, kKey, 3));
+    std::int32_t b_fighter = b.client.CreateObject("FighterOnline1", {3, 0, 0}, {});
+    b.client.Call(b_fighter, "SetSkinOnline", {b_fighter, std::int32_t{1}}, true);
+    ASSERT_TRUE(n.RunUntil([&] { return b.Count(EventKind::RemoteCall) == 2 && a.Count(EventKind::RemoteCall) == 1; }));
 
     std::size_t before = b.events.size();
-    a.client.disconnect();
-    ASSERT_TRUE(n.run_until([&] { return b.count(EventKind::MasterSwitched) == 1; }));
+    a.client.Disconnect();
+    ASSERT_TRUE(n.RunUntil([&] { return b.Count(EventKind::MasterSwitched) == 1; }));
     std::vector<EventKind> after;
     for (std::size_t i = before; i < b.events.size(); ++i) after.push_back(b.events[i].kind);
     EXPECT_EQ(after, (std::vector<EventKind>{EventKind::ObjectDestroyed, EventKind::PlayerLeft,
                                              EventKind::MasterSwitched}));
     EXPECT_EQ(b.events[before].view_id, a_fighter);
-    EXPECT_EQ(b.last(EventKind::PlayerLeft)->actor, 1);
-    EXPECT_TRUE(b.last(EventKind::MasterSwitched)->is_master);
-    EXPECT_TRUE(b.client.is_master());
-    EXPECT_FALSE(b.client.knows_view(a_fighter));
-    EXPECT_EQ(a.last(EventKind::Disconnected)->cause, DisconnectCause::ClientDisconnect);
+    EXPECT_EQ(b.Last(EventKind::PlayerLeft)->actor, 1);
+    EXPECT_TRUE(b.Last(EventKind::MasterSwitched)->is_master);
+    EXPECT_TRUE(b.client.IsMaster());
+    EXPECT_FALSE(b.client.KnowsView(a_fighter));
+    EXPECT_EQ(a.Last(EventKind::Disconnected)->cause, DisconnectCause::ClientDisconnect);
 
-    Peer& c = n.connected();
-    ASSERT_TRUE(n.enter_room(c, kKey, 3));
-    n.run_for(100);
+    Peer& c = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(c, kKey, 3));
+    n.RunFor(100);
     EXPECT_EQ(methods(replay_events(c)), (std::vector<std::string>{"created FighterOnline1", "SetSkinOnline"}));
-    EXPECT_EQ(c.client.players(), (std::vector<std::int32_t>{2, 3}));
-    EXPECT_EQ(c.client.master_actor(), 2);
+    EXPECT_EQ(c.client.Players(), (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(c.client.MasterActor(), 2);
 }
 
 TEST_P(Scenario, StateRecordsReachTheOthersOnlyFromTheObjectsOwner) {
     TestNet& n = net();
-    Peer& a = n.connected();
-    ASSERT_TRUE(n.enter_room(a, kKey));
-    std::int32_t fighter = a.client.create_object("FighterOnline0", {}, {});
-    RawPeer& raw = n.raw_in_service();
-    raw.send(encode(JoinRandom{{{kKey, kKey}}, 2}));
-    ASSERT_TRUE(n.run_until([&] { return raw.got(MessageKind::JoinedRoom) && raw.got(MessageKind::ObjectCreated); }));
+    Peer& a = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
+    std::int32_t fighter = a.client.CreateObject("FighterOnline0", {}, {});
+    RawPeer& raw = n.RawInService();
+    raw.Send(Encode(JoinRandom{{{kKey, kKey}}, 2}));
+    ASSERT_TRUE(n.RunUntil([&] { return raw.Got(MessageKind::JoinedRoom) && raw.Got(MessageKind::ObjectCreated); }));
 
-    raw.send(encode(StateRecord{fighter, {9, 9, 9}}), kStateChannel);  // not its object
-    raw.send(encode(CreateObject{2001, "FighterOnline1", {}, {}, 0}));
-    n.run_for(50);
-    raw.send(encode(StateRecord{2001, {7, 7}}), kStateChannel);  // its own
-    ASSERT_TRUE(n.run_until([&] { return a.count(EventKind::StateRecord) == 1; }));
-    n.run_for(50);
-    EXPECT_EQ(a.count(EventKind::StateRecord), 1u);
-    EXPECT_EQ(a.last(EventKind::StateRecord)->view_id, 2001);
-    EXPECT_EQ(a.last(EventKind::StateRecord)->record, (std::vector<std::uint8_t>{7, 7}));
-    EXPECT_FALSE(a.client.send_state(2001, std::vector<std::uint8_t>{1}));  // refused before sending
+    raw.Send(Encode(StateRecord{fighter, {9, 9, 9}}), kStateChannel);  // not its object
+    raw.Send(Encode(CreateObject{2001, "FighterOnline1", {}, {}, 0}));
+    n.RunFor(50);
+    raw.Send(Encode(StateRecord{2001, {7, 7}}), kStateChannel);  // its own
+    ASSERT_TRUE(n.RunUntil([&] { return a.Count(EventKind::StateRecord) == 1; }));
+    n.RunFor(50);
+    EXPECT_EQ(a.Count(EventKind::StateRecord), 1u);
+    EXPECT_EQ(a.Last(EventKind::StateRecord)->view_id, 2001);
+    EXPECT_EQ(a.Last(EventKind::StateRecord)->record, (std::vector<std::uint8_t>{7, 7}));
+    EXPECT_FALSE(a.client.SendState(2001, std::vector<std::uint8_t>{1}));  // refused before sending
     EXPECT_FALSE(raw.disconnected);  // dropped, not punished
 
     // The owner's stream: the newest record wins.
-    for (std::uint8_t i = 1; i <= 5; ++i) a.client.send_state(fighter, std::vector<std::uint8_t>{i});
-    a.client.flush();
-    ASSERT_TRUE(n.run_until([&] {
+    for (std::uint8_t i = 1; i <= 5; ++i) a.client.SendState(fighter, std::vector<std::uint8_t>{i});
+    a.client.Flush();
+    ASSERT_TRUE(n.RunUntil([&] {
         for (auto it = raw.received.rbegin(); it != raw.received.rend(); ++it) {
             RelayedState s;
-            if (decode(*it, s) == DecodeError::None) return s.data == std::vector<std::uint8_t>{5};
+            if (Decode(*it, s) == DecodeError::None) return s.data == std::vector<std::uint8_t>{5};
         }
         return false;
     }));
@@ -190,35 +190,35 @@ TEST_P(Scenario, StateRecordsReachTheOthersOnlyFromTheObjectsOwner) {
 
 TEST_P(Scenario, AFloodIsCutOffWhileTheOtherRoomMemberIsUnaffected) {
     TestNet& n = net();
-    Peer& a = n.connected();
-    ASSERT_TRUE(n.enter_room(a, kKey));
-    Peer& flooder = n.connected();
-    ASSERT_TRUE(n.enter_room(flooder, kKey));
-    std::int32_t fighter = flooder.client.create_object("FighterOnline1", {}, {});
-    for (int i = 0; i < 3000 && flooder.client.in_room(); ++i) {
-        flooder.client.call(fighter, "SetBoolAnimator", {fighter, std::int32_t{i}, true}, false);
-        if (i % 100 == 0) n.step();
+    Peer& a = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
+    Peer& flooder = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(flooder, kKey));
+    std::int32_t fighter = flooder.client.CreateObject("FighterOnline1", {}, {});
+    for (int i = 0; i < 3000 && flooder.client.InRoom(); ++i) {
+        flooder.client.Call(fighter, "SetBoolAnimator", {fighter, std::int32_t{i}, true}, false);
+        if (i % 100 == 0) n.Step();
     }
-    ASSERT_TRUE(n.run_until([&] { return flooder.count(EventKind::Disconnected) == 1; }));
-    EXPECT_EQ(flooder.last(EventKind::Disconnected)->cause, DisconnectCause::RateLimit);
-    ASSERT_TRUE(n.run_until([&] { return a.count(EventKind::PlayerLeft) == 1; }));
-    EXPECT_GE(a.count(EventKind::RemoteCall), 500u);  // what came within the limit got through
-    EXPECT_EQ(a.count(EventKind::ObjectDestroyed), 1u);
+    ASSERT_TRUE(n.RunUntil([&] { return flooder.Count(EventKind::Disconnected) == 1; }));
+    EXPECT_EQ(flooder.Last(EventKind::Disconnected)->cause, DisconnectCause::RateLimit);
+    ASSERT_TRUE(n.RunUntil([&] { return a.Count(EventKind::PlayerLeft) == 1; }));
+    EXPECT_GE(a.Count(EventKind::RemoteCall), 500u);  // what came within the limit got through
+    EXPECT_EQ(a.Count(EventKind::ObjectDestroyed), 1u);
 
-    EXPECT_TRUE(a.client.in_room());
-    EXPECT_TRUE(a.client.is_master());
-    a.client.create_object("FighterOnline0", {}, {});
-    Peer& b = n.connected();
-    ASSERT_TRUE(n.enter_room(b, kKey));
-    EXPECT_EQ(b.client.room_name(), a.client.room_name());
-    ASSERT_TRUE(n.run_until([&] { return b.count(EventKind::ObjectCreated) == 1; }));
+    EXPECT_TRUE(a.client.InRoom());
+    EXPECT_TRUE(a.client.IsMaster());
+    a.client.CreateObject("FighterOnline0", {}, {});
+    Peer& b = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(b, kKey));
+    EXPECT_EQ(b.client.RoomName(), a.client.RoomName());
+    ASSERT_TRUE(n.RunUntil([&] { return b.Count(EventKind::ObjectCreated) == 1; }));
 }
 
 TEST_P(Scenario, MalformedAndTruncatedMessagesEndOnlyTheirSender) {
     TestNet& n = net();
-    Peer& a = n.connected();
-    ASSERT_TRUE(n.enter_room(a, kKey));
-    auto create = encode(CreateRoom{2, {{kKey, kKey}}, {kKey}, true, true});
+    Peer& a = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
+    auto create = Encode(CreateRoom{2, {{kKey, kKey}}, {kKey}, true, true});
     struct Case {
         std::vector<std::uint8_t> bytes;
         bool after_hello;
@@ -227,29 +227,29 @@ TEST_P(Scenario, MalformedAndTruncatedMessagesEndOnlyTheirSender) {
     std::vector<Case> cases = {
         {{0xFF, 0x00, 0x13}, true, DisconnectCause::MalformedMessage},
         {std::vector<std::uint8_t>(create.begin(), create.end() - 4), true, DisconnectCause::MalformedMessage},
-        {encode(RemoteCall{1, "SetStage", {}, false}), false, DisconnectCause::ProtocolViolation},
+        {Encode(RemoteCall{1, "SetStage", {}, false}), false, DisconnectCause::ProtocolViolation},
     };
     // Over ENet the sender's own host refuses a packet this large; in memory it reaches the server.
-    if (n.kind() == Net::Memory)
+    if (n.Kind() == Net::Memory)
         cases.push_back({std::vector<std::uint8_t>(kMaxMessageBytes + 10, 8), true, DisconnectCause::MalformedMessage});
     std::vector<RawPeer*> raws;
     for (const Case& c : cases) {
-        RawPeer& r = c.after_hello ? n.raw_in_service() : n.add_raw();
-        ASSERT_TRUE(n.run_until([&] { return r.connected; }));
-        r.send(c.bytes);
+        RawPeer& r = c.after_hello ? n.RawInService() : n.AddRaw();
+        ASSERT_TRUE(n.RunUntil([&] { return r.connected; }));
+        r.Send(c.bytes);
         raws.push_back(&r);
     }
-    ASSERT_TRUE(n.run_until([&] {
+    ASSERT_TRUE(n.RunUntil([&] {
         return std::all_of(raws.begin(), raws.end(), [](RawPeer* r) { return r->disconnected; });
     }));
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(raws[i]->code, static_cast<std::uint32_t>(cases[i].cause)) << "case " << i;
-    EXPECT_TRUE(a.client.in_room());
+    EXPECT_TRUE(a.client.InRoom());
 
-    Peer& b = n.connected();
-    ASSERT_TRUE(n.enter_room(b, kKey));
-    EXPECT_EQ(b.client.room_name(), a.client.room_name());
-    EXPECT_EQ(n.server().stats().clients, 2u);
+    Peer& b = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(b, kKey));
+    EXPECT_EQ(b.client.RoomName(), a.client.RoomName());
+    EXPECT_EQ(n.Server().Stats().clients, 2u);
 }
 
 TEST_P(Scenario, RefusedConnectionsNameTheirCause) {
@@ -257,15 +257,15 @@ TEST_P(Scenario, RefusedConnectionsNameTheirCause) {
     settings.max_clients = 4;
     settings.max_clients_per_address = 2;
     TestNet& n = net(settings);
-    n.connected();
-    n.connected();
-    Peer& third = n.connected();
-    EXPECT_EQ(third.last(EventKind::ConnectFailed)->cause, DisconnectCause::AddressLimit);
-    EXPECT_EQ(third.client.state(), ConnectionState::Disconnected);
+    n.Connected();
+    n.Connected();
+    Peer& third = n.Connected();
+    EXPECT_EQ(third.Last(EventKind::ConnectFailed)->cause, DisconnectCause::AddressLimit);
+    EXPECT_EQ(third.client.State(), ConnectionState::Disconnected);
 
-    Peer& bad_version = n.add_peer();
-    EXPECT_FALSE(n.start_connect(bad_version, ""));
-    EXPECT_FALSE(bad_version.client.last_error().empty());
+    Peer& bad_version = n.AddPeer();
+    EXPECT_FALSE(n.StartConnect(bad_version, ""));
+    EXPECT_FALSE(bad_version.client.LastError().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, Scenario, ::testing::Values(Net::Memory, Net::Enet),

@@ -14,16 +14,16 @@ const std::string kKey = "KestruneTypeGame0SizeRoom2";
 
 TEST(Client, RefusesBadRequestsBeforeSendingThem) {
     TestNet n(Net::Memory);
-    Peer& a = n.connected();
-    EXPECT_FALSE(a.client.call(1, "SetStage", {}, false)) << "not in a room yet";
-    EXPECT_EQ(a.client.create_object("FighterOnline0", {}, {}), 0);
-    ASSERT_TRUE(n.enter_room(a, kKey));
-    Peer& b = n.connected();
-    ASSERT_TRUE(n.enter_room(b, kKey));
-    std::int32_t mine = a.client.create_object("FighterOnline0", {}, {});
+    Peer& a = n.Connected();
+    EXPECT_FALSE(a.client.Call(1, "SetStage", {}, false)) << "not in a room yet";
+    EXPECT_EQ(a.client.CreateObject("FighterOnline0", {}, {}), 0);
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
+    Peer& b = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(b, kKey));
+    std::int32_t mine = a.client.CreateObject("FighterOnline0", {}, {});
     EXPECT_EQ(mine, 1001);
-    EXPECT_EQ(a.client.create_object("FighterOnline0", {}, {}), 1002);
-    ASSERT_TRUE(n.run_until([&] { return b.count(EventKind::ObjectCreated) == 2; }));
+    EXPECT_EQ(a.client.CreateObject("FighterOnline0", {}, {}), 1002);
+    ASSERT_TRUE(n.RunUntil([&] { return b.Count(EventKind::ObjectCreated) == 2; }));
 
     struct Case {
         const char* what;
@@ -47,105 +47,105 @@ TEST(Client, RefusesBadRequestsBeforeSendingThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto local = c.from.call(c.view, c.method, c.args, false);
-        EXPECT_EQ(local.has_value(), c.sent) << c.from.last_error();
+        auto local = c.from.Call(c.view, c.method, c.args, false);
+        EXPECT_EQ(local.has_value(), c.sent) << c.from.LastError();
         if (!c.sent) {
-            EXPECT_FALSE(c.from.last_error().empty());
+            EXPECT_FALSE(c.from.LastError().empty());
         }
     }
-    EXPECT_EQ(a.client.create_object("FighterOnline0", {}, {}, 1), 0);  // only group 0
-    EXPECT_EQ(a.client.create_object("", {}, {}), 0);
-    EXPECT_EQ(a.client.create_object("FighterOnline0", {NAN, 0, 0}, {}), 0);
-    EXPECT_FALSE(b.client.send_state(mine, std::vector<std::uint8_t>{1}));
-    EXPECT_FALSE(a.client.send_state(mine, std::vector<std::uint8_t>(kMaxStateRecordBytes + 1, 0)));
-    EXPECT_FALSE(b.client.send_state(5, std::vector<std::uint8_t>{1})) << "scene state is the master's";
-    EXPECT_TRUE(a.client.send_state(5, std::vector<std::uint8_t>{1}));
-    EXPECT_FALSE(a.client.join_random_room({}, 2)) << "already in a room";
+    EXPECT_EQ(a.client.CreateObject("FighterOnline0", {}, {}, 1), 0);  // only group 0
+    EXPECT_EQ(a.client.CreateObject("", {}, {}), 0);
+    EXPECT_EQ(a.client.CreateObject("FighterOnline0", {NAN, 0, 0}, {}), 0);
+    EXPECT_FALSE(b.client.SendState(mine, std::vector<std::uint8_t>{1}));
+    EXPECT_FALSE(a.client.SendState(mine, std::vector<std::uint8_t>(kMaxStateRecordBytes + 1, 0)));
+    EXPECT_FALSE(b.client.SendState(5, std::vector<std::uint8_t>{1})) << "scene state is the master's";
+    EXPECT_TRUE(a.client.SendState(5, std::vector<std::uint8_t>{1}));
+    EXPECT_FALSE(a.client.JoinRandomRoom({}, 2)) << "already in a room";
 
-    ASSERT_TRUE(n.run_until([&] { return b.count(EventKind::RemoteCall) == 1 && a.count(EventKind::RemoteCall) == 2; }));
-    n.run_for(50);
-    EXPECT_EQ(a.count(EventKind::RequestRejected) + b.count(EventKind::RequestRejected), 0u);
+    ASSERT_TRUE(n.RunUntil([&] { return b.Count(EventKind::RemoteCall) == 1 && a.Count(EventKind::RemoteCall) == 2; }));
+    n.RunFor(50);
+    EXPECT_EQ(a.Count(EventKind::RequestRejected) + b.Count(EventKind::RequestRejected), 0u);
 }
 
 TEST(Client, RoundTripFollowsTheLinkDelay) {
     MemoryNetwork network;
     network.one_way_delay_ms = 25;
     TestNet n(Net::Memory, {}, network);
-    Peer& a = n.connected();
-    EXPECT_EQ(a.client.round_trip_ms(), 0);
-    ASSERT_TRUE(n.run_until([&] { return a.client.round_trip_ms() > 0; }));
-    EXPECT_EQ(a.client.round_trip_ms(), 50);
+    Peer& a = n.Connected();
+    EXPECT_EQ(a.client.RoundTripMs(), 0);
+    ASSERT_TRUE(n.RunUntil([&] { return a.client.RoundTripMs() > 0; }));
+    EXPECT_EQ(a.client.RoundTripMs(), 50);
 }
 
 TEST(Client, GivesUpOnAServerThatNeverAnswers) {
     MemoryHub hub;
-    auto silent = hub.listen();  // listening, but nobody services it
+    auto silent = hub.Listen();  // listening, but nobody services it
     ClientSettings settings;
     settings.connect_timeout_ms = 300;
     Client c(settings);
-    ASSERT_TRUE(c.connect(hub, "1.5"));
+    ASSERT_TRUE(c.Connect(hub, "1.5"));
     std::vector<Event> events;
     for (int i = 0; i < 400 && events.empty(); ++i) {
-        hub.advance(1);
-        events = c.poll();
+        hub.Advance(1);
+        events = c.Poll();
     }
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, EventKind::ConnectFailed);
     EXPECT_EQ(events[0].cause, DisconnectCause::ServerUnreachable);
-    EXPECT_GE(hub.now_ms(), 300u);
+    EXPECT_GE(hub.NowMs(), 300u);
 }
 
 TEST(Client, EndsTheConnectionWhenTheServerSendsSomethingItCannotDecode) {
     MemoryHub hub;
-    auto server = hub.listen();
+    auto server = hub.Listen();
     Client c;
-    ASSERT_TRUE(c.connect(hub, "1.5"));
+    ASSERT_TRUE(c.Connect(hub, "1.5"));
     std::vector<TransportEvent> at_server;
     std::vector<Event> events;
     ConnectionId id = 0;
     for (int i = 0; i < 10; ++i) {
-        hub.advance(1);
-        server->service(0, at_server);
+        hub.Advance(1);
+        server->Service(0, at_server);
         for (const auto& e : at_server)
             if (e.kind == TransportEventKind::Connected) id = e.connection;
-        auto got = c.poll();
+        auto got = c.Poll();
         events.insert(events.end(), got.begin(), got.end());
     }
     ASSERT_NE(id, 0u);
-    EXPECT_EQ(c.state(), ConnectionState::Authenticating);  // its hello is waiting at the server
-    server->send(id, kReliableChannel, encode(Welcome{}));
+    EXPECT_EQ(c.State(), ConnectionState::Authenticating);  // its hello is waiting at the server
+    server->Send(id, kReliableChannel, Encode(Welcome{}));
     for (int i = 0; i < 3; ++i) {
-        hub.advance(1);
-        auto got = c.poll();
+        hub.Advance(1);
+        auto got = c.Poll();
         events.insert(events.end(), got.begin(), got.end());
     }
-    ASSERT_TRUE(c.is_connected());
-    std::vector<std::uint8_t> bad = encode(JoinedRoom{"room-1", 1, 1, 2, {}, {1}});
+    ASSERT_TRUE(c.IsConnected());
+    std::vector<std::uint8_t> bad = Encode(JoinedRoom{"room-1", 1, 1, 2, {}, {1}});
     bad.pop_back();
-    server->send(id, kReliableChannel, bad);
+    server->Send(id, kReliableChannel, bad);
     for (int i = 0; i < 3; ++i) {
-        hub.advance(1);
-        auto got = c.poll();
+        hub.Advance(1);
+        auto got = c.Poll();
         events.insert(events.end(), got.begin(), got.end());
     }
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, EventKind::Connected);
     EXPECT_EQ(events[1].kind, EventKind::Disconnected);
     EXPECT_EQ(events[1].cause, DisconnectCause::ServerProtocolError);
-    EXPECT_EQ(c.state(), ConnectionState::Disconnected);
+    EXPECT_EQ(c.State(), ConnectionState::Disconnected);
 }
 
 TEST(Client, CanConnectAgainAfterADisconnect) {
     TestNet n(Net::Memory);
-    Peer& a = n.connected();
-    ASSERT_TRUE(n.enter_room(a, kKey));
-    a.client.disconnect();
-    EXPECT_FALSE(a.client.in_room());
-    EXPECT_EQ(a.client.actor_number(), 0);
-    ASSERT_TRUE(n.start_connect(a, "1.5"));
-    ASSERT_TRUE(n.run_until([&] { return a.count(EventKind::Connected) == 2; }));
-    ASSERT_TRUE(n.enter_room(a, kKey));
-    EXPECT_EQ(a.client.actor_number(), 1);  // a new room: the old one went when it emptied
+    Peer& a = n.Connected();
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
+    a.client.Disconnect();
+    EXPECT_FALSE(a.client.InRoom());
+    EXPECT_EQ(a.client.ActorNumber(), 0);
+    ASSERT_TRUE(n.StartConnect(a, "1.5"));
+    ASSERT_TRUE(n.RunUntil([&] { return a.Count(EventKind::Connected) == 2; }));
+    ASSERT_TRUE(n.EnterRoom(a, kKey));
+    EXPECT_EQ(a.client.ActorNumber(), 1);  // a new room: the old one went when it emptied
 }
 
 }  // namespace

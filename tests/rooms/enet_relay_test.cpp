@@ -2,7 +2,7 @@
 // runner (free port, taken port, probe, shutdown) and connections that cannot be made.
 #include "rooms/datagram_filter.h"
 #include "rooms/relay_probe.h"
-#include "rooms/relay_runner.h"
+#include "rooms/relay/relay_runner.h"
 #include "rooms_harness.h"
 
 #include <arpa/inet.h>
@@ -35,7 +35,7 @@ public:
     ~UdpSocket() {
         if (fd_ >= 0) close(fd_);
     }
-    std::uint16_t port() const { return port_; }
+    std::uint16_t Port() const { return port_; }
     bool send_to(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const {
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -63,19 +63,19 @@ struct Room {
 };
 
 Room two_in_a_room(TestNet& n) {
-    Peer& a = n.connected();
-    n.enter_room(a, kKey);
-    Peer& b = n.connected();
-    n.enter_room(b, kKey);
-    std::int32_t fighter = a.client.create_object("FighterOnline0", {}, {});
-    n.run_until([&] { return b.count(EventKind::ObjectCreated) == 1; });
+    Peer& a = n.Connected();
+    n.EnterRoom(a, kKey);
+    Peer& b = n.Connected();
+    n.EnterRoom(b, kKey);
+    std::int32_t fighter = a.client.CreateObject("FighterOnline0", {}, {});
+    n.RunUntil([&] { return b.Count(EventKind::ObjectCreated) == 1; });
     return {&a, &b, fighter};
 }
 
 bool still_talking(TestNet& n, const Room& r) {
-    std::size_t before = r.b->count(EventKind::RemoteCall);
-    r.a->client.call(r.a_fighter, "SyncHP", {r.a_fighter, 42.0f}, false);
-    return n.run_until([&] { return r.b->count(EventKind::RemoteCall) == before + 1; });
+    std::size_t before = r.b->Count(EventKind::RemoteCall);
+    r.a->client.Call(r.a_fighter, "SyncHP", {r.a_fighter, 42.0f}, false);
+    return n.RunUntil([&] { return r.b->Count(EventKind::RemoteCall) == before + 1; });
 }
 
 TEST(DatagramFilter, KeepsOnlyWhatAnEnetPeerCouldHaveSent) {
@@ -100,15 +100,15 @@ TEST(DatagramFilter, KeepsOnlyWhatAnEnetPeerCouldHaveSent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(static_cast<int>(check_datagram(c.datagram, mtu, peers)), static_cast<int>(c.verdict));
+        EXPECT_EQ(static_cast<int>(CheckDatagram(c.datagram, mtu, peers)), static_cast<int>(c.verdict));
     }
 }
 
 TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {
     TestNet n(Net::Enet);
-    ASSERT_TRUE(n.ok());
+    ASSERT_TRUE(n.Ok());
     Room room = two_in_a_room(n);
-    ASSERT_TRUE(room.b->client.knows_view(room.a_fighter));
+    ASSERT_TRUE(room.b->client.KnowsView(room.a_fighter));
 
     std::mt19937 random(5);
     std::vector<std::uint8_t> noise(300);
@@ -129,22 +129,22 @@ TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {
     UdpSocket sender;
     for (int round = 0; round < 3; ++round) {
         for (const auto& d : junk) {
-            ASSERT_TRUE(sender.send_to(n.port(), d)) << d.size();
-            n.step();
+            ASSERT_TRUE(sender.send_to(n.Port(), d)) << d.size();
+            n.Step();
         }
     }
-    n.run_for(50);
-    TrafficCounters t = n.server().stats().traffic;
+    n.RunFor(50);
+    TrafficCounters t = n.Server().Stats().traffic;
     EXPECT_GE(t.datagrams_filtered, 5u * 3u);
     EXPECT_GE(t.service_failures, 2u);  // the oversized ones, survived
     EXPECT_TRUE(still_talking(n, room));
-    Peer& c = n.connected();
-    EXPECT_TRUE(c.client.is_connected());
+    Peer& c = n.Connected();
+    EXPECT_TRUE(c.client.IsConnected());
 }
 
 TEST(EnetRelay, AnOversizedPacketIsRefusedWithoutHarm) {
     TestNet n(Net::Enet);
-    ASSERT_TRUE(n.ok());
+    ASSERT_TRUE(n.Ok());
     Room room = two_in_a_room(n);
 
     // A host with ENet's default limits, as a hostile client would use.
@@ -152,10 +152,10 @@ TEST(EnetRelay, AnOversizedPacketIsRefusedWithoutHarm) {
     ASSERT_NE(host, nullptr);
     ENetAddress to{};
     enet_address_set_host_ip(&to, "127.0.0.1");
-    to.port = n.port();
+    to.port = n.Port();
     ENetPeer* peer = enet_host_connect(host, &to, 2, 0);
     ASSERT_NE(peer, nullptr);
-    bool connected = n.run_until([&] {
+    bool connected = n.RunUntil([&] {
         ENetEvent e;
         while (enet_host_service(host, &e, 0) > 0)
             if (e.type == ENET_EVENT_TYPE_CONNECT) return true;
@@ -171,7 +171,7 @@ TEST(EnetRelay, AnOversizedPacketIsRefusedWithoutHarm) {
         while (enet_host_service(host, &e, 0) > 0) {
             if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
         }
-        n.step();
+        n.Step();
     }
     EXPECT_TRUE(still_talking(n, room));
     enet_peer_reset(peer);
@@ -182,26 +182,26 @@ TEST(RelayRunner, StartsOnAFreePortRefusesATakenOneAndAnswersProbes) {
     RelayOptions options;
     options.port = 0;
     RelayRunner relay;
-    ASSERT_TRUE(relay.start(options)) << relay.error();
-    ASSERT_NE(relay.port(), 0);
-    std::string address = "127.0.0.1:" + std::to_string(relay.port());
+    ASSERT_TRUE(relay.Start(options)) << relay.Error();
+    ASSERT_NE(relay.Port(), 0);
+    std::string address = "127.0.0.1:" + std::to_string(relay.Port());
 
     RelayRunner second;
-    options.port = relay.port();
-    EXPECT_FALSE(second.start(options));
-    EXPECT_NE(second.error().find("in use"), std::string::npos) << second.error();
-    EXPECT_FALSE(second.running());
+    options.port = relay.Port();
+    EXPECT_FALSE(second.Start(options));
+    EXPECT_NE(second.Error().find("in use"), std::string::npos) << second.Error();
+    EXPECT_FALSE(second.Running());
 
-    EXPECT_TRUE(relay_listening(address, 2000));
+    EXPECT_TRUE(RelayListening(address, 2000));
     UdpSocket silent;  // holds a port, answers nothing
-    EXPECT_FALSE(relay_listening("127.0.0.1:" + std::to_string(silent.port()), 300));
+    EXPECT_FALSE(RelayListening("127.0.0.1:" + std::to_string(silent.Port()), 300));
 
     Client c;
-    ASSERT_TRUE(c.connect(address, "1.5"));
+    ASSERT_TRUE(c.Connect(address, "1.5"));
     std::vector<Event> events;
     auto poll_until = [&](EventKind kind) {
         for (int i = 0; i < 3000; ++i) {
-            auto got = c.poll();
+            auto got = c.Poll();
             events.insert(events.end(), got.begin(), got.end());
             for (const Event& e : events)
                 if (e.kind == kind) return true;
@@ -210,14 +210,14 @@ TEST(RelayRunner, StartsOnAFreePortRefusesATakenOneAndAnswersProbes) {
         return false;
     };
     ASSERT_TRUE(poll_until(EventKind::Connected));
-    for (int i = 0; i < 1000 && relay.stats().relay.clients != 1; ++i)
+    for (int i = 0; i < 1000 && relay.Stats().relay.clients != 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(relay.stats().relay.clients, 1u);  // the probe has gone, the client stays
-    relay.stop();
-    EXPECT_FALSE(relay.running());
+    EXPECT_EQ(relay.Stats().relay.clients, 1u);  // the probe has gone, the client stays
+    relay.Stop();
+    EXPECT_FALSE(relay.Running());
     ASSERT_TRUE(poll_until(EventKind::Disconnected));
     EXPECT_EQ(events.back().cause, DisconnectCause::ServerShutdown);
-    EXPECT_GE(relay.stats().relay.messages_in, 3u);  // the probe, the hello, a ping
+    EXPECT_GE(relay.Stats().relay.messages_in, 3u);  // the probe, the hello, a ping
 }
 
 TEST(EnetClient, ReportsWhyItCouldNotConnect) {
@@ -228,7 +228,7 @@ TEST(EnetClient, ReportsWhyItCouldNotConnect) {
     };
     UdpSocket silent;
     std::vector<Case> cases = {
-        {"127.0.0.1:" + std::to_string(silent.port()), true, DisconnectCause::ServerUnreachable},
+        {"127.0.0.1:" + std::to_string(silent.Port()), true, DisconnectCause::ServerUnreachable},
         {"kestrune.example:7777", false, DisconnectCause::InvalidAddress},
         {"127.0.0.1:99999", false, DisconnectCause::InvalidAddress},
         {"127.0.0.1:", false, DisconnectCause::InvalidAddress},
@@ -238,16 +238,16 @@ TEST(EnetClient, ReportsWhyItCouldNotConnect) {
         ClientSettings settings;
         settings.connect_timeout_ms = 300;
         Client client(settings);
-        EXPECT_EQ(client.connect(c.address, "1.5"), c.starts);
+        EXPECT_EQ(client.Connect(c.address, "1.5"), c.starts);
         std::vector<Event> events;
         for (int i = 0; i < 1000 && events.empty(); ++i) {
-            events = client.poll();
+            events = client.Poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].kind, EventKind::ConnectFailed);
         EXPECT_EQ(events[0].cause, c.cause);
-        EXPECT_EQ(client.state(), ConnectionState::Disconnected);
+        EXPECT_EQ(client.State(), ConnectionState::Disconnected);
     }
 }
 

@@ -19,20 +19,20 @@ struct Ends {
     ConnectionId id = 0;
     std::vector<TransportEvent> at_server, at_client;
 
-    void step(MemoryHub& hub) {
-        hub.advance(1);
-        server->service(0, at_server);
-        client->service(at_client);
+    void Step(MemoryHub& hub) {
+        hub.Advance(1);
+        server->Service(0, at_server);
+        client->Service(at_client);
         for (const auto& e : at_server)
             if (e.kind == TransportEventKind::Connected) id = e.connection;
     }
 };
 
-Ends connected(MemoryHub& hub) {
+Ends Connected(MemoryHub& hub) {
     Ends ends;
-    ends.server = hub.listen();
-    ends.client = hub.connect("10.1.2.3");
-    for (int i = 0; i < 200 && ends.at_client.empty(); ++i) ends.step(hub);
+    ends.server = hub.Listen();
+    ends.client = hub.Connect("10.1.2.3");
+    for (int i = 0; i < 200 && ends.at_client.empty(); ++i) ends.Step(hub);
     return ends;
 }
 
@@ -50,22 +50,22 @@ std::vector<std::uint8_t> number(std::uint32_t n) {
 
 TEST(MemoryHub, ConnectsWithTheGivenAddressAfterTheDelay) {
     MemoryHub hub({.one_way_delay_ms = 20});
-    Ends ends = connected(hub);
+    Ends ends = Connected(hub);
     ASSERT_EQ(ends.at_server.size(), 1u);
     EXPECT_EQ(ends.at_server[0].address, "10.1.2.3");
     ASSERT_EQ(ends.at_client.size(), 1u);
     EXPECT_EQ(ends.at_client[0].kind, TransportEventKind::Connected);
-    EXPECT_EQ(hub.now_ms(), 40u);  // there and back
+    EXPECT_EQ(hub.NowMs(), 40u);  // there and back
 }
 
 TEST(MemoryHub, JitterNeverReordersReliableMessages) {
     MemoryHub hub({.one_way_delay_ms = 10, .jitter_ms = 30, .seed = 7});
-    Ends ends = connected(hub);
-    std::uint64_t sent_at = hub.now_ms();
-    for (std::uint32_t i = 0; i < 200; ++i) ends.client->send(kReliableChannel, number(i));
+    Ends ends = Connected(hub);
+    std::uint64_t sent_at = hub.NowMs();
+    for (std::uint32_t i = 0; i < 200; ++i) ends.client->Send(kReliableChannel, number(i));
     for (int i = 0; i < 100; ++i) {
-        ends.step(hub);
-        if (hub.now_ms() < sent_at + 10) {
+        ends.Step(hub);
+        if (hub.NowMs() < sent_at + 10) {
             EXPECT_TRUE(numbers(ends.at_server, kReliableChannel).empty());
         }
     }
@@ -77,12 +77,12 @@ TEST(MemoryHub, JitterNeverReordersReliableMessages) {
 TEST(MemoryHub, StateMessagesAreLostAtTheSetRateAndNeverArriveOlderThanTheLast) {
     auto run = [](std::uint32_t seed) {
         MemoryHub hub({.one_way_delay_ms = 5, .jitter_ms = 20, .state_loss = 0.25, .seed = seed});
-        Ends ends = connected(hub);
+        Ends ends = Connected(hub);
         for (std::uint32_t i = 0; i < 2000; ++i) {
-            ends.server->send(ends.id, kStateChannel, number(i));
-            ends.step(hub);
+            ends.server->Send(ends.id, kStateChannel, number(i));
+            ends.Step(hub);
         }
-        for (int i = 0; i < 50; ++i) ends.step(hub);
+        for (int i = 0; i < 50; ++i) ends.Step(hub);
         return numbers(ends.at_client, kStateChannel);
     };
     std::vector<std::uint32_t> got = run(3);
@@ -95,32 +95,32 @@ TEST(MemoryHub, StateMessagesAreLostAtTheSetRateAndNeverArriveOlderThanTheLast) 
 
 TEST(MemoryHub, ConnectionEndsCarryTheirCodes) {
     MemoryHub hub;
-    auto lonely = hub.connect();
+    auto lonely = hub.Connect();
     std::vector<TransportEvent> events;
-    hub.advance(1);
-    lonely->service(events);
+    hub.Advance(1);
+    lonely->Service(events);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, TransportEventKind::Disconnected);  // nobody listening
 
-    Ends ends = connected(hub);
-    ends.client->disconnect(42);
-    ends.step(hub);
+    Ends ends = Connected(hub);
+    ends.client->Disconnect(42);
+    ends.Step(hub);
     ASSERT_EQ(ends.at_server.back().kind, TransportEventKind::Disconnected);
     EXPECT_EQ(ends.at_server.back().code, 42u);
 
-    auto second = hub.connect();
+    auto second = hub.Connect();
     std::vector<TransportEvent> at_second;
     for (int i = 0; i < 5; ++i) {
-        hub.advance(1);
-        ends.server->service(0, ends.at_server);
-        second->service(at_second);
+        hub.Advance(1);
+        ends.server->Service(0, ends.at_server);
+        second->Service(at_second);
     }
     ends.server.reset();  // the server goes away
-    hub.advance(1);
-    second->service(at_second);
+    hub.Advance(1);
+    second->Service(at_second);
     ASSERT_EQ(at_second.back().kind, TransportEventKind::Disconnected);
     EXPECT_EQ(at_second.back().code, static_cast<std::uint32_t>(DisconnectCause::ServerShutdown));
-    EXPECT_EQ(hub.in_flight(), 0u);
+    EXPECT_EQ(hub.InFlight(), 0u);
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ struct Sample {
 
 template <class M>
 Sample sample(const char* name, const M& m) {
-    return {name, encode(m), [m](std::span<const std::uint8_t> b) {
+    return {name, Encode(m), [m](std::span<const std::uint8_t> b) {
                 M out;
-                DecodeError e = decode(b, out);
+                DecodeError e = Decode(b, out);
                 if (e == DecodeError::None && !(out == m)) return DecodeError::BadValue;
                 return e;
             }};
@@ -87,7 +87,7 @@ TEST(Protocol, EveryMessageRoundTripsAndTheLargestFitTheBound) {
         EXPECT_LE(s.bytes.size(), kMaxMessageBytes);
         EXPECT_EQ(s.decode_and_compare(s.bytes), DecodeError::None);
         MessageKind kind{};
-        EXPECT_EQ(read_kind(s.bytes, kind), DecodeError::None);
+        EXPECT_EQ(ReadKind(s.bytes, kind), DecodeError::None);
     }
 }
 
@@ -117,17 +117,17 @@ std::vector<std::uint8_t> patched(std::vector<std::uint8_t> b, std::size_t at, s
 }
 
 TEST(Protocol, BadValuesAreRefusedWithTheirReason) {
-    auto call = encode(RemoteCall{1001, "SyncHP", {std::int32_t{1001}, 50.0f}, false});
+    auto call = Encode(RemoteCall{1001, "SyncHP", {std::int32_t{1001}, 50.0f}, false});
     // kind, view id (4), name length (2) + "SyncHP" (6), count, tag, int (4), tag, float (4), buffered
     const std::size_t count_at = 1 + 4 + 2 + 6, first_tag = count_at + 1, float_at = first_tag + 1 + 4 + 1,
                       buffered_at = float_at + 4;
     auto nan_call = call;
     float nan = std::numeric_limits<float>::quiet_NaN();
     std::memcpy(&nan_call[float_at], &nan, 4);
-    auto inf_object = encode(CreateObject{1001, "Fighter", {INFINITY, 0, 0}, {}, 0});
+    auto inf_object = Encode(CreateObject{1001, "Fighter", {INFINITY, 0, 0}, {}, 0});
 
     // kind, count, then key "a" at 4 and key "b" at 10 (each after a two-byte length).
-    auto sorted = encode(JoinRandom{{{"a", "1"}, {"b", "2"}}, 2});
+    auto sorted = Encode(JoinRandom{{{"a", "1"}, {"b", "2"}}, 2});
     auto unsorted = patched(patched(sorted, 4, 'b'), 10, 'a');
     auto duplicate = patched(sorted, 10, 'a');
 
@@ -142,11 +142,11 @@ TEST(Protocol, BadValuesAreRefusedWithTheirReason) {
         {"infinite position", inf_object, DecodeError::BadValue},
         {"control character in a name", patched(call, 1 + 4 + 2, '\n'), DecodeError::BadValue},
         {"name longer than its bound", patched(call, 1 + 4, kMaxNameLength + 1), DecodeError::TooLong},
-        {"empty name", encode(RemoteCall{1001, "", {}, false}), DecodeError::BadValue},
+        {"empty name", Encode(RemoteCall{1001, "", {}, false}), DecodeError::BadValue},
         {"properties out of order", unsorted, DecodeError::BadValue},
         {"duplicate property key", duplicate, DecodeError::BadValue},
-        {"room of 17 players", encode(CreateRoom{17, {}, {}, true, true}), DecodeError::BadValue},
-        {"hello without our magic", patched(encode(Hello{kProtocolMagic, kProtocolVersion, "1.5"}), 1, 0),
+        {"room of 17 players", Encode(CreateRoom{17, {}, {}, true, true}), DecodeError::BadValue},
+        {"hello without our magic", patched(Encode(Hello{kProtocolMagic, kProtocolVersion, "1.5"}), 1, 0),
          DecodeError::BadValue},
         {"message over the size bound", std::vector<std::uint8_t>(kMaxMessageBytes + 1, 1), DecodeError::TooLong},
     };
@@ -154,49 +154,49 @@ TEST(Protocol, BadValuesAreRefusedWithTheirReason) {
         SCOPED_TRACE(c.what);
         DecodeError e = DecodeError::None;
         MessageKind kind{};
-        if (read_kind(c.bytes, kind) != DecodeError::None) {
-            e = read_kind(c.bytes, kind);
+        if (ReadKind(c.bytes, kind) != DecodeError::None) {
+            e = ReadKind(c.bytes, kind);
         } else if (kind == MessageKind::RemoteCall) {
             RemoteCall m;
-            e = decode(c.bytes, m);
+            e = Decode(c.bytes, m);
         } else if (kind == MessageKind::CreateObject) {
             CreateObject m;
-            e = decode(c.bytes, m);
+            e = Decode(c.bytes, m);
         } else if (kind == MessageKind::JoinRandom) {
             JoinRandom m;
-            e = decode(c.bytes, m);
+            e = Decode(c.bytes, m);
         } else if (kind == MessageKind::CreateRoom) {
             CreateRoom m;
-            e = decode(c.bytes, m);
+            e = Decode(c.bytes, m);
         } else if (kind == MessageKind::Hello) {
             Hello m;
-            e = decode(c.bytes, m);
+            e = Decode(c.bytes, m);
         }
-        EXPECT_EQ(e, c.expected) << decode_error_name(e);
+        EXPECT_EQ(e, c.expected) << DecodeErrorName(e);
     }
 }
 
 TEST(Protocol, DecodingAsAnotherKindIsRefused) {
-    auto ping = encode(Ping{1});
+    auto ping = Encode(Ping{1});
     Pong pong;
-    EXPECT_EQ(decode(ping, pong), DecodeError::WrongKind);
+    EXPECT_EQ(Decode(ping, pong), DecodeError::WrongKind);
 }
 
 TEST(Protocol, AHelloOfAnotherProtocolVersionStillNamesItsVersion) {
     // Whatever a later version puts after the preamble, the server can still say "mismatch".
-    auto bytes = encode(Hello{kProtocolMagic, kProtocolVersion + 1, "9.9"});
+    auto bytes = Encode(Hello{kProtocolMagic, kProtocolVersion + 1, "9.9"});
     bytes.push_back(0xEE);
     Hello m;
-    ASSERT_EQ(decode(bytes, m), DecodeError::None);
+    ASSERT_EQ(Decode(bytes, m), DecodeError::None);
     EXPECT_EQ(m.protocol, kProtocolVersion + 1);
 }
 
 TEST(Protocol, StateRecordsAndPingsUseTheStateChannel) {
-    EXPECT_EQ(channel_of(MessageKind::StateRecord), kStateChannel);
-    EXPECT_EQ(channel_of(MessageKind::RelayedState), kStateChannel);
-    EXPECT_EQ(channel_of(MessageKind::Ping), kStateChannel);
-    EXPECT_EQ(channel_of(MessageKind::RemoteCall), kReliableChannel);
-    EXPECT_EQ(channel_of(MessageKind::CreateObject), kReliableChannel);
+    EXPECT_EQ(ChannelOf(MessageKind::StateRecord), kStateChannel);
+    EXPECT_EQ(ChannelOf(MessageKind::RelayedState), kStateChannel);
+    EXPECT_EQ(ChannelOf(MessageKind::Ping), kStateChannel);
+    EXPECT_EQ(ChannelOf(MessageKind::RemoteCall), kReliableChannel);
+    EXPECT_EQ(ChannelOf(MessageKind::CreateObject), kReliableChannel);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The room core without sockets: matching, view ids, ownership, the replay cache and its clean-up,
 // master hand-over, rate limits, cache cap, connection limits and protocol errors.
 #include "rooms/protocol.h"
-#include "rooms/room_core.h"
+#include "rooms/relay/room_core.h"
 #include "rooms_printers.h"
 
 #include <gtest/gtest.h>
@@ -18,55 +18,55 @@ const std::string kKey = "KestruneTypeGame0SizeRoom2";
 
 class CoreTest : public ::testing::Test {
 protected:
-    void start(RoomCoreSettings settings = {}) { core = std::make_unique<RoomCore>(std::move(settings)); }
-    void SetUp() override { start(); }
+    void Start(RoomCoreSettings settings = {}) { core = std::make_unique<RoomCore>(std::move(settings)); }
+    void SetUp() override { Start(); }
 
     void apply() {
         for (Outgoing& m : out.messages) inbox[m.to].push_back(std::move(m.bytes));
         for (const Kick& k : out.kicks) kicks[k.client] = k.cause;
-        out.clear();
+        out.Clear();
     }
-    void connect(ClientId id, const std::string& address = "127.0.0.1") {
-        core->connect(id, address, now, out);
+    void Connect(ClientId id, const std::string& address = "127.0.0.1") {
+        core->Connect(id, address, now, out);
         apply();
     }
-    void send(ClientId id, const std::vector<std::uint8_t>& bytes, int channel = -1) {
+    void Send(ClientId id, const std::vector<std::uint8_t>& bytes, int channel = -1) {
         std::uint8_t ch = channel >= 0 ? static_cast<std::uint8_t>(channel)
-                                       : channel_of(static_cast<MessageKind>(bytes.at(0)));
-        core->receive(id, ch, bytes, now, out);
+                                       : ChannelOf(static_cast<MessageKind>(bytes.at(0)));
+        core->Receive(id, ch, bytes, now, out);
         apply();
     }
     void hello(ClientId id, const std::string& version = "1.5") {
-        connect(id);
-        send(id, encode(Hello{kProtocolMagic, kProtocolVersion, version}));
+        Connect(id);
+        Send(id, Encode(Hello{kProtocolMagic, kProtocolVersion, version}));
     }
     void create(ClientId id, std::uint8_t max = 2, Properties custom = {{kKey, kKey}},
                 std::vector<std::string> lobby = {kKey}, bool visible = true) {
-        send(id, encode(CreateRoom{max, std::move(custom), std::move(lobby), visible, true}));
+        Send(id, Encode(CreateRoom{max, std::move(custom), std::move(lobby), visible, true}));
     }
-    void join(ClientId id, Properties expected = {{kKey, kKey}}, std::uint8_t max = 2) {
-        send(id, encode(JoinRandom{std::move(expected), max}));
+    void Join(ClientId id, Properties expected = {{kKey, kKey}}, std::uint8_t max = 2) {
+        Send(id, Encode(JoinRandom{std::move(expected), max}));
     }
     // A room of `ids` in order: the first creates it, the others join.
-    void room_of(std::vector<ClientId> ids, std::uint8_t max = 4) {
+    void RoomOf(std::vector<ClientId> ids, std::uint8_t max = 4) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             hello(ids[i]);
             if (i == 0) create(ids[i], max);
-            else join(ids[i], {{kKey, kKey}}, max);
+            else Join(ids[i], {{kKey, kKey}}, max);
         }
     }
-    void call(ClientId id, std::int32_t view, const std::string& method, bool buffered = false) {
-        send(id, encode(RemoteCall{view, method, {std::int32_t{view}, 1.0f}, buffered}));
+    void Call(ClientId id, std::int32_t view, const std::string& method, bool buffered = false) {
+        Send(id, Encode(RemoteCall{view, method, {std::int32_t{view}, 1.0f}, buffered}));
     }
 
     template <class M>
-    std::vector<M> got(ClientId id) const {
+    std::vector<M> Got(ClientId id) const {
         std::vector<M> result;
         auto it = inbox.find(id);
         if (it == inbox.end()) return result;
         for (const auto& b : it->second) {
             M m;
-            if (decode(b, m) == DecodeError::None) result.push_back(m);
+            if (Decode(b, m) == DecodeError::None) result.push_back(m);
         }
         return result;
     }
@@ -93,12 +93,12 @@ TEST_F(CoreTest, ClientsOfDifferentVersionsNeverMeet) {
     hello(1, "1.5");
     create(1);
     hello(2, "1.6");
-    join(2);
-    EXPECT_EQ(got<JoinRandomFailed>(2).size(), 1u);
+    Join(2);
+    EXPECT_EQ(Got<JoinRandomFailed>(2).size(), 1u);
     hello(3, "1.5");
-    join(3);
-    ASSERT_EQ(got<JoinedRoom>(3).size(), 1u);
-    EXPECT_EQ(got<JoinedRoom>(3)[0].room_name, got<JoinedRoom>(1)[0].room_name);
+    Join(3);
+    ASSERT_EQ(Got<JoinedRoom>(3).size(), 1u);
+    EXPECT_EQ(Got<JoinedRoom>(3)[0].room_name, Got<JoinedRoom>(1)[0].room_name);
 }
 
 TEST_F(CoreTest, RandomJoinMatchesOnlyLobbyListedPropertiesExactly) {
@@ -129,16 +129,16 @@ TEST_F(CoreTest, RandomJoinMatchesOnlyLobbyListedPropertiesExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        start();
+        Start();
         inbox.clear();
         hello(1);
         create(1, c.room_max, c.custom, c.lobby, c.visible);
-        ASSERT_EQ(got<JoinedRoom>(1).size(), 1u);
-        if (c.closed) send(1, encode(CloseRoom{}));
+        ASSERT_EQ(Got<JoinedRoom>(1).size(), 1u);
+        if (c.closed) Send(1, Encode(CloseRoom{}));
         hello(2);
-        join(2, c.expected, c.expected_max);
-        EXPECT_EQ(got<JoinedRoom>(2).size(), c.joins ? 1u : 0u);
-        EXPECT_EQ(got<JoinRandomFailed>(2).size(), c.joins ? 0u : 1u);
+        Join(2, c.expected, c.expected_max);
+        EXPECT_EQ(Got<JoinedRoom>(2).size(), c.joins ? 1u : 0u);
+        EXPECT_EQ(Got<JoinRandomFailed>(2).size(), c.joins ? 0u : 1u);
     }
 }
 
@@ -149,17 +149,17 @@ TEST_F(CoreTest, SerialMatchingFillsTheOldestOpenRoomFirst) {
     create(2, 3);
     for (ClientId id : {3u, 4u, 5u}) {
         hello(id);
-        join(id, {{kKey, kKey}}, 3);
+        Join(id, {{kKey, kKey}}, 3);
     }
-    std::string first = got<JoinedRoom>(1)[0].room_name, second = got<JoinedRoom>(2)[0].room_name;
-    EXPECT_EQ(got<JoinedRoom>(3)[0].room_name, first);
-    EXPECT_EQ(got<JoinedRoom>(4)[0].room_name, first);
-    EXPECT_EQ(got<JoinedRoom>(5)[0].room_name, second);  // the first is full now
-    EXPECT_EQ(got<JoinedRoom>(4)[0].actors, (std::vector<std::int32_t>{1, 2, 3}));
+    std::string first = Got<JoinedRoom>(1)[0].room_name, second = Got<JoinedRoom>(2)[0].room_name;
+    EXPECT_EQ(Got<JoinedRoom>(3)[0].room_name, first);
+    EXPECT_EQ(Got<JoinedRoom>(4)[0].room_name, first);
+    EXPECT_EQ(Got<JoinedRoom>(5)[0].room_name, second);  // the first is full now
+    EXPECT_EQ(Got<JoinedRoom>(4)[0].actors, (std::vector<std::int32_t>{1, 2, 3}));
 }
 
 TEST_F(CoreTest, ObjectsTakeOnlyTheCreatorsFreeViewIds) {
-    room_of({1, 2});
+    RoomOf({1, 2});
     struct Case {
         std::int32_t view;
         std::uint8_t group;
@@ -169,18 +169,18 @@ TEST_F(CoreTest, ObjectsTakeOnlyTheCreatorsFreeViewIds) {
     for (Case c : {Case{1001, 0, true}, Case{1001, 0, false}, Case{2001, 0, false}, Case{1000, 0, false},
                    Case{7, 0, false}, Case{-1001, 0, false}, Case{1002, 3, false}, Case{1999, 0, true}}) {
         SCOPED_TRACE(c.view);
-        std::size_t before = got<ObjectCreated>(2).size(), rejected = got<RequestRejected>(1).size();
-        send(1, encode(CreateObject{c.view, "FighterOnline0", {-3, 0, 0}, {}, c.group}));
-        EXPECT_EQ(got<ObjectCreated>(2).size(), before + (c.accepted ? 1 : 0));
-        EXPECT_EQ(got<RequestRejected>(1).size(), rejected + (c.accepted ? 0 : 1));
+        std::size_t before = Got<ObjectCreated>(2).size(), rejected = Got<RequestRejected>(1).size();
+        Send(1, Encode(CreateObject{c.view, "FighterOnline0", {-3, 0, 0}, {}, c.group}));
+        EXPECT_EQ(Got<ObjectCreated>(2).size(), before + (c.accepted ? 1 : 0));
+        EXPECT_EQ(Got<RequestRejected>(1).size(), rejected + (c.accepted ? 0 : 1));
     }
-    EXPECT_EQ(got<ObjectCreated>(2)[0].owner, 1);
+    EXPECT_EQ(Got<ObjectCreated>(2)[0].owner, 1);
     EXPECT_EQ(kicked(1), DisconnectCause::None);
 }
 
 TEST_F(CoreTest, CallsAndStateRecordsNeedTheOwnerExceptTheOtherFightersManaAndSceneCalls) {
-    room_of({1, 2});
-    send(1, encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
+    RoomOf({1, 2});
+    Send(1, Encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
     struct Case {
         const char* what;
         ClientId from;
@@ -205,103 +205,103 @@ TEST_F(CoreTest, CallsAndStateRecordsNeedTheOwnerExceptTheOtherFightersManaAndSc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClientId other = c.from == 1 ? 2 : 1;
-        std::size_t calls = got<RelayedCall>(other).size(), states = got<RelayedState>(other).size();
-        if (c.state) send(c.from, encode(StateRecord{c.view, {1, 2, 3}}));
-        else call(c.from, c.view, c.method);
-        EXPECT_EQ(got<RelayedCall>(other).size(), calls + (!c.state && c.relayed ? 1 : 0));
-        EXPECT_EQ(got<RelayedState>(other).size(), states + (c.state && c.relayed ? 1 : 0));
+        std::size_t calls = Got<RelayedCall>(other).size(), states = Got<RelayedState>(other).size();
+        if (c.state) Send(c.from, Encode(StateRecord{c.view, {1, 2, 3}}));
+        else Call(c.from, c.view, c.method);
+        EXPECT_EQ(Got<RelayedCall>(other).size(), calls + (!c.state && c.relayed ? 1 : 0));
+        EXPECT_EQ(Got<RelayedState>(other).size(), states + (c.state && c.relayed ? 1 : 0));
     }
-    EXPECT_EQ(got<RelayedCall>(1).back().sender, 2);
+    EXPECT_EQ(Got<RelayedCall>(1).back().sender, 2);
     EXPECT_TRUE(kicks.empty());  // refusals, not offences
 }
 
 TEST_F(CoreTest, TheAnyMemberCallsAreASettingAndTheWelcomeNamesThem) {
     RoomCoreSettings settings;
     settings.any_member_calls = {"Heal"};
-    start(settings);
-    room_of({1, 2});
-    ASSERT_EQ(got<Welcome>(2).size(), 1u);
-    EXPECT_EQ(got<Welcome>(2)[0].any_member_calls, std::vector<std::string>{"Heal"});
-    send(1, encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
-    call(2, 1001, "SyncMana");
-    call(2, 1001, "Heal");
-    ASSERT_EQ(got<RelayedCall>(1).size(), 1u);
-    EXPECT_EQ(got<RelayedCall>(1)[0].method, "Heal");
+    Start(settings);
+    RoomOf({1, 2});
+    ASSERT_EQ(Got<Welcome>(2).size(), 1u);
+    EXPECT_EQ(Got<Welcome>(2)[0].any_member_calls, std::vector<std::string>{"Heal"});
+    Send(1, Encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
+    Call(2, 1001, "SyncMana");
+    Call(2, 1001, "Heal");
+    ASSERT_EQ(Got<RelayedCall>(1).size(), 1u);
+    EXPECT_EQ(Got<RelayedCall>(1)[0].method, "Heal");
 }
 
 TEST_F(CoreTest, AJoinerReplaysTheCacheWithoutALeaversEntriesOrCallsAboutItsObjects) {
-    room_of({1, 2}, 3);
-    send(1, encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
-    call(1, 1001, "SetIDStartPositionAndSkin", true);
-    call(1, 1001, "SyncHP", false);  // not buffered: never replayed
-    send(2, encode(CreateObject{2001, "FighterOnline1", {}, {}, 0}));
-    call(2, 2001, "SetSkinOnline", true);
-    call(2, 7, "SetActivePositionPlayer", true);  // scene object, sent by the leaver
-    call(1, 2001, "SyncMana", true);             // about the leaver's object
-    call(1, 7, "SetStage", true);
-    core->disconnect(2, now, out);
+    RoomOf({1, 2}, 3);
+    Send(1, Encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
+    Call(1, 1001, "SetIDStartPositionAndSkin", true);
+    Call(1, 1001, "SyncHP", false);  // not buffered: never replayed
+    Send(2, Encode(CreateObject{2001, "FighterOnline1", {}, {}, 0}));
+    Call(2, 2001, "SetSkinOnline", true);
+    Call(2, 7, "SetActivePositionPlayer", true);  // scene object, sent by the leaver
+    Call(1, 2001, "SyncMana", true);             // about the leaver's object
+    Call(1, 7, "SetStage", true);
+    core->Disconnect(2, now, out);
     apply();
 
     EXPECT_EQ(kinds(1).back(), MessageKind::PlayerLeft);
-    ASSERT_EQ(got<ObjectDestroyed>(1).size(), 1u);
-    EXPECT_EQ(got<ObjectDestroyed>(1)[0].view_id, 2001);
+    ASSERT_EQ(Got<ObjectDestroyed>(1).size(), 1u);
+    EXPECT_EQ(Got<ObjectDestroyed>(1)[0].view_id, 2001);
 
     hello(3);
-    join(3, {{kKey, kKey}}, 3);
+    Join(3, {{kKey, kKey}}, 3);
     std::vector<MessageKind> expected = {MessageKind::Welcome, MessageKind::JoinedRoom, MessageKind::ObjectCreated,
                                          MessageKind::RelayedCall, MessageKind::RelayedCall};
     EXPECT_EQ(kinds(3), expected);
-    auto calls = got<RelayedCall>(3);
+    auto calls = Got<RelayedCall>(3);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].method, "SetIDStartPositionAndSkin");
     EXPECT_EQ(calls[1].method, "SetStage");
-    EXPECT_EQ(got<JoinedRoom>(3)[0].actor, 3);  // actor numbers are not reused
+    EXPECT_EQ(Got<JoinedRoom>(3)[0].actor, 3);  // actor numbers are not reused
 }
 
 TEST_F(CoreTest, TheMasterIsHandedOnInJoinOrderAndAnEmptyRoomGoes) {
-    room_of({1, 2, 3});
-    EXPECT_EQ(got<JoinedRoom>(3)[0].master_actor, 1);
-    core->disconnect(1, now, out);
+    RoomOf({1, 2, 3});
+    EXPECT_EQ(Got<JoinedRoom>(3)[0].master_actor, 1);
+    core->Disconnect(1, now, out);
     apply();
-    ASSERT_EQ(got<MasterSwitched>(2).size(), 1u);
-    EXPECT_EQ(got<MasterSwitched>(3)[0].actor, 2);
-    core->disconnect(2, now, out);
+    ASSERT_EQ(Got<MasterSwitched>(2).size(), 1u);
+    EXPECT_EQ(Got<MasterSwitched>(3)[0].actor, 2);
+    core->Disconnect(2, now, out);
     apply();
-    EXPECT_EQ(got<MasterSwitched>(3).back().actor, 3);
-    EXPECT_EQ(core->room_count(), 1u);
-    core->disconnect(3, now, out);
+    EXPECT_EQ(Got<MasterSwitched>(3).back().actor, 3);
+    EXPECT_EQ(core->RoomCount(), 1u);
+    core->Disconnect(3, now, out);
     apply();
-    EXPECT_EQ(core->room_count(), 0u);
+    EXPECT_EQ(core->RoomCount(), 0u);
 }
 
 TEST_F(CoreTest, AFloodIsCutOffWhileTheOtherMemberCarriesOn) {
     RoomCoreSettings settings;
     settings.messages_per_second = 100;
     settings.message_burst = 200;
-    start(settings);
-    room_of({1, 2});
-    send(2, encode(CreateObject{2001, "FighterOnline1", {}, {}, 0}));
-    for (int i = 0; i < 300 && kicked(2) == DisconnectCause::None; ++i) send(2, encode(StateRecord{2001, {1}}));
+    Start(settings);
+    RoomOf({1, 2});
+    Send(2, Encode(CreateObject{2001, "FighterOnline1", {}, {}, 0}));
+    for (int i = 0; i < 300 && kicked(2) == DisconnectCause::None; ++i) Send(2, Encode(StateRecord{2001, {1}}));
     EXPECT_EQ(kicked(2), DisconnectCause::RateLimit);
     EXPECT_EQ(kinds(1).back(), MessageKind::PlayerLeft);
-    EXPECT_EQ(got<ObjectDestroyed>(1).size(), 1u);
-    std::size_t relayed = got<RelayedState>(1).size();
+    EXPECT_EQ(Got<ObjectDestroyed>(1).size(), 1u);
+    std::size_t relayed = Got<RelayedState>(1).size();
     EXPECT_GT(relayed, 150u);  // the burst went through before the cut
-    send(2, encode(StateRecord{2001, {1}}));  // nothing more is taken from it
-    EXPECT_EQ(got<RelayedState>(1).size(), relayed);
-    send(1, encode(Ping{7}));
-    EXPECT_EQ(got<Pong>(1).back().stamp, 7u);
-    EXPECT_NE(core->room_of(1), nullptr);
+    Send(2, Encode(StateRecord{2001, {1}}));  // nothing more is taken from it
+    EXPECT_EQ(Got<RelayedState>(1).size(), relayed);
+    Send(1, Encode(Ping{7}));
+    EXPECT_EQ(Got<Pong>(1).back().stamp, 7u);
+    EXPECT_NE(core->RoomOf(1), nullptr);
 }
 
 TEST_F(CoreTest, TheGamesOwnRatesStayUnderTheLimits) {
-    room_of({1, 2});
-    send(1, encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
+    RoomOf({1, 2});
+    Send(1, Encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
     // Ten seconds of a busy fighter: 35 state records and 60 calls a second.
     for (int ms = 0; ms < 10'000; ms += 5) {
         now += 5;
-        if (ms % 30 == 0) send(1, encode(StateRecord{1001, std::vector<std::uint8_t>(41, 0)}));
-        if (ms % 15 == 0) call(1, 1001, "SetBoolAnimator");
+        if (ms % 30 == 0) Send(1, Encode(StateRecord{1001, std::vector<std::uint8_t>(41, 0)}));
+        if (ms % 15 == 0) Call(1, 1001, "SetBoolAnimator");
     }
     EXPECT_EQ(kicked(1), DisconnectCause::None);
 }
@@ -310,23 +310,23 @@ TEST_F(CoreTest, TooManyBytesAreCutOffToo) {
     RoomCoreSettings settings;
     settings.bytes_per_second = 1000;
     settings.byte_burst = 2000;
-    start(settings);
-    room_of({1, 2});
-    send(1, encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
+    Start(settings);
+    RoomOf({1, 2});
+    Send(1, Encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
     for (int i = 0; i < 20 && kicked(1) == DisconnectCause::None; ++i)
-        send(1, encode(StateRecord{1001, std::vector<std::uint8_t>(kMaxStateRecordBytes, 0)}));
+        Send(1, Encode(StateRecord{1001, std::vector<std::uint8_t>(kMaxStateRecordBytes, 0)}));
     EXPECT_EQ(kicked(1), DisconnectCause::RateLimit);
 }
 
 TEST_F(CoreTest, AFullCacheDisconnectsTheOffenderAndTheRoomCarriesOn) {
     RoomCoreSettings settings;
     settings.max_cache_entries = 4;
-    start(settings);
-    room_of({1, 2});
-    for (int i = 0; i < 5; ++i) call(1, 9, "SetStage", true);
+    Start(settings);
+    RoomOf({1, 2});
+    for (int i = 0; i < 5; ++i) Call(1, 9, "SetStage", true);
     EXPECT_EQ(kicked(1), DisconnectCause::CacheLimit);
-    EXPECT_EQ(got<MasterSwitched>(2).back().actor, 2);
-    call(2, 9, "SetStage", true);  // the leaver's entries went with it
+    EXPECT_EQ(Got<MasterSwitched>(2).back().actor, 2);
+    Call(2, 9, "SetStage", true);  // the leaver's entries went with it
     EXPECT_EQ(kicked(2), DisconnectCause::None);
 }
 
@@ -334,24 +334,24 @@ TEST_F(CoreTest, ConnectionsAreLimitedPerAddressAndInTotal) {
     RoomCoreSettings settings;
     settings.max_clients = 3;
     settings.max_clients_per_address = 2;
-    start(settings);
-    connect(1, "10.0.0.1");
-    connect(2, "10.0.0.1");
-    connect(3, "10.0.0.1");
+    Start(settings);
+    Connect(1, "10.0.0.1");
+    Connect(2, "10.0.0.1");
+    Connect(3, "10.0.0.1");
     EXPECT_EQ(kicked(3), DisconnectCause::AddressLimit);
-    connect(4, "10.0.0.2");
-    connect(5, "10.0.0.3");
+    Connect(4, "10.0.0.2");
+    Connect(5, "10.0.0.3");
     EXPECT_EQ(kicked(4), DisconnectCause::None);
     EXPECT_EQ(kicked(5), DisconnectCause::ServerFull);
-    core->disconnect(1, now, out);
-    connect(6, "10.0.0.1");
+    core->Disconnect(1, now, out);
+    Connect(6, "10.0.0.1");
     EXPECT_EQ(kicked(6), DisconnectCause::None);
-    EXPECT_EQ(core->client_count(), 3u);
+    EXPECT_EQ(core->ClientCount(), 3u);
 }
 
 TEST_F(CoreTest, ProtocolOffencesEndTheConnectionWithTheirCause) {
-    auto hello_bytes = encode(Hello{kProtocolMagic, kProtocolVersion, "1.5"});
-    auto create_bytes = encode(CreateRoom{2, {{kKey, kKey}}, {kKey}, true, true});
+    auto hello_bytes = Encode(Hello{kProtocolMagic, kProtocolVersion, "1.5"});
+    auto create_bytes = Encode(CreateRoom{2, {{kKey, kKey}}, {kKey}, true, true});
     auto truncated = std::vector<std::uint8_t>(create_bytes.begin(), create_bytes.end() - 3);
     struct Case {
         const char* what;
@@ -361,13 +361,13 @@ TEST_F(CoreTest, ProtocolOffencesEndTheConnectionWithTheirCause) {
         DisconnectCause cause;
     };
     std::vector<Case> cases = {
-        {"join before hello", false, encode(JoinRandom{}), -1, DisconnectCause::ProtocolViolation},
+        {"join before hello", false, Encode(JoinRandom{}), -1, DisconnectCause::ProtocolViolation},
         {"second hello", true, hello_bytes, -1, DisconnectCause::ProtocolViolation},
-        {"other protocol version", false, encode(Hello{kProtocolMagic, 99, "1.5"}), -1,
+        {"other protocol version", false, Encode(Hello{kProtocolMagic, 99, "1.5"}), -1,
          DisconnectCause::ProtocolMismatch},
-        {"call on the state channel", true, encode(RemoteCall{5, "SetStage", {}, false}), kStateChannel,
+        {"call on the state channel", true, Encode(RemoteCall{5, "SetStage", {}, false}), kStateChannel,
          DisconnectCause::ProtocolViolation},
-        {"a server's message", true, encode(Welcome{}), -1, DisconnectCause::ProtocolViolation},
+        {"a server's message", true, Encode(Welcome{}), -1, DisconnectCause::ProtocolViolation},
         {"garbage", true, {0xDE, 0xAD, 0xBE, 0xEF}, 0, DisconnectCause::MalformedMessage},
         {"empty message", true, {}, 0, DisconnectCause::MalformedMessage},
         {"truncated room creation", true, truncated, -1, DisconnectCause::MalformedMessage},
@@ -379,43 +379,43 @@ TEST_F(CoreTest, ProtocolOffencesEndTheConnectionWithTheirCause) {
         SCOPED_TRACE(c.what);
         ++id;
         if (c.said_hello) hello(id);
-        else connect(id);
+        else Connect(id);
         if (c.bytes.empty()) {
-            core->receive(id, 0, c.bytes, now, out);
+            core->Receive(id, 0, c.bytes, now, out);
             apply();
         } else {
-            send(id, c.bytes, c.channel);
+            Send(id, c.bytes, c.channel);
         }
         EXPECT_EQ(kicked(id), c.cause);
     }
-    EXPECT_EQ(core->client_count(), 0u);
+    EXPECT_EQ(core->ClientCount(), 0u);
 }
 
 TEST_F(CoreTest, RoomRequestsOutsideARoomAreRefusedNotPunished) {
     hello(1);
-    send(1, encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
-    call(1, 5, "SetStage");
-    send(1, encode(StateRecord{1001, {1}}));
-    send(1, encode(CloseRoom{}));
-    EXPECT_EQ(got<RequestRejected>(1).size(), 3u);  // state records get no answer
+    Send(1, Encode(CreateObject{1001, "FighterOnline0", {}, {}, 0}));
+    Call(1, 5, "SetStage");
+    Send(1, Encode(StateRecord{1001, {1}}));
+    Send(1, Encode(CloseRoom{}));
+    EXPECT_EQ(Got<RequestRejected>(1).size(), 3u);  // state records get no answer
     create(1);
-    join(1);
-    EXPECT_EQ(got<RequestRejected>(1).back().request, MessageKind::JoinRandom);
+    Join(1);
+    EXPECT_EQ(Got<RequestRejected>(1).back().request, MessageKind::JoinRandom);
     EXPECT_EQ(kicked(1), DisconnectCause::None);
 }
 
 TEST_F(CoreTest, SilentConnectionsAreEndedButProbesAreAnswered) {
-    connect(1);
-    connect(2);
-    send(2, encode(Probe{}));
-    EXPECT_EQ(got<ProbeReply>(2).size(), 1u);
+    Connect(1);
+    Connect(2);
+    Send(2, Encode(Probe{}));
+    EXPECT_EQ(Got<ProbeReply>(2).size(), 1u);
     hello(3);
     now += 4999;
-    core->tick(now, out);
+    core->Tick(now, out);
     apply();
     EXPECT_TRUE(kicks.empty());
     now += 250;  // clients waiting for their hello are looked at four times a second
-    core->tick(now, out);
+    core->Tick(now, out);
     apply();
     EXPECT_EQ(kicked(1), DisconnectCause::HelloTimeout);
     EXPECT_EQ(kicked(2), DisconnectCause::HelloTimeout);

@@ -1,4 +1,4 @@
-// Test harness for the room service: a relay server plus clients over either transport (the
+// Test harness for the room service: a relay server plus clients over either Transport (the
 // in-memory hub on a simulated clock, or ENet on 127.0.0.1 with an ephemeral port), stepped
 // together from the test thread, with every client event recorded in order.
 // Depends on kestrune_rooms.
@@ -6,10 +6,10 @@
 
 #include "rooms/client.h"
 #include "rooms/enet_client_transport.h"
-#include "rooms/enet_server_transport.h"
+#include "rooms/relay/enet_server_transport.h"
 #include "rooms/memory_hub.h"
 #include "rooms/protocol.h"
-#include "rooms/relay_server.h"
+#include "rooms/relay/relay_server.h"
 #include "rooms_printers.h"
 
 #include <chrono>
@@ -33,12 +33,12 @@ struct Peer {
     Client client;
     std::vector<Event> events;
 
-    std::size_t count(EventKind kind) const {
+    std::size_t Count(EventKind kind) const {
         std::size_t n = 0;
         for (const Event& e : events) n += e.kind == kind;
         return n;
     }
-    const Event* last(EventKind kind) const {
+    const Event* Last(EventKind kind) const {
         for (auto it = events.rbegin(); it != events.rend(); ++it)
             if (it->kind == kind) return &*it;
         return nullptr;
@@ -53,11 +53,11 @@ struct RawPeer {
     std::uint32_t code = 0;
     std::vector<std::vector<std::uint8_t>> received;
 
-    void send(const std::vector<std::uint8_t>& bytes, std::uint8_t channel = kReliableChannel) {
-        transport->send(channel, bytes);
-        transport->flush();
+    void Send(const std::vector<std::uint8_t>& bytes, std::uint8_t channel = kReliableChannel) {
+        transport->Send(channel, bytes);
+        transport->Flush();
     }
-    bool got(MessageKind kind) const {
+    bool Got(MessageKind kind) const {
         for (const auto& b : received)
             if (!b.empty() && b[0] == static_cast<std::uint8_t>(kind)) return true;
         return false;
@@ -70,15 +70,15 @@ public:
         : kind_(kind), hub_(network) {
         std::unique_ptr<ServerTransport> transport;
         if (kind == Net::Memory) {
-            transport = hub_.listen();
+            transport = hub_.Listen();
         } else {
             EnetServerOptions options;
             options.port = 0;
             options.max_connections = settings.max_clients;
             options.max_per_address = settings.max_clients_per_address;
             std::string error;
-            auto enet = EnetServerTransport::open(options, error);
-            if (enet) port_ = enet->port();
+            auto enet = EnetServerTransport::Open(options, error);
+            if (enet) port_ = enet->Port();
             transport = std::move(enet);
         }
         if (transport)
@@ -86,47 +86,47 @@ public:
                                                     [this](const std::string& line) { log.push_back(line); });
     }
 
-    bool ok() const { return server_ != nullptr; }
-    Net kind() const { return kind_; }
-    MemoryHub& hub() { return hub_; }
-    RelayServer& server() { return *server_; }
-    std::uint16_t port() const { return port_; }
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    bool Ok() const { return server_ != nullptr; }
+    Net Kind() const { return kind_; }
+    MemoryHub& Hub() { return hub_; }
+    RelayServer& Server() { return *server_; }
+    std::uint16_t Port() const { return port_; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
-    Peer& add_peer(ClientSettings settings = {}) {
+    Peer& AddPeer(ClientSettings settings = {}) {
         peers_.push_back(std::make_unique<Peer>(settings));
         return *peers_.back();
     }
 
-    bool start_connect(Peer& p, const std::string& version, const std::string& from = "127.0.0.1") {
-        return kind_ == Net::Memory ? p.client.connect(hub_, version, from) : p.client.connect(address(), version);
+    bool StartConnect(Peer& p, const std::string& version, const std::string& from = "127.0.0.1") {
+        return kind_ == Net::Memory ? p.client.Connect(hub_, version, from) : p.client.Connect(Address(), version);
     }
 
-    RawPeer& add_raw(const std::string& from = "127.0.0.1") {
+    RawPeer& AddRaw(const std::string& from = "127.0.0.1") {
         auto raw = std::make_unique<RawPeer>();
         if (kind_ == Net::Memory) {
-            raw->transport = hub_.connect(from);
+            raw->transport = hub_.Connect(from);
         } else {
             std::string error;
             DisconnectCause cause{};
-            raw->transport = EnetClientTransport::open(address(), 7777, error, cause);
+            raw->transport = EnetClientTransport::Open(Address(), 7777, error, cause);
         }
         raws_.push_back(std::move(raw));
         return *raws_.back();
     }
 
     // One step: 1 ms of simulated time in memory, a short real wait over ENet.
-    void step() {
-        if (kind_ == Net::Memory) hub_.advance(1);
-        server_->service(kind_ == Net::Memory ? 0 : 1);
+    void Step() {
+        if (kind_ == Net::Memory) hub_.Advance(1);
+        server_->Service(kind_ == Net::Memory ? 0 : 1);
         for (auto& p : peers_) {
-            std::vector<Event> events = p->client.poll();
+            std::vector<Event> events = p->client.Poll();
             p->events.insert(p->events.end(), std::make_move_iterator(events.begin()),
                              std::make_move_iterator(events.end()));
         }
         for (auto& r : raws_) {
             std::vector<TransportEvent> events;
-            r->transport->service(events);
+            r->transport->Service(events);
             for (TransportEvent& e : events) {
                 if (e.kind == TransportEventKind::Connected) r->connected = true;
                 if (e.kind == TransportEventKind::Disconnected) {
@@ -139,55 +139,55 @@ public:
     }
 
     // Steps until `done` holds; false after `limit_ms` (simulated in memory, real over ENet).
-    bool run_until(const std::function<bool()>& done, int limit_ms = 4000) {
+    bool RunUntil(const std::function<bool()>& done, int limit_ms = 4000) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < limit_ms || kind_ == Net::Enet; ++i) {
             if (done()) return true;
             if (kind_ == Net::Enet && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(limit_ms))
                 return false;
-            step();
+            Step();
         }
         return done();
     }
 
     // Lets traffic settle for a while (for "nothing else arrived" checks).
-    void run_for(int ms) {
+    void RunFor(int ms) {
         auto start = std::chrono::steady_clock::now();
         if (kind_ == Net::Memory) {
-            for (int i = 0; i < ms; ++i) step();
+            for (int i = 0; i < ms; ++i) Step();
         } else {
-            while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms)) step();
+            while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms)) Step();
         }
     }
 
     // A client in the service with `version`.
-    Peer& connected(const std::string& version = "1.5", const std::string& from = "127.0.0.1") {
-        Peer& p = add_peer();
-        start_connect(p, version, from);
-        run_until([&] { return p.client.is_connected() || p.count(EventKind::ConnectFailed) > 0; });
+    Peer& Connected(const std::string& version = "1.5", const std::string& from = "127.0.0.1") {
+        Peer& p = AddPeer();
+        StartConnect(p, version, from);
+        RunUntil([&] { return p.client.IsConnected() || p.Count(EventKind::ConnectFailed) > 0; });
         return p;
     }
 
     // The game's matchmaking: join a random room with the key, or create one with it.
-    bool enter_room(Peer& p, const std::string& key, std::uint8_t size = 2) {
-        std::size_t failed = p.count(EventKind::JoinRandomFailed);
-        if (!p.client.join_random_room({{key, key}}, size)) return false;
-        run_until([&] { return p.client.in_room() || p.count(EventKind::JoinRandomFailed) > failed; });
-        if (p.client.in_room()) return true;
+    bool EnterRoom(Peer& p, const std::string& key, std::uint8_t size = 2) {
+        std::size_t failed = p.Count(EventKind::JoinRandomFailed);
+        if (!p.client.JoinRandomRoom({{key, key}}, size)) return false;
+        RunUntil([&] { return p.client.InRoom() || p.Count(EventKind::JoinRandomFailed) > failed; });
+        if (p.client.InRoom()) return true;
         RoomOptions options;
         options.max_players = size;
         options.custom = {{key, key}};
         options.lobby_properties = {key};
-        if (!p.client.create_room(options)) return false;
-        return run_until([&] { return p.client.in_room(); });
+        if (!p.client.CreateRoom(options)) return false;
+        return RunUntil([&] { return p.client.InRoom(); });
     }
 
     // A raw connection through hello (and optionally into a room of `key`).
-    RawPeer& raw_in_service(const std::string& version = "1.5") {
-        RawPeer& r = add_raw();
-        run_until([&] { return r.connected || r.disconnected; });
-        r.send(encode(Hello{kProtocolMagic, kProtocolVersion, version}));
-        run_until([&] { return r.got(MessageKind::Welcome) || r.disconnected; });
+    RawPeer& RawInService(const std::string& version = "1.5") {
+        RawPeer& r = AddRaw();
+        RunUntil([&] { return r.connected || r.disconnected; });
+        r.Send(Encode(Hello{kProtocolMagic, kProtocolVersion, version}));
+        RunUntil([&] { return r.Got(MessageKind::Welcome) || r.disconnected; });
         return r;
     }
 

@@ -11,10 +11,10 @@
 
 namespace kestrune::rooms {
 
-inline void PrintTo(DisconnectCause c, std::ostream* os) { *os << disconnect_cause_name(c); }
-inline void PrintTo(EventKind k, std::ostream* os) { *os << event_kind_name(k); }
-inline void PrintTo(MessageKind k, std::ostream* os) { *os << message_kind_name(k); }
-inline void PrintTo(DecodeError e, std::ostream* os) { *os << decode_error_name(e); }
-inline void PrintTo(ConnectionState s, std::ostream* os) { *os << connection_state_name(s); }
+inline void PrintTo(DisconnectCause c, std::ostream* os) { *os << DisconnectCauseName(c); }
+inline void PrintTo(EventKind k, std::ostream* os) { *os << EventKindName(k); }
+inline void PrintTo(MessageKind k, std::ostream* os) { *os << MessageKindName(k); }
+inline void PrintTo(DecodeError e, std::ostream* os) { *os << DecodeErrorName(e); }
+inline void PrintTo(ConnectionState s, std::ostream* os) { *os << ConnectionStateName(s); }
 
 }  // namespace kestrune::rooms

@@ -36,8 +36,8 @@ bool NetworkRelayFinder::Start(std::uint16_t port, std::uint32_t probeTimeoutMs,
         return true;
     }
     probe_ = std::make_unique<rooms::RelayProbe>();
-    if (!probe_->start(address(), probeTimeoutMs)) {
-        error_ = "cannot probe " + address() + ": " + probe_->error();
+    if (!probe_->Start(address(), probeTimeoutMs)) {
+        error_ = "cannot probe " + address() + ": " + probe_->Error();
         probe_.reset();
         return false;
     }
@@ -47,7 +47,7 @@ bool NetworkRelayFinder::Start(std::uint16_t port, std::uint32_t probeTimeoutMs,
 
 NetworkRelayFinder::Result NetworkRelayFinder::Poll() {
     if (result_ != Result::Pending) return result_;
-    rooms::ProbeResult r = probe_->poll();
+    rooms::ProbeResult r = probe_->Poll();
     if (r == rooms::ProbeResult::Pending) return Result::Pending;
     probe_.reset();
     result_ = Result::Ready;

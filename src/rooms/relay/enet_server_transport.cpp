@@ -2,7 +2,7 @@
 // the channel's delivery mode. A failed enet_host_service (ENet 1.3.17 fails it on a datagram
 // larger than its receive buffer) is counted, noted once a second at most, and the loop goes on.
 // Depends on enet_server_transport.h, disconnect_cause.h, protocol_limits.h.
-#include "rooms/enet_server_transport.h"
+#include "rooms/relay/enet_server_transport.h"
 
 #include "rooms/disconnect_cause.h"
 #include "rooms/protocol_limits.h"
@@ -26,16 +26,16 @@ constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
 constexpr int kMaxEventsPerService = 8192;
 constexpr int kMaxFailuresPerService = 64;
 
-ConnectionId connection_of(const ENetPeer* peer) {
+ConnectionId ConnectionOf(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
 
 }  // namespace
 
-std::unique_ptr<EnetServerTransport> EnetServerTransport::open(const EnetServerOptions& options, std::string& error) {
-    if (!enet_ready(error)) return nullptr;
+std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerOptions& options, std::string& error) {
+    if (!EnetReady(error)) return nullptr;
     ENetAddress address{};
-    if (!parse_enet_host(options.bind_address, address, error)) return nullptr;
+    if (!ParseEnetHost(options.bind_address, address, error)) return nullptr;
     address.port = options.port;
     std::size_t peers = std::min(kMaxPeers, std::max<std::size_t>(options.max_connections, 1) + kSparePeers);
     errno = 0;
@@ -49,7 +49,7 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::open(const EnetServerO
     // ENet's own cap sits a little above the room core's, so the first few over the limit still
     // connect long enough to be told why they are refused.
     std::size_t enet_per_address = options.max_per_address == 0 ? 0 : options.max_per_address + kSparePerAddress;
-    harden_host(host, {kMaxPacketBytes, kMaxWaitingBytes, enet_per_address}, &transport->filter_);
+    HardenHost(host, {kMaxPacketBytes, kMaxWaitingBytes, enet_per_address}, &transport->filter_);
     return transport;
 }
 
@@ -65,31 +65,31 @@ EnetServerTransport::~EnetServerTransport() {
     enet_host_destroy(host_);
 }
 
-void EnetServerTransport::service(int wait_ms, std::vector<TransportEvent>& out) {
+void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out) {
     ENetEvent event{};
     int result = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(wait_ms, 0)));
     int events = 0;
     int failures = 0;
     while (true) {
         if (result > 0) {
-            handle(event, out);
+            Handle(event, out);
             if (++events >= kMaxEventsPerService) break;
             result = enet_host_check_events(host_, &event);
             // Nothing dispatched: drain the socket before replying, so a burst is not left to
             // overflow the kernel's receive buffer while we send.
             if (result == 0) result = enet_host_service(host_, &event, 0);
         } else if (result < 0) {
-            note_failure();
+            NoteFailure();
             if (++failures >= kMaxFailuresPerService) break;
             result = enet_host_service(host_, &event, 0);
         } else {
             break;
         }
     }
-    collect_traffic();
+    CollectTraffic();
 }
 
-void EnetServerTransport::handle(ENetEvent& event, std::vector<TransportEvent>& out) {
+void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& out) {
     TransportEvent e;
     switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: {
@@ -98,12 +98,12 @@ void EnetServerTransport::handle(ENetEvent& event, std::vector<TransportEvent>& 
             peers_[id] = event.peer;
             e.kind = TransportEventKind::Connected;
             e.connection = id;
-            e.address = enet_host_text(event.peer->address);
+            e.address = EnetHostText(event.peer->address);
             out.push_back(std::move(e));
             return;
         }
         case ENET_EVENT_TYPE_RECEIVE: {
-            ConnectionId id = connection_of(event.peer);
+            ConnectionId id = ConnectionOf(event.peer);
             if (id != 0) {
                 // Empty packets too: the room core refuses them like any other bad message.
                 e.kind = TransportEventKind::Received;
@@ -116,7 +116,7 @@ void EnetServerTransport::handle(ENetEvent& event, std::vector<TransportEvent>& 
             return;
         }
         case ENET_EVENT_TYPE_DISCONNECT: {
-            ConnectionId id = connection_of(event.peer);
+            ConnectionId id = ConnectionOf(event.peer);
             event.peer->data = nullptr;
             if (id == 0) return;
             peers_.erase(id);
@@ -130,29 +130,29 @@ void EnetServerTransport::handle(ENetEvent& event, std::vector<TransportEvent>& 
     }
 }
 
-void EnetServerTransport::send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) {
+void EnetServerTransport::Send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) {
     auto it = peers_.find(connection);
     if (it == peers_.end() || channel >= kChannelCount) return;
     enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (packet == nullptr) {
-        note_failure();
+        NoteFailure();
         return;
     }
     // A peer that is already going away refuses new packets; the packet is then ours to free.
     if (enet_peer_send(it->second, channel, packet) != 0) enet_packet_destroy(packet);
 }
 
-void EnetServerTransport::disconnect(ConnectionId connection, std::uint32_t code) {
+void EnetServerTransport::Disconnect(ConnectionId connection, std::uint32_t code) {
     auto it = peers_.find(connection);
     if (it == peers_.end()) return;
     // After what is queued (the last replies), so the client reads the cause.
     enet_peer_disconnect_later(it->second, code);
 }
 
-void EnetServerTransport::flush() { enet_host_flush(host_); }
+void EnetServerTransport::Flush() { enet_host_flush(host_); }
 
-TrafficCounters EnetServerTransport::traffic() const {
+TrafficCounters EnetServerTransport::Traffic() const {
     TrafficCounters t = traffic_;
     t.bytes_sent += host_->totalSentData;
     t.bytes_received += host_->totalReceivedData;
@@ -162,7 +162,7 @@ TrafficCounters EnetServerTransport::traffic() const {
     return t;
 }
 
-void EnetServerTransport::collect_traffic() {
+void EnetServerTransport::CollectTraffic() {
     // ENet's counters are 32-bit: fold them into ours before they wrap.
     traffic_.bytes_sent += host_->totalSentData;
     traffic_.bytes_received += host_->totalReceivedData;
@@ -174,10 +174,10 @@ void EnetServerTransport::collect_traffic() {
     host_->totalReceivedPackets = 0;
 }
 
-void EnetServerTransport::note_failure() {
+void EnetServerTransport::NoteFailure() {
     ++traffic_.service_failures;
     ++failures_since_note_;
-    std::uint64_t now = steady_now_ms();
+    std::uint64_t now = SteadyNowMs();
     if (log_ && now >= last_failure_note_ms_ + 1000) {
         log_("network service failed " + std::to_string(failures_since_note_) +
              " time(s) (an oversized or unreadable datagram); carrying on");

@@ -20,7 +20,7 @@ namespace kestrune::rooms {
 
 struct EnetServerOptions {
     std::string bind_address = "127.0.0.1";
-    std::uint16_t port = 7777;  // 0: any free port (tests)
+    std::uint16_t port = 7777;  // 0: any free Port (tests)
     std::size_t max_connections = 4000;
     std::size_t max_per_address = 16;
     // Called for the transport's own notes (survived service failures); may be empty.
@@ -30,25 +30,25 @@ struct EnetServerOptions {
 class EnetServerTransport final : public ServerTransport {
 public:
     // Null with `error` set when the address cannot be read or bound (for instance: in use).
-    static std::unique_ptr<EnetServerTransport> open(const EnetServerOptions& options, std::string& error);
+    static std::unique_ptr<EnetServerTransport> Open(const EnetServerOptions& options, std::string& error);
     ~EnetServerTransport() override;
 
-    std::uint16_t port() const { return host_->address.port; }
+    std::uint16_t Port() const { return host_->address.port; }
     // The socket, for callers that wait on many transports at once (load tests).
-    int wait_handle() const { return static_cast<int>(host_->socket); }
+    int WaitHandle() const { return static_cast<int>(host_->socket); }
 
-    void service(int wait_ms, std::vector<TransportEvent>& out) override;
-    void send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) override;
-    void disconnect(ConnectionId connection, std::uint32_t code) override;
-    void flush() override;
-    std::uint64_t now_ms() const override { return steady_now_ms(); }
-    TrafficCounters traffic() const override;
+    void Service(int wait_ms, std::vector<TransportEvent>& out) override;
+    void Send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) override;
+    void Disconnect(ConnectionId connection, std::uint32_t code) override;
+    void Flush() override;
+    std::uint64_t NowMs() const override { return SteadyNowMs(); }
+    TrafficCounters Traffic() const override;
 
 private:
     EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log);
-    void handle(ENetEvent& event, std::vector<TransportEvent>& out);
-    void note_failure();
-    void collect_traffic();
+    void Handle(ENetEvent& event, std::vector<TransportEvent>& out);
+    void NoteFailure();
+    void CollectTraffic();
 
     ENetHost* host_;
     std::function<void(const std::string&)> log_;

@@ -1,4 +1,4 @@
-// A token bucket: `rate` tokens a second up to `burst`; take() fails once the bucket is dry.
+// A token bucket: `rate` tokens a second up to `burst`; Take() fails once the bucket is dry.
 // The room core keeps two per client (messages and bytes). Time comes from the caller.
 // Depends on the standard library only.
 #pragma once
@@ -13,7 +13,7 @@ public:
     RateLimiter(double rate_per_second, double burst, std::uint64_t now_ms);
 
     // Refills for the time since the last call, then takes `amount` if that many are there.
-    bool take(double amount, std::uint64_t now_ms);
+    bool Take(double amount, std::uint64_t now_ms);
 
 private:
     double rate_ = 0;

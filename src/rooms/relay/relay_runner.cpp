@@ -1,8 +1,8 @@
 // The relay thread: services the ENet relay in short waits until asked to stop, publishing its
 // statistics and its own CPU time. Depends on relay_runner.h, enet_server_transport.h.
-#include "rooms/relay_runner.h"
+#include "rooms/relay/relay_runner.h"
 
-#include "rooms/enet_server_transport.h"
+#include "rooms/relay/enet_server_transport.h"
 
 #include <ctime>
 
@@ -10,10 +10,10 @@ namespace kestrune::rooms {
 
 namespace {
 
-constexpr int kServiceWaitMs = 5;  // how quickly stop() is noticed
+constexpr int kServiceWaitMs = 5;  // how quickly Stop() is noticed
 constexpr std::uint64_t kStatsEveryMs = 100;
 
-double thread_cpu_seconds() {
+double ThreadCpuSeconds() {
     timespec ts{};
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
@@ -21,16 +21,16 @@ double thread_cpu_seconds() {
 
 }  // namespace
 
-RelayRunner::~RelayRunner() { stop(); }
+RelayRunner::~RelayRunner() { Stop(); }
 
-bool RelayRunner::start(std::uint16_t port) {
+bool RelayRunner::Start(std::uint16_t port) {
     RelayOptions options;
     options.port = port;
-    return start(options);
+    return Start(options);
 }
 
-bool RelayRunner::start(const RelayOptions& options) {
-    if (running()) {
+bool RelayRunner::Start(const RelayOptions& options) {
+    if (Running()) {
         error_ = "the relay is already running";
         return false;
     }
@@ -41,41 +41,41 @@ bool RelayRunner::start(const RelayOptions& options) {
     enet.max_per_address = options.core.max_clients_per_address;
     enet.log = options.log;
     error_.clear();
-    auto transport = EnetServerTransport::open(enet, error_);
+    auto transport = EnetServerTransport::Open(enet, error_);
     if (!transport) return false;
-    port_ = transport->port();
+    port_ = transport->Port();
     if (options.log)
         options.log("relay listening on " + options.bind_address + ":" + std::to_string(port_));
     auto server = std::make_unique<RelayServer>(std::move(transport), options.core, options.log);
     stopping_ = false;
-    thread_ = std::thread([this, s = std::move(server)]() mutable { run(std::move(s)); });
+    thread_ = std::thread([this, s = std::move(server)]() mutable { Run(std::move(s)); });
     return true;
 }
 
-void RelayRunner::stop() {
+void RelayRunner::Stop() {
     if (!thread_.joinable()) return;
     stopping_ = true;
     thread_.join();
 }
 
-RelayRunnerStats RelayRunner::stats() const {
+RelayRunnerStats RelayRunner::Stats() const {
     std::lock_guard<std::mutex> lock(stats_mutex_);
     return stats_;
 }
 
-void RelayRunner::run(std::unique_ptr<RelayServer> server) {
+void RelayRunner::Run(std::unique_ptr<RelayServer> server) {
     std::uint64_t next_stats = 0;
     while (!stopping_) {
-        server->service(kServiceWaitMs);
-        std::uint64_t now = steady_now_ms();
+        server->Service(kServiceWaitMs);
+        std::uint64_t now = SteadyNowMs();
         if (now >= next_stats) {
             next_stats = now + kStatsEveryMs;
-            RelayRunnerStats s{server->stats(), thread_cpu_seconds()};
+            RelayRunnerStats s{server->Stats(), ThreadCpuSeconds()};
             std::lock_guard<std::mutex> lock(stats_mutex_);
             stats_ = s;
         }
     }
-    RelayRunnerStats s{server->stats(), thread_cpu_seconds()};
+    RelayRunnerStats s{server->Stats(), ThreadCpuSeconds()};
     {
         std::lock_guard<std::mutex> lock(stats_mutex_);
         stats_ = s;

@@ -1,9 +1,9 @@
 // Runs a relay server over ENet on a thread of its own: the embedded relay of a game with no
-// server named, and the body of kestrune-relay. start() fails (false, error()) when the port is
+// server named, and the body of kestrune-relay. Start() fails (false, Error()) when the port is
 // taken, so the caller can use the relay already listening there. Depends on relay_server.h.
 #pragma once
 
-#include "rooms/relay_server.h"
+#include "rooms/relay/relay_server.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,19 +33,19 @@ public:
     RelayRunner(const RelayRunner&) = delete;
     RelayRunner& operator=(const RelayRunner&) = delete;
 
-    bool start(std::uint16_t port);
-    bool start(const RelayOptions& options);
+    bool Start(std::uint16_t port);
+    bool Start(const RelayOptions& options);
     // Tells the clients the server is going away and joins the thread. Idempotent.
-    void stop();
+    void Stop();
 
-    bool running() const { return thread_.joinable(); }
-    std::uint16_t port() const { return port_; }  // the bound one, also when 0 was asked
-    const std::string& error() const { return error_; }
+    bool Running() const { return thread_.joinable(); }
+    std::uint16_t Port() const { return port_; }  // the bound one, also when 0 was asked
+    const std::string& Error() const { return error_; }
     // Refreshed by the relay thread about ten times a second.
-    RelayRunnerStats stats() const;
+    RelayRunnerStats Stats() const;
 
 private:
-    void run(std::unique_ptr<RelayServer> server);
+    void Run(std::unique_ptr<RelayServer> server);
 
     std::thread thread_;
     std::atomic<bool> stopping_{false};

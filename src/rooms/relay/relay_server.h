@@ -1,9 +1,9 @@
 // The relay server object: steps the room core with what a transport delivers and hands the
 // core's replies, kicks and log lines back. Runs over ENet or the in-memory hub alike.
-// Single-threaded: whoever calls service() owns it. Depends on room_core.h, transport.h.
+// Single-threaded: whoever calls Service() owns it. Depends on room_core.h, transport.h.
 #pragma once
 
-#include "rooms/room_core.h"
+#include "rooms/relay/room_core.h"
 #include "rooms/transport.h"
 
 #include <cstdint>
@@ -30,11 +30,11 @@ public:
     RelayServer(std::unique_ptr<ServerTransport> transport, RoomCoreSettings settings, LogSink log);
 
     // Waits up to `wait_ms` for traffic, handles all of it, sends the replies.
-    void service(int wait_ms);
+    void Service(int wait_ms);
 
-    RelayStats stats() const;
-    const RoomCore& core() const { return core_; }
-    ServerTransport& transport() { return *transport_; }
+    RelayStats Stats() const;
+    const RoomCore& Core() const { return core_; }
+    ServerTransport& Transport() { return *transport_; }
 
 private:
     std::unique_ptr<ServerTransport> transport_;

@@ -1,6 +1,6 @@
 // Matching and cache clean-up of one room.
 // Depends on room.h.
-#include "rooms/room.h"
+#include "rooms/relay/room.h"
 
 #include "rooms/protocol_limits.h"
 
@@ -8,9 +8,9 @@
 
 namespace kestrune::rooms {
 
-bool Room::offers(const std::string& client_version, const Properties& expected,
+bool Room::Offers(const std::string& client_version, const Properties& expected,
                   std::uint8_t expected_max_players) const {
-    if (!open || !visible || full() || version != client_version) return false;
+    if (!open || !visible || Full() || version != client_version) return false;
     if (next_actor > kMaxActorNumber) return false;  // actor numbers are never reused
     if (expected_max_players != 0 && expected_max_players != max_players) return false;
     for (const auto& [key, value] : expected) {
@@ -23,7 +23,7 @@ bool Room::offers(const std::string& client_version, const Properties& expected,
     return true;
 }
 
-void Room::drop_cache(std::int32_t actor, const std::vector<std::int32_t>& destroyed) {
+void Room::DropCache(std::int32_t actor, const std::vector<std::int32_t>& destroyed) {
     auto gone = [&](const CacheEntry& e) {
         return e.sender == actor ||
                std::find(destroyed.begin(), destroyed.end(), e.view_id) != destroyed.end();

@@ -50,15 +50,15 @@ struct Room {
     std::vector<CacheEntry> cache;              // in send order
     std::size_t cache_bytes = 0;
 
-    bool full() const { return members.size() >= max_players; }
+    bool Full() const { return members.size() >= max_players; }
 
     // A random join may land here: open, visible, not full, of the same version, the expected
     // maximum (0: any), and every expected property listed for the lobby with exactly that value.
-    bool offers(const std::string& client_version, const Properties& expected,
+    bool Offers(const std::string& client_version, const Properties& expected,
                 std::uint8_t expected_max_players) const;
 
     // Removes the cache entries sent by `actor` and those about any of `destroyed`.
-    void drop_cache(std::int32_t actor, const std::vector<std::int32_t>& destroyed);
+    void DropCache(std::int32_t actor, const std::vector<std::int32_t>& destroyed);
 };
 
 }  // namespace kestrune::rooms

@@ -1,7 +1,7 @@
 // The relay's room logic: every incoming message is rate-limited, decoded with bounds, checked
 // against the sender's phase, room and ownership, then relayed, cached or refused.
 // Depends on room_core.h, protocol.h.
-#include "rooms/room_core.h"
+#include "rooms/relay/room_core.h"
 
 #include "rooms/protocol.h"
 
@@ -11,28 +11,28 @@ namespace kestrune::rooms {
 
 namespace {
 
-void push(CoreOutput& out, ClientId to, std::vector<std::uint8_t> bytes) {
-    std::uint8_t channel = channel_of(static_cast<MessageKind>(bytes[0]));
+void Push(CoreOutput& out, ClientId to, std::vector<std::uint8_t> bytes) {
+    std::uint8_t channel = ChannelOf(static_cast<MessageKind>(bytes[0]));
     out.messages.push_back({to, channel, std::move(bytes)});
 }
 
-void broadcast(CoreOutput& out, const Room& room, ClientId except, const std::vector<std::uint8_t>& bytes) {
+void Broadcast(CoreOutput& out, const Room& room, ClientId except, const std::vector<std::uint8_t>& bytes) {
     for (const Member& m : room.members)
-        if (m.client != except) push(out, m.client, bytes);
+        if (m.client != except) Push(out, m.client, bytes);
 }
 
 // The same for a message nobody keeps: the last member gets the bytes themselves.
-void broadcast(CoreOutput& out, const Room& room, ClientId except, std::vector<std::uint8_t>&& bytes) {
+void Broadcast(CoreOutput& out, const Room& room, ClientId except, std::vector<std::uint8_t>&& bytes) {
     const Member* last = nullptr;
     for (const Member& m : room.members) {
         if (m.client == except) continue;
-        if (last) push(out, last->client, bytes);
+        if (last) Push(out, last->client, bytes);
         last = &m;
     }
-    if (last) push(out, last->client, std::move(bytes));
+    if (last) Push(out, last->client, std::move(bytes));
 }
 
-std::string client_label(ClientId id) { return "client " + std::to_string(id); }
+std::string ClientLabel(ClientId id) { return "client " + std::to_string(id); }
 
 }  // namespace
 
@@ -49,22 +49,22 @@ RoomCore::RoomCore(RoomCoreSettings settings) : settings_(std::move(settings)) {
     if (calls.size() > kMaxAnyMemberCalls) calls.resize(kMaxAnyMemberCalls);
 }
 
-const Room* RoomCore::room_of(ClientId id) const {
+const Room* RoomCore::RoomOf(ClientId id) const {
     auto it = clients_.find(id);
     if (it == clients_.end() || it->second.phase != Phase::InRoom) return nullptr;
     auto r = rooms_.find(it->second.room);
     return r == rooms_.end() ? nullptr : &r->second;
 }
 
-void RoomCore::connect(ClientId id, const std::string& address, std::uint64_t now_ms, CoreOutput& out) {
+void RoomCore::Connect(ClientId id, const std::string& address, std::uint64_t now_ms, CoreOutput& out) {
     if (clients_.count(id) != 0) return;  // a transport never reuses an id; ignore if it does
     DisconnectCause refuse = DisconnectCause::None;
     if (clients_.size() >= settings_.max_clients) refuse = DisconnectCause::ServerFull;
     else if (per_address_[address] >= settings_.max_clients_per_address) refuse = DisconnectCause::AddressLimit;
     if (refuse != DisconnectCause::None) {
         if (per_address_[address] == 0) per_address_.erase(address);
-        out.log.push_back("rejected " + client_label(id) + " from " + address + ": " +
-                          disconnect_cause_name(refuse));
+        out.log.push_back("rejected " + ClientLabel(id) + " from " + address + ": " +
+                          DisconnectCauseName(refuse));
         out.kicks.push_back({id, refuse});
         return;
     }
@@ -75,45 +75,45 @@ void RoomCore::connect(ClientId id, const std::string& address, std::uint64_t no
     c.bytes = RateLimiter(settings_.bytes_per_second, settings_.byte_burst, now_ms);
     clients_.emplace(id, std::move(c));
     ++per_address_[address];
-    out.log.push_back(client_label(id) + " connected from " + address);
+    out.log.push_back(ClientLabel(id) + " connected from " + address);
 }
 
-void RoomCore::disconnect(ClientId id, std::uint64_t, CoreOutput& out) {
+void RoomCore::Disconnect(ClientId id, std::uint64_t, CoreOutput& out) {
     auto it = clients_.find(id);
     if (it == clients_.end()) return;
     ClientRecord& c = it->second;
-    if (c.phase == Phase::InRoom) leave(id, c, out);
-    out.log.push_back(client_label(id) + " disconnected" +
+    if (c.phase == Phase::InRoom) Leave(id, c, out);
+    out.log.push_back(ClientLabel(id) + " disconnected" +
                       (c.drops ? " (" + std::to_string(c.drops) + " messages dropped)" : std::string()));
     if (--per_address_[c.address] == 0) per_address_.erase(c.address);
     clients_.erase(it);
 }
 
-void RoomCore::kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out) {
+void RoomCore::Kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out) {
     auto it = clients_.find(id);
     if (it == clients_.end()) return;
     ClientRecord& c = it->second;
-    out.log.push_back("kicked " + client_label(id) + " (" + c.address + "): " + disconnect_cause_name(cause) +
+    out.log.push_back("kicked " + ClientLabel(id) + " (" + c.address + "): " + DisconnectCauseName(cause) +
                       ", " + why);
     // The room carries on without it: the others see it leave now.
-    if (c.phase == Phase::InRoom) leave(id, c, out);
+    if (c.phase == Phase::InRoom) Leave(id, c, out);
     if (--per_address_[c.address] == 0) per_address_.erase(c.address);
     clients_.erase(it);
     out.kicks.push_back({id, cause});
 }
 
-void RoomCore::drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out) {
+void RoomCore::Drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out) {
     // A few lines per client are enough to diagnose; a flood of them would drown the log.
-    if (++c.drops <= 3) out.log.push_back("dropped a message from " + client_label(id) + ": " + why);
+    if (++c.drops <= 3) out.log.push_back("dropped a message from " + ClientLabel(id) + ": " + why);
 }
 
-void RoomCore::reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why,
+void RoomCore::Reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why,
                       CoreOutput& out) {
-    drop(id, c, why, out);
-    push(out, id, encode(RequestRejected{static_cast<MessageKind>(request), why}));
+    Drop(id, c, why, out);
+    Push(out, id, Encode(RequestRejected{static_cast<MessageKind>(request), why}));
 }
 
-void RoomCore::tick(std::uint64_t now_ms, CoreOutput& out) {
+void RoomCore::Tick(std::uint64_t now_ms, CoreOutput& out) {
     if (now_ms < last_hello_scan_ms_ + 250) return;
     last_hello_scan_ms_ = now_ms;
     std::vector<ClientId> late;
@@ -121,101 +121,101 @@ void RoomCore::tick(std::uint64_t now_ms, CoreOutput& out) {
         if (c.phase == Phase::AwaitingHello && now_ms >= c.connected_at + settings_.hello_timeout_ms)
             late.push_back(id);
     std::sort(late.begin(), late.end());  // a stable order for the log and the kicks
-    for (ClientId id : late) kick(id, DisconnectCause::HelloTimeout, "no hello in time", out);
+    for (ClientId id : late) Kick(id, DisconnectCause::HelloTimeout, "no hello in time", out);
 }
 
-void RoomCore::receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes,
+void RoomCore::Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes,
                        std::uint64_t now_ms, CoreOutput& out) {
     auto it = clients_.find(id);
     if (it == clients_.end()) return;  // ended already
     ClientRecord& c = it->second;
-    if (!c.messages.take(1, now_ms)) return kick(id, DisconnectCause::RateLimit, "too many messages", out);
-    if (!c.bytes.take(static_cast<double>(bytes.size()), now_ms))
-        return kick(id, DisconnectCause::RateLimit, "too many bytes", out);
+    if (!c.messages.Take(1, now_ms)) return Kick(id, DisconnectCause::RateLimit, "too many messages", out);
+    if (!c.bytes.Take(static_cast<double>(bytes.size()), now_ms))
+        return Kick(id, DisconnectCause::RateLimit, "too many bytes", out);
 
     MessageKind kind{};
-    DecodeError e = read_kind(bytes, kind);
-    if (e != DecodeError::None) return kick(id, DisconnectCause::MalformedMessage, decode_error_name(e), out);
-    if (channel != channel_of(kind))
-        return kick(id, DisconnectCause::ProtocolViolation,
-                    std::string(message_kind_name(kind)) + " on channel " + std::to_string(channel), out);
+    DecodeError e = ReadKind(bytes, kind);
+    if (e != DecodeError::None) return Kick(id, DisconnectCause::MalformedMessage, DecodeErrorName(e), out);
+    if (channel != ChannelOf(kind))
+        return Kick(id, DisconnectCause::ProtocolViolation,
+                    std::string(MessageKindName(kind)) + " on channel " + std::to_string(channel), out);
     if (c.phase == Phase::AwaitingHello && kind != MessageKind::Hello && kind != MessageKind::Probe &&
         kind != MessageKind::Ping)
-        return kick(id, DisconnectCause::ProtocolViolation,
-                    std::string(message_kind_name(kind)) + " before hello", out);
+        return Kick(id, DisconnectCause::ProtocolViolation,
+                    std::string(MessageKindName(kind)) + " before hello", out);
 
     switch (kind) {
-        case MessageKind::Hello: return on_hello(id, c, bytes, out);
-        case MessageKind::Probe: return on_probe(id, c, bytes, out);
-        case MessageKind::Ping: return on_ping(id, bytes, out);
-        case MessageKind::JoinRandom: return on_join_random(id, c, bytes, out);
-        case MessageKind::CreateRoom: return on_create_room(id, c, bytes, out);
-        case MessageKind::CloseRoom: return on_close_room(id, c, bytes, out);
-        case MessageKind::CreateObject: return on_create_object(id, c, bytes, out);
-        case MessageKind::RemoteCall: return on_remote_call(id, c, bytes, out);
-        case MessageKind::StateRecord: return on_state_record(id, c, bytes, out);
+        case MessageKind::Hello: return OnHello(id, c, bytes, out);
+        case MessageKind::Probe: return OnProbe(id, c, bytes, out);
+        case MessageKind::Ping: return OnPing(id, bytes, out);
+        case MessageKind::JoinRandom: return OnJoinRandom(id, c, bytes, out);
+        case MessageKind::CreateRoom: return OnCreateRoom(id, c, bytes, out);
+        case MessageKind::CloseRoom: return OnCloseRoom(id, c, bytes, out);
+        case MessageKind::CreateObject: return OnCreateObject(id, c, bytes, out);
+        case MessageKind::RemoteCall: return OnRemoteCall(id, c, bytes, out);
+        case MessageKind::StateRecord: return OnStateRecord(id, c, bytes, out);
         default:
-            return kick(id, DisconnectCause::ProtocolViolation,
-                        std::string("server message ") + message_kind_name(kind) + " from a client", out);
+            return Kick(id, DisconnectCause::ProtocolViolation,
+                        std::string("server message ") + MessageKindName(kind) + " from a client", out);
     }
 }
 
 template <class Message>
-bool RoomCore::decoded(ClientId id, std::span<const std::uint8_t> bytes, Message& m, CoreOutput& out) {
-    DecodeError err = decode(bytes, m);
+bool RoomCore::Decoded(ClientId id, std::span<const std::uint8_t> bytes, Message& m, CoreOutput& out) {
+    DecodeError err = Decode(bytes, m);
     if (err == DecodeError::None) return true;
-    kick(id, DisconnectCause::MalformedMessage,
-         std::string(message_kind_name(static_cast<MessageKind>(bytes[0]))) + ": " + decode_error_name(err), out);
+    Kick(id, DisconnectCause::MalformedMessage,
+         std::string(MessageKindName(static_cast<MessageKind>(bytes[0]))) + ": " + DecodeErrorName(err), out);
     return false;
 }
 
-void RoomCore::on_hello(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
-    if (c.phase != Phase::AwaitingHello) return kick(id, DisconnectCause::ProtocolViolation, "second hello", out);
+void RoomCore::OnHello(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+    if (c.phase != Phase::AwaitingHello) return Kick(id, DisconnectCause::ProtocolViolation, "second hello", out);
     Hello m;
-    if (!decoded(id, bytes, m, out)) return;
+    if (!Decoded(id, bytes, m, out)) return;
     if (m.protocol != kProtocolVersion)
-        return kick(id, DisconnectCause::ProtocolMismatch,
+        return Kick(id, DisconnectCause::ProtocolMismatch,
                     "protocol " + std::to_string(m.protocol) + ", this server speaks " +
                         std::to_string(kProtocolVersion),
                     out);
     c.version = m.game_version;
     c.phase = Phase::InService;
-    out.log.push_back(client_label(id) + " entered the service with version \"" + c.version + "\"");
-    push(out, id, encode(Welcome{kProtocolVersion, settings_.any_member_calls}));
+    out.log.push_back(ClientLabel(id) + " entered the service with version \"" + c.version + "\"");
+    Push(out, id, Encode(Welcome{kProtocolVersion, settings_.any_member_calls}));
 }
 
-void RoomCore::on_probe(ClientId id, ClientRecord&, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+void RoomCore::OnProbe(ClientId id, ClientRecord&, std::span<const std::uint8_t> bytes, CoreOutput& out) {
     Probe m;
-    if (!decoded(id, bytes, m, out)) return;
-    push(out, id, encode(ProbeReply{}));
+    if (!Decoded(id, bytes, m, out)) return;
+    Push(out, id, Encode(ProbeReply{}));
 }
 
-void RoomCore::on_ping(ClientId id, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+void RoomCore::OnPing(ClientId id, std::span<const std::uint8_t> bytes, CoreOutput& out) {
     Ping m;
-    if (!decoded(id, bytes, m, out)) return;
-    push(out, id, encode(Pong{m.stamp}));
+    if (!Decoded(id, bytes, m, out)) return;
+    Push(out, id, Encode(Pong{m.stamp}));
 }
 
-void RoomCore::on_join_random(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+void RoomCore::OnJoinRandom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
     JoinRandom m;
-    if (!decoded(id, bytes, m, out)) return;
+    if (!Decoded(id, bytes, m, out)) return;
     if (c.phase == Phase::InRoom)
-        return reject(id, c, static_cast<std::uint8_t>(MessageKind::JoinRandom), "already in a room", out);
+        return Reject(id, c, static_cast<std::uint8_t>(MessageKind::JoinRandom), "already in a room", out);
     for (auto& [serial, room] : rooms_) {
-        if (room.offers(c.version, m.expected, m.expected_max_players)) {
-            join(id, c, room, out);
+        if (room.Offers(c.version, m.expected, m.expected_max_players)) {
+            Join(id, c, room, out);
             return;
         }
     }
-    push(out, id, encode(JoinRandomFailed{"no open room matches"}));
+    Push(out, id, Encode(JoinRandomFailed{"no open room matches"}));
 }
 
-void RoomCore::on_create_room(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+void RoomCore::OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
     CreateRoom m;
-    if (!decoded(id, bytes, m, out)) return;
+    if (!Decoded(id, bytes, m, out)) return;
     if (c.phase == Phase::InRoom) {
-        drop(id, c, "create room while in a room", out);
-        push(out, id, encode(CreateRoomFailed{"already in a room"}));
+        Drop(id, c, "create room while in a room", out);
+        Push(out, id, Encode(CreateRoomFailed{"already in a room"}));
         return;
     }
     Room room;
@@ -228,88 +228,88 @@ void RoomCore::on_create_room(ClientId id, ClientRecord& c, std::span<const std:
     room.visible = m.visible;
     room.open = m.open;
     Room& placed = rooms_.emplace(room.serial, std::move(room)).first->second;
-    out.log.push_back(client_label(id) + " created " + placed.name + " (version \"" + placed.version + "\", " +
+    out.log.push_back(ClientLabel(id) + " created " + placed.name + " (version \"" + placed.version + "\", " +
                       std::to_string(placed.max_players) + " players)");
-    join(id, c, placed, out);
+    Join(id, c, placed, out);
 }
 
-void RoomCore::on_close_room(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+void RoomCore::OnCloseRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
     CloseRoom m;
-    if (!decoded(id, bytes, m, out)) return;
+    if (!Decoded(id, bytes, m, out)) return;
     if (c.phase != Phase::InRoom)
-        return reject(id, c, static_cast<std::uint8_t>(MessageKind::CloseRoom), "not in a room", out);
+        return Reject(id, c, static_cast<std::uint8_t>(MessageKind::CloseRoom), "not in a room", out);
     Room& room = rooms_.at(c.room);
-    if (room.open) out.log.push_back(client_label(id) + " closed " + room.name);
+    if (room.open) out.log.push_back(ClientLabel(id) + " closed " + room.name);
     room.open = false;
 }
 
-void RoomCore::on_create_object(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+void RoomCore::OnCreateObject(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
     CreateObject m;
-    if (!decoded(id, bytes, m, out)) return;
+    if (!Decoded(id, bytes, m, out)) return;
     constexpr auto kind = static_cast<std::uint8_t>(MessageKind::CreateObject);
-    if (c.phase != Phase::InRoom) return reject(id, c, kind, "not in a room", out);
+    if (c.phase != Phase::InRoom) return Reject(id, c, kind, "not in a room", out);
     Room& room = rooms_.at(c.room);
-    if (m.view_id <= 0 || actor_of_view(m.view_id) != c.actor || m.view_id % kViewIdsPerActor == 0)
-        return reject(id, c, kind, "view id " + std::to_string(m.view_id) + " is not one of actor " +
+    if (m.view_id <= 0 || ActorOfView(m.view_id) != c.actor || m.view_id % kViewIdsPerActor == 0)
+        return Reject(id, c, kind, "view id " + std::to_string(m.view_id) + " is not one of actor " +
                                        std::to_string(c.actor) + "'s",
                       out);
     if (room.objects.count(m.view_id) != 0)
-        return reject(id, c, kind, "view id " + std::to_string(m.view_id) + " is in use", out);
-    if (m.group != 0) return reject(id, c, kind, "only interest group 0 exists", out);
+        return Reject(id, c, kind, "view id " + std::to_string(m.view_id) + " is in use", out);
+    if (m.group != 0) return Reject(id, c, kind, "only interest group 0 exists", out);
 
     std::vector<std::uint8_t> created =
-        encode(ObjectCreated{m.view_id, c.actor, m.template_name, m.position, m.rotation, m.group});
-    if (!cache_has_room(room, created.size()))
-        return kick(id, DisconnectCause::CacheLimit, room.name + " cache is full", out);
+        Encode(ObjectCreated{m.view_id, c.actor, m.template_name, m.position, m.rotation, m.group});
+    if (!CacheHasRoom(room, created.size()))
+        return Kick(id, DisconnectCause::CacheLimit, room.name + " cache is full", out);
     room.objects.emplace(m.view_id, NetObject{m.view_id, c.actor});
     room.cache_bytes += created.size();
     room.cache.push_back({c.actor, m.view_id, created});
-    broadcast(out, room, id, created);
+    Broadcast(out, room, id, created);
 }
 
-void RoomCore::on_remote_call(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+void RoomCore::OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
     RemoteCall m;
-    if (!decoded(id, bytes, m, out)) return;
+    if (!Decoded(id, bytes, m, out)) return;
     constexpr auto kind = static_cast<std::uint8_t>(MessageKind::RemoteCall);
-    if (c.phase != Phase::InRoom) return reject(id, c, kind, "not in a room", out);
+    if (c.phase != Phase::InRoom) return Reject(id, c, kind, "not in a room", out);
     Room& room = rooms_.at(c.room);
-    if (!is_scene_view(m.view_id)) {
+    if (!IsSceneView(m.view_id)) {
         auto obj = room.objects.find(m.view_id);
         if (obj == room.objects.end())
-            return reject(id, c, kind, "call " + m.method + " on unknown view id " + std::to_string(m.view_id), out);
-        if (obj->second.owner != c.actor && !any_member_may_call(m.method))
-            return reject(id, c, kind,
+            return Reject(id, c, kind, "call " + m.method + " on unknown view id " + std::to_string(m.view_id), out);
+        if (obj->second.owner != c.actor && !AnyMemberMayCall(m.method))
+            return Reject(id, c, kind,
                           "call " + m.method + " on view id " + std::to_string(m.view_id) + " it does not own",
                           out);
     }
-    std::vector<std::uint8_t> relayed = encode(RelayedCall{c.actor, m.view_id, m.method, std::move(m.args)});
-    if (!m.buffered) return broadcast(out, room, id, std::move(relayed));
-    if (!cache_has_room(room, relayed.size()))
-        return kick(id, DisconnectCause::CacheLimit, room.name + " cache is full", out);
+    std::vector<std::uint8_t> relayed = Encode(RelayedCall{c.actor, m.view_id, m.method, std::move(m.args)});
+    if (!m.buffered) return Broadcast(out, room, id, std::move(relayed));
+    if (!CacheHasRoom(room, relayed.size()))
+        return Kick(id, DisconnectCause::CacheLimit, room.name + " cache is full", out);
     room.cache_bytes += relayed.size();
     room.cache.push_back({c.actor, m.view_id, relayed});
-    broadcast(out, room, id, relayed);
+    Broadcast(out, room, id, relayed);
 }
 
-void RoomCore::on_state_record(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+void RoomCore::OnStateRecord(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
     StateRecord m;
-    if (!decoded(id, bytes, m, out)) return;
+    if (!Decoded(id, bytes, m, out)) return;
     // State records are unreliable and frequent: refusals are dropped silently, never answered.
-    if (c.phase != Phase::InRoom) return drop(id, c, "state record outside a room", out);
+    if (c.phase != Phase::InRoom) return Drop(id, c, "state record outside a room", out);
     Room& room = rooms_.at(c.room);
-    if (is_scene_view(m.view_id)) {
-        if (c.actor != room.master_actor) return drop(id, c, "scene state record from a non-master", out);
+    if (IsSceneView(m.view_id)) {
+        if (c.actor != room.master_actor) return Drop(id, c, "scene state record from a non-master", out);
     } else {
         auto obj = room.objects.find(m.view_id);
         if (obj == room.objects.end())
-            return drop(id, c, "state record for unknown view id " + std::to_string(m.view_id), out);
+            return Drop(id, c, "state record for unknown view id " + std::to_string(m.view_id), out);
         if (obj->second.owner != c.actor)
-            return drop(id, c, "state record for view id " + std::to_string(m.view_id) + " it does not own", out);
+            return Drop(id, c, "state record for view id " + std::to_string(m.view_id) + " it does not own", out);
     }
-    broadcast(out, room, id, encode(RelayedState{c.actor, m.view_id, std::move(m.data)}));
+    Broadcast(out, room, id, Encode(RelayedState{c.actor, m.view_id, std::move(m.data)}));
 }
 
-void RoomCore::join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out) {
+void RoomCore::Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out) {
     std::int32_t actor = room.next_actor++;
     room.members.push_back({id, actor});
     if (room.members.size() == 1) room.master_actor = actor;
@@ -324,15 +324,15 @@ void RoomCore::join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out) {
     joined.max_players = room.max_players;
     joined.custom = room.custom;
     for (const Member& m : room.members) joined.actors.push_back(m.actor);
-    push(out, id, encode(joined));
+    Push(out, id, Encode(joined));
     // The join history, in send order: each creation precedes the calls about its object.
-    for (const CacheEntry& e : room.cache) push(out, id, e.bytes);
-    broadcast(out, room, id, encode(PlayerEntered{actor}));
-    out.log.push_back(client_label(id) + " joined " + room.name + " as actor " + std::to_string(actor) + " (" +
+    for (const CacheEntry& e : room.cache) Push(out, id, e.bytes);
+    Broadcast(out, room, id, Encode(PlayerEntered{actor}));
+    out.log.push_back(ClientLabel(id) + " joined " + room.name + " as actor " + std::to_string(actor) + " (" +
                       std::to_string(room.members.size()) + "/" + std::to_string(room.max_players) + ")");
 }
 
-void RoomCore::leave(ClientId id, ClientRecord& c, CoreOutput& out) {
+void RoomCore::Leave(ClientId id, ClientRecord& c, CoreOutput& out) {
     auto rit = rooms_.find(c.room);
     c.phase = Phase::InService;
     c.room = 0;
@@ -353,10 +353,10 @@ void RoomCore::leave(ClientId id, ClientRecord& c, CoreOutput& out) {
             ++it;
         }
     }
-    room.drop_cache(actor, destroyed);
-    for (std::int32_t view_id : destroyed) broadcast(out, room, id, encode(ObjectDestroyed{view_id}));
-    broadcast(out, room, id, encode(PlayerLeft{actor}));
-    out.log.push_back(client_label(id) + " left " + room.name + " (actor " + std::to_string(actor) + ", " +
+    room.DropCache(actor, destroyed);
+    for (std::int32_t view_id : destroyed) Broadcast(out, room, id, Encode(ObjectDestroyed{view_id}));
+    Broadcast(out, room, id, Encode(PlayerLeft{actor}));
+    out.log.push_back(ClientLabel(id) + " left " + room.name + " (actor " + std::to_string(actor) + ", " +
                       std::to_string(destroyed.size()) + " objects destroyed)");
 
     if (room.members.empty()) {
@@ -366,15 +366,15 @@ void RoomCore::leave(ClientId id, ClientRecord& c, CoreOutput& out) {
     }
     if (room.master_actor == actor) {
         room.master_actor = room.members.front().actor;
-        broadcast(out, room, id, encode(MasterSwitched{room.master_actor}));
+        Broadcast(out, room, id, Encode(MasterSwitched{room.master_actor}));
     }
 }
 
-bool RoomCore::cache_has_room(const Room& room, std::size_t bytes) const {
+bool RoomCore::CacheHasRoom(const Room& room, std::size_t bytes) const {
     return room.cache.size() < settings_.max_cache_entries && room.cache_bytes + bytes <= settings_.max_cache_bytes;
 }
 
-bool RoomCore::any_member_may_call(const std::string& method) const {
+bool RoomCore::AnyMemberMayCall(const std::string& method) const {
     const auto& calls = settings_.any_member_calls;
     return std::find(calls.begin(), calls.end(), method) != calls.end();
 }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "rooms/disconnect_cause.h"
-#include "rooms/rate_limiter.h"
-#include "rooms/room.h"
+#include "rooms/relay/rate_limiter.h"
+#include "rooms/relay/room.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,12 +46,12 @@ struct Kick {
     DisconnectCause cause = DisconnectCause::None;
 };
 
-// What one step produced: messages to send (in order), connections to end, and log lines.
+// What one step produced: messages to Send (in order), connections to end, and log lines.
 struct CoreOutput {
     std::vector<Outgoing> messages;
     std::vector<Kick> kicks;
     std::vector<std::string> log;
-    void clear() {
+    void Clear() {
         messages.clear();
         kicks.clear();
         log.clear();
@@ -62,19 +62,19 @@ class RoomCore {
 public:
     explicit RoomCore(RoomCoreSettings settings = {});
 
-    void connect(ClientId id, const std::string& address, std::uint64_t now_ms, CoreOutput& out);
-    void receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes,
+    void Connect(ClientId id, const std::string& address, std::uint64_t now_ms, CoreOutput& out);
+    void Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes,
                  std::uint64_t now_ms, CoreOutput& out);
     // The transport lost the client (or finished ending a kicked one, which is ignored).
-    void disconnect(ClientId id, std::uint64_t now_ms, CoreOutput& out);
+    void Disconnect(ClientId id, std::uint64_t now_ms, CoreOutput& out);
     // Ends clients that never said hello.
-    void tick(std::uint64_t now_ms, CoreOutput& out);
+    void Tick(std::uint64_t now_ms, CoreOutput& out);
 
-    std::size_t client_count() const { return clients_.size(); }
-    std::size_t room_count() const { return rooms_.size(); }
+    std::size_t ClientCount() const { return clients_.size(); }
+    std::size_t RoomCount() const { return rooms_.size(); }
     // The room a client is in, or null (for tests and status).
-    const Room* room_of(ClientId id) const;
-    const RoomCoreSettings& settings() const { return settings_; }
+    const Room* RoomOf(ClientId id) const;
+    const RoomCoreSettings& Settings() const { return settings_; }
 
 private:
     enum class Phase : std::uint8_t { AwaitingHello, InService, InRoom };
@@ -91,29 +91,29 @@ private:
         std::uint64_t drops = 0;
     };
 
-    void kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out);
-    void drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out);
-    void reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why,
+    void Kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out);
+    void Drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out);
+    void Reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why,
                 CoreOutput& out);
 
     // Decodes, or kicks the sender for a malformed message and returns false.
     template <class Message>
-    bool decoded(ClientId id, std::span<const std::uint8_t> bytes, Message& m, CoreOutput& out);
+    bool Decoded(ClientId id, std::span<const std::uint8_t> bytes, Message& m, CoreOutput& out);
 
-    void on_hello(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
-    void on_probe(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
-    void on_ping(ClientId id, std::span<const std::uint8_t> bytes, CoreOutput& out);
-    void on_join_random(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
-    void on_create_room(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
-    void on_close_room(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
-    void on_create_object(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
-    void on_remote_call(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
-    void on_state_record(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnHello(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnProbe(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnPing(ClientId id, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnJoinRandom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnCloseRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnCreateObject(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnStateRecord(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
 
-    void join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out);
-    void leave(ClientId id, ClientRecord& c, CoreOutput& out);
-    bool cache_has_room(const Room& room, std::size_t bytes) const;
-    bool any_member_may_call(const std::string& method) const;
+    void Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out);
+    void Leave(ClientId id, ClientRecord& c, CoreOutput& out);
+    bool CacheHasRoom(const Room& room, std::size_t bytes) const;
+    bool AnyMemberMayCall(const std::string& method) const;
 
     RoomCoreSettings settings_;
     std::unordered_map<ClientId, ClientRecord> clients_;
