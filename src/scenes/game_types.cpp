@@ -6,12 +6,20 @@
 #include "fighters/list_combo.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
+#include "fighters/throw_weapon.h"
 #include "frontend/menu.h"
 #include "frontend/sound_manager.h"
+#include "frontend/ui_navigation.h"
 #include "platform/advertising.h"
 #include "match/camera_follow.h"
 #include "match/debug_overlay_behaviour.h"
 #include "match/game_manager.h"
+#include "online/network_rigidbody.h"
+#include "online/network_smoothing.h"
+#include "online/network_status_label.h"
+#include "online/online_room_manager.h"
+#include "online/random_match_connector.h"
+#include "online/show_ping.h"
 #include "platform/network_view.h"
 #include "platform/world.h"
 
@@ -20,9 +28,12 @@ namespace kestrune {
 void RegisterGameTypes(World& world) {
     for (const TypeInfo* type :
          {&Fighter::StaticType(), &Player::StaticType(), &Enemy::StaticType(), &StatusCharacter::StaticType(),
+          &ThrowWeapon::StaticType(),
           &ListCombo::StaticType(), &AI::StaticType(), &GameManager::StaticType(), &CameraFollow::StaticType(),
           &DebugOverlay::StaticType(),
-          &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &NetworkView::StaticType()})
+          &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &UINavigation::StaticType(), &NetworkView::StaticType(),
+          &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),
+          &ShowPing::StaticType(), &NetworkSmoothing::StaticType(), &NetworkRigidbody::StaticType()})
         world.types.Register(*type);
 }
 
@@ -30,6 +41,15 @@ void AttachFighterControllers(GameObject& fighter, const ControllerSet& set) {
     if (set.player) fighter.AddComponent<Player>();
     if (set.enemy) fighter.AddComponent<Enemy>();
     if (set.computer) fighter.AddComponent<AI>().SetEnabled(false);
+    if (set.network) {
+        // Both phones build the same template, so the streamed records agree.
+        auto& smoothing = fighter.AddComponent<NetworkSmoothing>();
+        smoothing.typeSyncPosition = NetworkSmoothing::TypeSyncPosition::Lerp;
+        smoothing.typeSyncRotation = NetworkSmoothing::TypeSyncRotation::Lerp;
+        fighter.AddComponent<NetworkRigidbody>();
+    }
 }
+
+void AttachThrowWeapon(GameObject& weapon) { weapon.AddComponent<ThrowWeapon>(); }
 
 }  // namespace kestrune
