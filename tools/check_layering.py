@@ -47,12 +47,14 @@ def allowed(src_file, src_mod, inc, inc_mod):
     if inc_mod is None:
         return None  # not one of ours (a system or third-party header)
     if src_mod == inc_mod:
-        return None
+        return None  # within a module (rooms' client and server sides are checked by their libraries)
     internal = inc.startswith("platform/internal/")
     if internal and src_mod not in ("platform", "platform/sdl", "app"):
         return "includes an engine-internal header"
     if inc_mod == "platform/sdl" and src_mod != "app":
         return "only the executables reach the window and renderer"
+    if inc.startswith("rooms/relay/") and src_mod != "app":
+        return "only the executables host the relay server (the engine reaches it through EmbeddedRelay)"
     if inc_mod == "rooms" and src_mod not in ("platform", "app"):
         return "the room service is reached through the engine's network client"
     if RANK[inc_mod] >= RANK[src_mod] and not (src_mod == "platform/sdl" and inc_mod == "platform"):
@@ -92,6 +94,7 @@ def self_test(src_dir):
         ("frontend/menu.h", '#include "match/game_manager.h"'),
         ("match/game_manager.h", '#include "platform/sdl/game_window.h"'),
         ("state/game_prefs.h", '#include "rooms/client.h"'),
+        ("platform/network_client.h", '#include "rooms/relay/relay_runner.h"'),
     ]
     if check(src_dir):
         print("self-test: the tree itself is not clean", file=sys.stderr)
