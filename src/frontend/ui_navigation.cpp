@@ -13,6 +13,9 @@
 
 namespace kestrune {
 
+NavItem::NavItem(Button* b) : button(b) {}
+NavItem::NavItem(Slider* s) : slider(s) {}
+
 bool NavItem::IsUsable() const {
     if (Button* b = button.Get()) return b->IsUsable();
     if (Slider* s = slider.Get()) return s->IsUsable();

@@ -35,8 +35,8 @@ struct NavItem {
     Ref<Button> button;
     Ref<Slider> slider;
 
-    NavItem(Button* b) : button(b) {}  // NOLINT(google-explicit-constructor): rows read as lists
-    NavItem(Slider* s) : slider(s) {}  // NOLINT(google-explicit-constructor)
+    NavItem(Button* b);  // NOLINT(google-explicit-constructor): rows read as lists
+    NavItem(Slider* s);  // NOLINT(google-explicit-constructor)
     bool IsUsable() const;
     Image* RingImage() const;  // where the ring is drawn: the button's image, the slider's own
 };
