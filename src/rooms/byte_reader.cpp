@@ -110,6 +110,19 @@ std::vector<std::uint8_t> ByteReader::Bytes(std::size_t max_length) {
     return b;
 }
 
+std::span<const std::uint8_t> ByteReader::View(std::size_t max_length) {
+    std::uint16_t length = U16();
+    if (error_ != DecodeError::None) return {};
+    if (length > max_length) {
+        Fail(DecodeError::TooLong);
+        return {};
+    }
+    if (!Need(length)) return {};
+    std::span<const std::uint8_t> v = data_.subspan(pos_, length);
+    pos_ += length;
+    return v;
+}
+
 std::size_t ByteReader::Count(std::size_t max_count) {
     std::uint8_t n = U8();
     if (n > max_count) {

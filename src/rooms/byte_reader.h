@@ -38,6 +38,8 @@ public:
     bool Boolean();
     std::string String(std::size_t max_length, Charset charset, bool allow_empty);
     std::vector<std::uint8_t> Bytes(std::size_t max_length);
+    // The same framing without a copy: a view into the input, valid while the input is.
+    std::span<const std::uint8_t> View(std::size_t max_length);
     // A count for a list, checked against its bound before any element is read.
     std::size_t Count(std::size_t max_count);
 

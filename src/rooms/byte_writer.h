@@ -23,6 +23,10 @@ public:
     void Bytes(std::span<const std::uint8_t> b);
 
     std::vector<std::uint8_t> Take() { return std::move(buffer_); }
+    // For writers reused across messages: the bytes so far, and a restart that keeps the capacity.
+    std::span<const std::uint8_t> Written() const { return buffer_; }
+    std::size_t Size() const { return buffer_.size(); }
+    void Reset() { buffer_.clear(); }
 
 private:
     std::vector<std::uint8_t> buffer_;

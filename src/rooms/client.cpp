@@ -68,6 +68,9 @@ bool Client::Connect(MemoryHub& hub, const std::string& game_version, const std:
 
 bool Client::Start(std::unique_ptr<ClientTransport> transport, const std::string& game_version) {
     transport_ = std::move(transport);
+    link_ = BundleLink{};
+    reliable_received_ = 0;
+    last_flush_ms_ = transport_->NowMs();
     transport_connected_ = false;
     game_version_ = game_version;
     state_ = ConnectionState::Connecting;
@@ -124,7 +127,11 @@ bool Client::SendChecked(const Message& m) {
     if (DecodeError e = Decode(bytes, back); e != DecodeError::None)
         return Refuse(std::string(MessageKindName(static_cast<MessageKind>(bytes[0]))) + " not sent: " +
                       DecodeErrorName(e));
-    transport_->Send(ChannelOf(static_cast<MessageKind>(bytes[0])), bytes);
+    if (ChannelOf(static_cast<MessageKind>(bytes[0])) == kReliableChannel) {
+        if (!link_.QueueOrdered(bytes)) return Refuse("the server has not acknowledged what was sent before");
+    } else {
+        link_.QueueLoose(bytes);
+    }
     return true;
 }
 
@@ -228,7 +235,11 @@ bool Client::KnowsView(std::int32_t view_id) const {
 int Client::WaitHandle() const { return transport_ ? transport_->WaitHandle() : -1; }
 
 void Client::Flush() {
-    if (transport_) transport_->Flush();
+    if (!transport_) return;
+    std::uint64_t now = transport_->NowMs();
+    link_.Flush(now, 0, [&](std::span<const std::uint8_t> bundle) { transport_->Send(kStateChannel, bundle); });
+    transport_->Flush();
+    last_flush_ms_ = now;
 }
 
 std::vector<Event> Client::Poll() {
@@ -250,7 +261,8 @@ std::vector<Event> Client::Poll() {
             SendChecked(Ping{static_cast<std::uint32_t>(now)});
         }
     }
-    if (transport_) transport_->Flush();
+    // In a room the caller flushes once a frame, after the state records; out of one, nobody does.
+    if (transport_ && (!InRoom() || transport_->NowMs() >= last_flush_ms_ + kIdleFlushMs)) Flush();
     return std::exchange(events_, {});
 }
 
@@ -269,8 +281,30 @@ void Client::Handle(const TransportEvent& e) {
             End(cause, "");
             return;
         }
-        case TransportEventKind::Received: HandleMessage(e.bytes); return;
+        case TransportEventKind::Received:
+            if (!e.bytes.empty() && e.bytes[0] == static_cast<std::uint8_t>(MessageKind::Bundle)) {
+                HandleBundle(e.bytes);
+                return;
+            }
+            HandleMessage(e.bytes);
+            if (e.channel == kReliableChannel) ++reliable_received_;
+            return;
     }
+}
+
+void Client::HandleBundle(std::span<const std::uint8_t> bytes) {
+    if (DecodeError err = Decode(bytes, bundle_); err != DecodeError::None)
+        return End(DisconnectCause::ServerProtocolError, std::string("bad Bundle from the server: ") + DecodeErrorName(err));
+    // What the relay sent after a join's history waits until the history is here; it comes again.
+    bool take_ordered = static_cast<std::int32_t>(bundle_.header.after_reliable - reliable_received_) <= 0;
+    std::string error;
+    bool ok = link_.Receive(
+        bundle_, transport_->NowMs(), take_ordered,
+        [&](bool, std::span<const std::uint8_t> m) {
+            if (transport_) HandleMessage(m);
+        },
+        error);
+    if (!ok && transport_) End(DisconnectCause::ServerProtocolError, "bad Bundle from the server: " + error);
 }
 
 void Client::HandleMessage(std::span<const std::uint8_t> bytes) {

@@ -5,10 +5,13 @@
 // A remote call's sender runs its own call at once: Call() returns that local copy (the same Event
 // a receiver gets) instead of queueing it, so the wrapper can run it before Call() returns.
 // CreateObject() likewise returns the view id and queues no event for this client's own object.
-// Sends are queued; Poll() and Flush() push them out.
+// Sends are queued and leave together, as one bundle: in a room the caller calls Flush() once per
+// send tick after its state records (Poll() only sends when the caller has not for a while);
+// outside a room Poll() sends. Depends on bundle_link.h for that.
 // Depends on transport.h, memory_hub.h, client_event.h, connection_state.h, protocol.h.
 #pragma once
 
+#include "rooms/bundle_link.h"
 #include "rooms/client_event.h"
 #include "rooms/connection_state.h"
 #include "rooms/memory_hub.h"
@@ -88,6 +91,7 @@ public:
 
     // Services the connection without waiting and returns the events since the last call.
     std::vector<Event> Poll();
+    // The send tick: everything queued since the last one, and the acknowledgements, in one bundle.
     void Flush();
     // The socket to wait on for incoming data, or -1.
     int WaitHandle() const;
@@ -98,6 +102,7 @@ private:
     bool Refuse(const std::string& why);
     void Handle(const TransportEvent& e);
     void HandleMessage(std::span<const std::uint8_t> bytes);
+    void HandleBundle(std::span<const std::uint8_t> bytes);
     void End(DisconnectCause cause, const std::string& detail);
     void LeaveRoomState();
     void Emit(Event e) { events_.push_back(std::move(e)); }
@@ -105,7 +110,14 @@ private:
     bool SendChecked(const Message& m);
 
     ClientSettings settings_;
+    // A caller in a room that stops flushing still gets its traffic out at this pace.
+    static constexpr std::uint64_t kIdleFlushMs = 50;
+
     std::unique_ptr<ClientTransport> transport_;
+    BundleLink link_;
+    std::uint32_t reliable_received_ = 0;  // messages the relay sent on its reliable channel
+    std::uint64_t last_flush_ms_ = 0;
+    BundleView bundle_;
     ConnectionState state_ = ConnectionState::Disconnected;
     bool transport_connected_ = false;
     std::string game_version_;

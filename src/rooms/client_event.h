@@ -14,7 +14,7 @@
 namespace kestrune::rooms {
 
 enum class EventKind : std::uint8_t {
-    Connected,         // in the Service ("connected to the master server")
+    Connected,         // in the service ("connected to the master server")
     ConnectFailed,     // never got in: cause
     Disconnected,      // was in, now out: cause
     JoinRandomFailed,  // no open room matched: reason

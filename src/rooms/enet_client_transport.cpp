@@ -8,7 +8,7 @@ namespace kestrune::rooms {
 
 namespace {
 
-constexpr std::size_t kMaxPacketBytes = kMaxMessageBytes + 64;
+constexpr std::size_t kMaxPacketBytes = kMaxBundleBytes + 64;
 // A joiner reads a whole room's replay at once: room for the largest cache, and then some.
 constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
 constexpr int kMaxEventsPerService = 4096;
@@ -79,7 +79,8 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
 
 void EnetClientTransport::Send(std::uint8_t channel, std::span<const std::uint8_t> bytes) {
     if (peer_ == nullptr || channel >= kChannelCount) return;
-    enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
+    // A bundle larger than a datagram goes in unreliable fragments: one lost, the next bundle has it all.
+    enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (packet == nullptr) return;
     if (enet_peer_send(peer_, channel, packet) != 0) enet_packet_destroy(packet);

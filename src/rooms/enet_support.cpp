@@ -37,7 +37,7 @@ bool ParseEnetAddress(const std::string& text, std::uint16_t default_port, ENetA
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || value == 0 ||
             value > 65535) {
-            error = "\"" + text + "\" has no valid Port (1..65535)";
+            error = "\"" + text + "\" has no valid port (1..65535)";
             return false;
         }
         port = static_cast<std::uint16_t>(value);

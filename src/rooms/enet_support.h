@@ -19,7 +19,7 @@ bool EnetReady(std::string& error);
 // "A.B.C.D", "A.B.C.D:PORT", "localhost[:PORT]" (numeric IPv4 only: a lookup could block).
 bool ParseEnetAddress(const std::string& text, std::uint16_t default_port, ENetAddress& out, std::string& error);
 
-// Bind addresses: the same forms without a Port ("0.0.0.0" listens on every interface).
+// Bind addresses: the same forms without a port ("0.0.0.0" listens on every interface).
 bool ParseEnetHost(const std::string& text, ENetAddress& out, std::string& error);
 
 std::string EnetHostText(const ENetAddress& address);

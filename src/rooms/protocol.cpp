@@ -20,6 +20,7 @@ const char* MessageKindName(MessageKind kind) {
         case MessageKind::CreateObject: return "CreateObject";
         case MessageKind::RemoteCall: return "RemoteCall";
         case MessageKind::StateRecord: return "StateRecord";
+        case MessageKind::Bundle: return "Bundle";
         case MessageKind::Welcome: return "Welcome";
         case MessageKind::ProbeReply: return "ProbeReply";
         case MessageKind::Pong: return "Pong";
@@ -43,7 +44,8 @@ std::uint8_t ChannelOf(MessageKind kind) {
         case MessageKind::Ping:
         case MessageKind::Pong:
         case MessageKind::StateRecord:
-        case MessageKind::RelayedState: return kStateChannel;
+        case MessageKind::RelayedState:
+        case MessageKind::Bundle: return kStateChannel;
         default: return kReliableChannel;
     }
 }
@@ -52,7 +54,7 @@ namespace {
 
 bool KnownKind(std::uint8_t k) {
     return (k >= static_cast<std::uint8_t>(MessageKind::Hello) &&
-            k <= static_cast<std::uint8_t>(MessageKind::StateRecord)) ||
+            k <= static_cast<std::uint8_t>(MessageKind::Bundle)) ||
            (k >= static_cast<std::uint8_t>(MessageKind::Welcome) &&
             k <= static_cast<std::uint8_t>(MessageKind::RequestRejected));
 }
@@ -201,10 +203,61 @@ bool ReadPreamble(ByteReader& r, std::uint32_t& magic, std::uint16_t& protocol) 
 
 DecodeError ReadKind(std::span<const std::uint8_t> bytes, MessageKind& kind) {
     if (bytes.empty()) return DecodeError::Empty;
-    if (bytes.size() > kMaxMessageBytes) return DecodeError::TooLong;
+    bool bundle = bytes[0] == static_cast<std::uint8_t>(MessageKind::Bundle);
+    if (bytes.size() > (bundle ? kMaxBundleBytes : kMaxMessageBytes)) return DecodeError::TooLong;
     if (!KnownKind(bytes[0])) return DecodeError::UnknownKind;
     kind = static_cast<MessageKind>(bytes[0]);
     return DecodeError::None;
+}
+
+// ---- both ways ----
+
+namespace {
+
+void WriteInner(ByteWriter& w, std::span<const std::span<const std::uint8_t>> messages) {
+    std::uint8_t n = ClampCount(messages.size());
+    w.U8(n);
+    for (std::uint8_t i = 0; i < n; ++i) w.Bytes(messages[i]);
+}
+
+void ReadInner(ByteReader& r, std::vector<std::span<const std::uint8_t>>& out) {
+    out.clear();
+    std::size_t n = r.Count(255);
+    for (std::size_t i = 0; i < n && r.Error() == DecodeError::None; ++i) {
+        std::span<const std::uint8_t> m = r.View(kMaxMessageBytes);
+        if (r.Error() != DecodeError::None) break;
+        if (m.empty() || m[0] == static_cast<std::uint8_t>(MessageKind::Bundle)) {
+            r.Fail(DecodeError::BadValue);
+            break;
+        }
+        out.push_back(m);
+    }
+}
+
+}  // namespace
+
+void EncodeBundle(const BundleHeader& header, std::span<const std::span<const std::uint8_t>> ordered,
+                  std::span<const std::span<const std::uint8_t>> loose, ByteWriter& w) {
+    w.U8(static_cast<std::uint8_t>(MessageKind::Bundle));
+    w.U32(header.ack);
+    w.U32(header.first);
+    w.U32(header.after_reliable);
+    WriteInner(w, ordered);
+    WriteInner(w, loose);
+}
+
+DecodeError Decode(std::span<const std::uint8_t> bytes, BundleView& out) {
+    ByteReader r(bytes);
+    MessageKind kind{};
+    if (DecodeError e = ReadKind(bytes, kind); e != DecodeError::None) return e;
+    if (kind != MessageKind::Bundle) return DecodeError::WrongKind;
+    r.U8();
+    out.header.ack = r.U32();
+    out.header.first = r.U32();
+    out.header.after_reliable = r.U32();
+    ReadInner(r, out.ordered);
+    ReadInner(r, out.loose);
+    return r.Finish();
 }
 
 // ---- client -> server ----

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "rooms/byte_reader.h"
+#include "rooms/byte_writer.h"
 #include "rooms/protocol_limits.h"
 #include "rooms/wire_types.h"
 
@@ -26,6 +27,8 @@ enum class MessageKind : std::uint8_t {
     CreateObject = 7,
     RemoteCall = 8,
     StateRecord = 9,
+    // both ways
+    Bundle = 10,
     // server -> client
     Welcome = 64,
     ProbeReply = 65,
@@ -178,6 +181,31 @@ struct RequestRejected {
     std::string reason;
     friend bool operator==(const RequestRejected&, const RequestRejected&) = default;
 };
+
+// ---- both ways ----
+// One datagram of a send tick: the messages that must arrive in order (numbered, sent again in every
+// bundle until the other end acknowledges them) and the loose ones (state records, pings) that may
+// be lost. `ack` says which ordered messages of the other end arrived, so acknowledgements ride on
+// traffic instead of datagrams of their own.
+struct BundleHeader {
+    std::uint32_t ack = 0;    // every ordered message of the other end numbered below this arrived
+    std::uint32_t first = 0;  // the number of the first ordered message here
+    // Relay to client: how many messages the relay had sent on the reliable channel before these
+    // ordered ones (a join's history goes there); the client reads them only after those.
+    std::uint32_t after_reliable = 0;
+    friend bool operator==(const BundleHeader&, const BundleHeader&) = default;
+};
+// A decoded bundle: views into the bytes it was decoded from, valid while they are.
+struct BundleView {
+    BundleHeader header;
+    std::vector<std::span<const std::uint8_t>> ordered;
+    std::vector<std::span<const std::uint8_t>> loose;
+};
+
+// Each inner message must be non-empty and no bundle itself; their own checks are the receiver's.
+void EncodeBundle(const BundleHeader& header, std::span<const std::span<const std::uint8_t>> ordered,
+                  std::span<const std::span<const std::uint8_t>> loose, ByteWriter& out);
+DecodeError Decode(std::span<const std::uint8_t> bytes, BundleView& out);
 
 // The kind byte of a message, checked to be a known kind.
 DecodeError ReadKind(std::span<const std::uint8_t> bytes, MessageKind& kind);

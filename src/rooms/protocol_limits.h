@@ -8,7 +8,8 @@
 
 namespace kestrune::rooms {
 
-inline constexpr std::uint16_t kProtocolVersion = 1;
+// 2: the client and the relay talk in bundles (one datagram a send tick, acknowledgements inside).
+inline constexpr std::uint16_t kProtocolVersion = 2;
 // "KSTR" read as a little-endian 32-bit word: a hello or probe without it is not one of ours.
 inline constexpr std::uint32_t kProtocolMagic = 0x5254534Bu;
 
@@ -20,6 +21,8 @@ inline constexpr std::uint8_t kStateChannel = 1;
 inline constexpr std::size_t kChannelCount = 2;
 
 inline constexpr std::size_t kMaxMessageBytes = 4096;
+// A bundle carries one message of the largest size at least, with its framing and some state.
+inline constexpr std::size_t kMaxBundleBytes = 2 * kMaxMessageBytes;
 inline constexpr std::size_t kMaxVersionLength = 32;
 inline constexpr std::size_t kMaxNameLength = 64;  // method, template and room names
 inline constexpr std::size_t kMaxReasonLength = 128;

@@ -1,4 +1,4 @@
-// The two faces of a transport: the server End (many connections) and the client End (one).
+// The two faces of a transport: the server end (many connections) and the client end (one).
 // Implemented over ENet (enet_server_transport, enet_client_transport) and in memory
 // (memory_hub) so the relay server and the client run unchanged over either.
 // Depends on the standard library only.

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes through every message decoder. A decoder must return an error or a
-// message; a message it accepts must encode back to exactly the same Bytes (one encoding per
+// message; a message it accepts must encode back to exactly the same bytes (one encoding per
 // message), except a hello or probe of another protocol version, which decodes to its preamble.
 #include "rooms/protocol.h"
 
@@ -24,6 +24,16 @@ void check_versioned(std::span<const std::uint8_t> bytes) {
     M m;
     if (Decode(bytes, m) != DecodeError::None || m.protocol != kProtocolVersion) return;
     std::vector<std::uint8_t> again = Encode(m);
+    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
+}
+
+// A bundle re-encoded from its views is the same bytes.
+void check_bundle(std::span<const std::uint8_t> bytes) {
+    BundleView view;
+    if (Decode(bytes, view) != DecodeError::None) return;
+    ByteWriter w;
+    EncodeBundle(view.header, view.ordered, view.loose, w);
+    std::span<const std::uint8_t> again = w.Written();
     if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
 }
 
@@ -57,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check<RelayedCall>(bytes);
     check<RelayedState>(bytes);
     check<RequestRejected>(bytes);
+    check_bundle(bytes);
     if (e == DecodeError::None) (void)MessageKindName(kind);
     return 0;
 }

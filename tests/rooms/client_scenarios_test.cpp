@@ -192,15 +192,21 @@ TEST_P(Scenario, AFloodIsCutOffWhileTheOtherRoomMemberIsUnaffected) {
     TestNet& n = net();
     Peer& a = n.Connected();
     ASSERT_TRUE(n.EnterRoom(a, kKey));
-    Peer& flooder = n.Connected();
-    ASSERT_TRUE(n.EnterRoom(flooder, kKey));
-    std::int32_t fighter = flooder.client.CreateObject("FighterOnline1", {}, {});
-    for (int i = 0; i < 3000 && flooder.client.InRoom(); ++i) {
-        flooder.client.Call(fighter, "SetBoolAnimator", {fighter, std::int32_t{i}, true}, false);
+    // Our client holds back what the relay has not acknowledged, so the flood is sent by hand.
+    RawPeer& flooder = n.RawInService();
+    flooder.Send(Encode(JoinRandom{{{kKey, kKey}}, 2}));
+    ASSERT_TRUE(n.RunUntil([&] { return flooder.Got(MessageKind::JoinedRoom); }));
+    JoinedRoom joined;
+    for (const auto& b : flooder.received)
+        if (Decode(b, joined) == DecodeError::None) break;
+    std::int32_t fighter = joined.actor * kViewIdsPerActor + 1;
+    flooder.Send(Encode(rooms::CreateObject{fighter, "FighterOnline1", {}, {}, 0}));
+    for (int i = 0; i < 3000 && !flooder.disconnected; ++i) {
+        flooder.Send(Encode(RemoteCall{fighter, "SetBoolAnimator", {fighter, std::int32_t{i}, true}, false}));
         if (i % 100 == 0) n.Step();
     }
-    ASSERT_TRUE(n.RunUntil([&] { return flooder.Count(EventKind::Disconnected) == 1; }));
-    EXPECT_EQ(flooder.Last(EventKind::Disconnected)->cause, DisconnectCause::RateLimit);
+    ASSERT_TRUE(n.RunUntil([&] { return flooder.disconnected; }));
+    EXPECT_EQ(flooder.code, static_cast<std::uint32_t>(DisconnectCause::RateLimit));
     ASSERT_TRUE(n.RunUntil([&] { return a.Count(EventKind::PlayerLeft) == 1; }));
     EXPECT_GE(a.Count(EventKind::RemoteCall), 500u);  // what came within the limit got through
     EXPECT_EQ(a.Count(EventKind::ObjectDestroyed), 1u);

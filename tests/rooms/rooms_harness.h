@@ -1,4 +1,4 @@
-// Test harness for the room service: a relay server plus clients over either Transport (the
+// Test harness for the room service: a relay server plus clients over either transport (the
 // in-memory hub on a simulated clock, or ENet on 127.0.0.1 with an ephemeral port), stepped
 // together from the test thread, with every client event recorded in order.
 // Depends on kestrune_rooms.

@@ -18,8 +18,8 @@ namespace {
 constexpr std::size_t kSparePeers = 16;  // so a full server can still say "full" to a few
 constexpr std::size_t kSparePerAddress = 2;
 constexpr std::size_t kMaxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
-// Our largest message, a little ENet framing, and no more.
-constexpr std::size_t kMaxPacketBytes = kMaxMessageBytes + 64;
+// Our largest bundle, a little ENet framing, and no more.
+constexpr std::size_t kMaxPacketBytes = kMaxBundleBytes + 64;
 // Per peer: a handful of our largest messages waiting to be read. A peer that outruns it is
 // slowed down by ENet (its reliable datagrams go unacknowledged and are sent again).
 constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
@@ -96,6 +96,10 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
             ConnectionId id = next_connection_++;
             event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             peers_[id] = event.peer;
+            // ENet's throttle drops unreliable packets when round trips grow; our bundles carry
+            // what must arrive again anyway, and a dropped state record only hurts. Both ends.
+            enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                         ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
             e.kind = TransportEventKind::Connected;
             e.connection = id;
             e.address = EnetHostText(event.peer->address);
@@ -133,7 +137,8 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
 void EnetServerTransport::Send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) {
     auto it = peers_.find(connection);
     if (it == peers_.end() || channel >= kChannelCount) return;
-    enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
+    // A bundle larger than a datagram goes in unreliable fragments: one lost, the next bundle has it all.
+    enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (packet == nullptr) {
         NoteFailure();

@@ -20,7 +20,7 @@ namespace kestrune::rooms {
 
 struct EnetServerOptions {
     std::string bind_address = "127.0.0.1";
-    std::uint16_t port = 7777;  // 0: any free Port (tests)
+    std::uint16_t port = 7777;  // 0: any free port (tests)
     std::size_t max_connections = 4000;
     std::size_t max_per_address = 16;
     // Called for the transport's own notes (survived service failures); may be empty.

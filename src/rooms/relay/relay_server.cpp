@@ -1,8 +1,16 @@
-// One service step of the relay: transport events into the room core, its output back out.
-// Depends on relay_server.h.
+// One service step of the relay: transport events into the room core (bundles opened first), its
+// output back out, bundled per client. Depends on relay_server.h.
 #include "rooms/relay/relay_server.h"
 
 namespace kestrune::rooms {
+
+namespace {
+
+// How often links are looked at for acknowledgements owed and resends due when nothing else
+// sends to them.
+constexpr std::uint64_t kTimerScanMs = 5;
+
+}  // namespace
 
 RelayServer::RelayServer(std::unique_ptr<ServerTransport> transport, RoomCoreSettings settings, LogSink log)
     : transport_(std::move(transport)), core_(std::move(settings)), log_(std::move(log)) {}
@@ -14,21 +22,97 @@ void RelayServer::Service(int wait_ms) {
     output_.Clear();
     for (TransportEvent& e : events_) {
         switch (e.kind) {
-            case TransportEventKind::Connected: core_.Connect(e.connection, e.address, now, output_); break;
+            case TransportEventKind::Connected:
+                links_[e.connection];
+                core_.Connect(e.connection, e.address, now, output_);
+                break;
             case TransportEventKind::Received:
                 ++messages_in_;
-                core_.Receive(e.connection, e.channel, e.bytes, now, output_);
+                if (!e.bytes.empty() && e.bytes[0] == static_cast<std::uint8_t>(MessageKind::Bundle))
+                    ReceiveBundle(e.connection, e.bytes, now);
+                else
+                    core_.Receive(e.connection, e.channel, e.bytes, now, output_);
                 break;
-            case TransportEventKind::Disconnected: core_.Disconnect(e.connection, now, output_); break;
+            case TransportEventKind::Disconnected:
+                core_.Disconnect(e.connection, now, output_);
+                links_.erase(e.connection);
+                break;
         }
     }
     core_.Tick(now, output_);
-    for (const Outgoing& m : output_.messages) transport_->Send(m.to, m.channel, m.bytes);
+    // By index: a client ended while routing adds messages for its room to the same list.
+    for (std::size_t i = 0; i < output_.messages.size(); ++i) Route(i);
     messages_out_ += output_.messages.size();
-    for (const Kick& k : output_.kicks) transport_->Disconnect(k.client, static_cast<std::uint32_t>(k.cause));
+    for (ConnectionId id : touched_) {
+        auto it = links_.find(id);
+        if (it != links_.end()) FlushLink(id, it->second, now);
+    }
+    touched_.clear();
+    if (now >= next_timer_scan_ms_) {
+        next_timer_scan_ms_ = now + kTimerScanMs;
+        for (auto& [id, link] : links_)
+            if (link.bundles) FlushLink(id, link, now);
+    }
+    for (const Kick& k : output_.kicks) {
+        transport_->Disconnect(k.client, static_cast<std::uint32_t>(k.cause));
+        links_.erase(k.client);
+    }
     if (log_)
         for (const std::string& line : output_.log) log_(line);
     transport_->Flush();
+}
+
+void RelayServer::ReceiveBundle(ConnectionId id, std::span<const std::uint8_t> bytes, std::uint64_t now) {
+    auto it = links_.find(id);
+    if (it == links_.end()) return;  // ended already
+    Link& link = it->second;
+    if (!core_.Charge(id, bytes.size(), now, output_)) return;
+    if (DecodeError e = Decode(bytes, bundle_); e != DecodeError::None)
+        return core_.Kick(id, DisconnectCause::MalformedMessage, std::string("Bundle: ") + DecodeErrorName(e), output_);
+    link.bundles = true;
+    std::string error;
+    bool ok = link.link.Receive(
+        bundle_, now, true,
+        [&](bool ordered, std::span<const std::uint8_t> m) {
+            core_.Receive(id, ordered ? kReliableChannel : kStateChannel, m, now, output_);
+        },
+        error);
+    if (!ok) return core_.Kick(id, DisconnectCause::ProtocolViolation, "Bundle: " + error, output_);
+    if (!link.touched) {
+        link.touched = true;
+        touched_.push_back(id);
+    }
+}
+
+void RelayServer::Route(std::size_t index) {
+    const Outgoing& m = output_.messages[index];
+    auto it = links_.find(m.to);
+    if (it == links_.end() || !it->second.bundles || m.bulk) {
+        if (it != links_.end() && m.channel == kReliableChannel) ++it->second.reliable_sent;
+        transport_->Send(m.to, m.channel, m.bytes);
+        return;
+    }
+    Link& link = it->second;
+    if (m.channel == kReliableChannel) {
+        // A client that leaves this much unacknowledged is not reading: let it go.
+        if (!link.link.QueueOrdered(m.bytes)) {
+            ClientId to = m.to;
+            core_.Kick(to, DisconnectCause::RateLimit, "acknowledges too little of what it is sent", output_);
+            return;
+        }
+    } else {
+        link.link.QueueLoose(m.bytes);
+    }
+    if (!link.touched) {
+        link.touched = true;
+        touched_.push_back(m.to);
+    }
+}
+
+void RelayServer::FlushLink(ConnectionId id, Link& link, std::uint64_t now) {
+    link.touched = false;
+    link.link.Flush(now, link.reliable_sent,
+                    [&](std::span<const std::uint8_t> bundle) { transport_->Send(id, kStateChannel, bundle); });
 }
 
 RelayStats RelayServer::Stats() const {

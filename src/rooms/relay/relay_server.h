@@ -1,8 +1,12 @@
 // The relay server object: steps the room core with what a transport delivers and hands the
-// core's replies, kicks and log lines back. Runs over ENet or the in-memory hub alike.
-// Single-threaded: whoever calls Service() owns it. Depends on room_core.h, transport.h.
+// core's replies, kicks and log lines back. A client that talks in bundles gets bundles: one per
+// service round with everything for it, its acknowledgements inside; a join's history goes on the
+// reliable channel as it is. Runs over ENet or the in-memory hub alike.
+// Single-threaded: whoever calls Service() owns it. Depends on room_core.h, transport.h,
+// bundle_link.h.
 #pragma once
 
+#include "rooms/bundle_link.h"
 #include "rooms/relay/room_core.h"
 #include "rooms/transport.h"
 
@@ -10,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrune::rooms {
@@ -37,8 +42,23 @@ public:
     ServerTransport& Transport() { return *transport_; }
 
 private:
+    struct Link {
+        bool bundles = false;  // the client has sent one; until then it gets messages as they are
+        std::uint32_t reliable_sent = 0;  // messages sent on the reliable channel, for the barrier
+        bool touched = false;             // has something to flush this round
+        BundleLink link;
+    };
+
+    void ReceiveBundle(ConnectionId id, std::span<const std::uint8_t> bytes, std::uint64_t now);
+    void Route(std::size_t index);
+    void FlushLink(ConnectionId id, Link& link, std::uint64_t now);
+
     std::unique_ptr<ServerTransport> transport_;
     RoomCore core_;
+    std::unordered_map<ConnectionId, Link> links_;
+    std::vector<ConnectionId> touched_;
+    std::uint64_t next_timer_scan_ms_ = 0;
+    BundleView bundle_;
     LogSink log_;
     std::vector<TransportEvent> events_;
     CoreOutput output_;

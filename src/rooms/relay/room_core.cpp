@@ -11,9 +11,9 @@ namespace kestrune::rooms {
 
 namespace {
 
-void Push(CoreOutput& out, ClientId to, std::vector<std::uint8_t> bytes) {
+void Push(CoreOutput& out, ClientId to, std::vector<std::uint8_t> bytes, bool bulk = false) {
     std::uint8_t channel = ChannelOf(static_cast<MessageKind>(bytes[0]));
-    out.messages.push_back({to, channel, std::move(bytes)});
+    out.messages.push_back({to, channel, std::move(bytes), bulk});
 }
 
 void Broadcast(CoreOutput& out, const Room& room, ClientId except, const std::vector<std::uint8_t>& bytes) {
@@ -122,6 +122,23 @@ void RoomCore::Tick(std::uint64_t now_ms, CoreOutput& out) {
             late.push_back(id);
     std::sort(late.begin(), late.end());  // a stable order for the log and the kicks
     for (ClientId id : late) Kick(id, DisconnectCause::HelloTimeout, "no hello in time", out);
+}
+
+bool RoomCore::Charge(ClientId id, std::size_t bytes, std::uint64_t now_ms, CoreOutput& out) {
+    auto it = clients_.find(id);
+    if (it == clients_.end()) return false;
+    ClientRecord& c = it->second;
+    // A bundle counts as a message of its own and so do the messages in it: an empty or repeated
+    // bundle is not free.
+    if (!c.messages.Take(1, now_ms)) {
+        Kick(id, DisconnectCause::RateLimit, "too many datagrams", out);
+        return false;
+    }
+    if (!c.bytes.Take(static_cast<double>(bytes), now_ms)) {
+        Kick(id, DisconnectCause::RateLimit, "too many bytes", out);
+        return false;
+    }
+    return true;
 }
 
 void RoomCore::Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes,
@@ -324,9 +341,9 @@ void RoomCore::Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out) {
     joined.max_players = room.max_players;
     joined.custom = room.custom;
     for (const Member& m : room.members) joined.actors.push_back(m.actor);
-    Push(out, id, Encode(joined));
+    Push(out, id, Encode(joined), true);
     // The join history, in send order: each creation precedes the calls about its object.
-    for (const CacheEntry& e : room.cache) Push(out, id, e.bytes);
+    for (const CacheEntry& e : room.cache) Push(out, id, e.bytes, true);
     Broadcast(out, room, id, Encode(PlayerEntered{actor}));
     out.log.push_back(ClientLabel(id) + " joined " + room.name + " as actor " + std::to_string(actor) + " (" +
                       std::to_string(room.members.size()) + "/" + std::to_string(room.max_players) + ")");

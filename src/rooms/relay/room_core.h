@@ -39,6 +39,8 @@ struct Outgoing {
     ClientId to = 0;
     std::uint8_t channel = 0;
     std::vector<std::uint8_t> bytes;
+    // A joiner's room and history: bulk that a transport may send on its reliable channel as it is.
+    bool bulk = false;
 };
 
 struct Kick {
@@ -46,7 +48,7 @@ struct Kick {
     DisconnectCause cause = DisconnectCause::None;
 };
 
-// What one step produced: messages to Send (in order), connections to end, and log lines.
+// What one step produced: messages to send (in order), connections to end, and log lines.
 struct CoreOutput {
     std::vector<Outgoing> messages;
     std::vector<Kick> kicks;
@@ -69,6 +71,10 @@ public:
     void Disconnect(ClientId id, std::uint64_t now_ms, CoreOutput& out);
     // Ends clients that never said hello.
     void Tick(std::uint64_t now_ms, CoreOutput& out);
+    // Ends a client for what its transport found wrong (an undecodable bundle, say).
+    void Kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out);
+    // Counts one datagram against the client's message and byte limits; false when it was ended.
+    bool Charge(ClientId id, std::size_t bytes, std::uint64_t now_ms, CoreOutput& out);
 
     std::size_t ClientCount() const { return clients_.size(); }
     std::size_t RoomCount() const { return rooms_.size(); }
@@ -91,7 +97,6 @@ private:
         std::uint64_t drops = 0;
     };
 
-    void Kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out);
     void Drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out);
     void Reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why,
                 CoreOutput& out);

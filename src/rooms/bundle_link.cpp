@@ -1,0 +1,103 @@
+// Bundling, numbering, acknowledging and resending of one connection's messages.
+// Depends on bundle_link.h.
+#include "rooms/bundle_link.h"
+
+#include <utility>
+
+namespace kestrune::rooms {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 1 + 3 * 4 + 2;  // kind, ack, first, after, two counts
+constexpr std::size_t kFrameBytes = 2;               // each inner message's length
+constexpr std::size_t kMaxInner = 255;
+
+}  // namespace
+
+bool BundleLink::QueueOrdered(std::span<const std::uint8_t> message) {
+    if (pending_bytes_ + message.size() > settings_.max_pending_bytes) return false;
+    Pending p;
+    p.seq = next_seq_++;
+    if (!spare_.empty()) {
+        p.bytes = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    p.bytes.assign(message.begin(), message.end());
+    pending_bytes_ += message.size();
+    pending_.push_back(std::move(p));
+    return true;
+}
+
+void BundleLink::QueueLoose(std::span<const std::uint8_t> message) {
+    loose_.emplace_back(loose_bytes_.size(), message.size());
+    loose_bytes_.insert(loose_bytes_.end(), message.begin(), message.end());
+}
+
+bool BundleLink::UnsentFits() const {
+    std::size_t bytes = 0;
+    std::size_t count = 0;
+    for (const Pending& p : pending_) {
+        bytes += kFrameBytes + p.bytes.size();
+        if (count > 0 && (bytes > settings_.ordered_bytes || count >= kMaxInner)) return false;
+        if (!p.sent) return true;
+        ++count;
+    }
+    return false;
+}
+
+bool BundleLink::Due(std::uint64_t now_ms) const {
+    if (loose_next_ < loose_.size()) return true;
+    if (UnsentFits()) return true;
+    if (owe_ack_ && now_ms >= owe_since_ms_ + settings_.ack_delay_ms) return true;
+    return !pending_.empty() && now_ms >= last_sent_ms_ + settings_.resend_ms;
+}
+
+bool BundleLink::TakeAck(std::uint32_t ack, std::string& error) {
+    if (static_cast<std::int32_t>(ack - next_seq_) > 0) {
+        error = "acknowledges message " + std::to_string(ack) + ", only " + std::to_string(next_seq_) + " were sent";
+        return false;
+    }
+    while (!pending_.empty() && static_cast<std::int32_t>(pending_.front().seq - ack) < 0) {
+        pending_bytes_ -= pending_.front().bytes.size();
+        spare_.push_back(std::move(pending_.front().bytes));
+        pending_.pop_front();
+    }
+    return true;
+}
+
+void BundleLink::Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool with_ordered) {
+    BundleHeader header;
+    header.ack = expected_;
+    header.after_reliable = after_reliable;
+    header.first = pending_.empty() ? next_seq_ : pending_.front().seq;
+    std::size_t bytes = kHeaderBytes;
+    ordered_view_.clear();
+    if (with_ordered) {
+        // Oldest first, so the other end can always take the front of what it gets.
+        for (Pending& p : pending_) {
+            std::size_t size = kFrameBytes + p.bytes.size();
+            if (!ordered_view_.empty() && (bytes + size > kHeaderBytes + settings_.ordered_bytes ||
+                                           ordered_view_.size() >= kMaxInner))
+                break;
+            ordered_view_.emplace_back(p.bytes);
+            p.sent = true;
+            bytes += size;
+        }
+    }
+    loose_view_.clear();
+    while (loose_next_ < loose_.size() && loose_view_.size() < kMaxInner) {
+        auto [offset, length] = loose_[loose_next_];
+        std::size_t size = kFrameBytes + length;
+        bool empty = ordered_view_.empty() && loose_view_.empty();
+        if (!empty && bytes + size > settings_.datagram_bytes) break;
+        loose_view_.emplace_back(loose_bytes_.data() + offset, length);
+        bytes += size;
+        ++loose_next_;
+    }
+    writer_.Reset();
+    EncodeBundle(header, ordered_view_, loose_view_, writer_);
+    last_sent_ms_ = now_ms;
+    owe_ack_ = false;
+}
+
+}  // namespace kestrune::rooms

@@ -1,0 +1,120 @@
+// One end of a bundled connection, the same on the client and on the relay: what it has to send
+// goes into one bundle per send tick, and the messages that must arrive in order are numbered and
+// carried again in every bundle until the other end's acknowledgement comes back in its own
+// bundles. So acknowledgements ride on traffic, and a lost datagram costs nothing but the
+// next one. A bundle of its own goes only for an acknowledgement owed too long or a resend due.
+// Depends on protocol.h.
+#pragma once
+
+#include "rooms/byte_writer.h"
+#include "rooms/protocol.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrune::rooms {
+
+struct BundleLinkSettings {
+    std::size_t datagram_bytes = 1200;  // a bundle stays in one datagram unless one message is larger
+    std::size_t ordered_bytes = 900;    // of which ordered messages, resent ones first
+    std::size_t max_pending_bytes = 256 * 1024;  // ordered messages not acknowledged yet
+    // Longer than the game's state interval (about 29 ms), so an acknowledgement waits for the
+    // next bundle instead of taking a datagram of its own.
+    std::uint32_t ack_delay_ms = 40;
+    std::uint32_t resend_ms = 100;  // an unanswered ordered message goes again when nothing else does
+};
+
+class BundleLink {
+public:
+    explicit BundleLink(BundleLinkSettings settings = {}) : settings_(settings) {}
+
+    // ---- sending ----
+    // False when the unacknowledged messages would pass max_pending_bytes (nothing is queued).
+    bool QueueOrdered(std::span<const std::uint8_t> message);
+    void QueueLoose(std::span<const std::uint8_t> message);
+    // Something to send now: new messages, an acknowledgement owed for ack_delay_ms, or a resend.
+    bool Due(std::uint64_t now_ms) const;
+    // Writes what is queued as bundles and hands each to `send(std::span<const std::uint8_t>)`:
+    // one, unless the loose messages need more room. Sends nothing when nothing is due.
+    template <class Send>
+    void Flush(std::uint64_t now_ms, std::uint32_t after_reliable, Send&& send) {
+        if (!Due(now_ms)) return;
+        bool first = true;
+        while (first || loose_next_ < loose_.size()) {
+            Build(now_ms, after_reliable, first);
+            send(writer_.Written());
+            first = false;
+        }
+        loose_.clear();
+        loose_bytes_.clear();
+        loose_next_ = 0;
+    }
+
+    // ---- receiving ----
+    // Takes the bundle's acknowledgement and hands its new ordered messages (in order) and its loose
+    // ones to `deliver(bool ordered, std::span<const std::uint8_t>)`. With `take_ordered` false the
+    // ordered part is left unread and unacknowledged, to come again. False with `error` set when
+    // the bundle breaks the protocol (acknowledges what was never sent, or skips ahead).
+    template <class Deliver>
+    bool Receive(const BundleView& bundle, std::uint64_t now_ms, bool take_ordered, Deliver&& deliver,
+                 std::string& error) {
+        if (!TakeAck(bundle.header.ack, error)) return false;
+        if (take_ordered && !bundle.ordered.empty()) {
+            std::uint32_t first = bundle.header.first;
+            if (static_cast<std::int32_t>(first - expected_) > 0) {
+                error = "ordered message " + std::to_string(first) + " skips ahead of " + std::to_string(expected_);
+                return false;
+            }
+            for (std::size_t i = 0; i < bundle.ordered.size(); ++i) {
+                std::uint32_t seq = first + static_cast<std::uint32_t>(i);
+                if (seq != expected_) continue;  // had it already
+                ++expected_;
+                deliver(true, bundle.ordered[i]);
+            }
+            // Owed even for repeats: the other end has not seen the last acknowledgement.
+            if (!owe_ack_) owe_since_ms_ = now_ms;
+            owe_ack_ = true;
+        }
+        for (std::span<const std::uint8_t> m : bundle.loose) deliver(false, m);
+        return true;
+    }
+
+    std::size_t pending_bytes() const { return pending_bytes_; }
+    std::size_t pending_count() const { return pending_.size(); }
+
+private:
+    struct Pending {
+        std::uint32_t seq = 0;
+        bool sent = false;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    bool TakeAck(std::uint32_t ack, std::string& error);
+    void Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool with_ordered);
+    bool UnsentFits() const;
+
+    BundleLinkSettings settings_;
+    // Sending: unacknowledged ordered messages, oldest first; spare buffers keep their capacity.
+    std::deque<Pending> pending_;
+    std::vector<std::vector<std::uint8_t>> spare_;
+    std::size_t pending_bytes_ = 0;
+    std::uint32_t next_seq_ = 0;
+    std::uint64_t last_sent_ms_ = 0;
+    std::vector<std::uint8_t> loose_bytes_;
+    std::vector<std::pair<std::size_t, std::size_t>> loose_;  // offset and length in loose_bytes_
+    std::size_t loose_next_ = 0;
+    // Receiving: the next ordered number wanted, and whether an acknowledgement is owed.
+    std::uint32_t expected_ = 0;
+    bool owe_ack_ = false;
+    std::uint64_t owe_since_ms_ = 0;
+    // Scratch for building.
+    ByteWriter writer_;
+    std::vector<std::span<const std::uint8_t>> ordered_view_;
+    std::vector<std::span<const std::uint8_t>> loose_view_;
+};
+
+}  // namespace kestrune::rooms
