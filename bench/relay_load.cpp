@@ -1,17 +1,25 @@
-// bench_relay_load: K rooms of two clients on loopback at the game's rates (each client 35 state
-// records a second of 7 floats and a bool, and 20 small remote calls a second) through an embedded
-// relay for S seconds. Reports the relay thread's CPU share, the one-way latency it adds (p50 /
-// p99, against a direct ENet loopback echo run in the same threads at the same time) and the bytes
-// per second per room at the relay. Options: --rooms K (1000), --seconds S (30), --threads T.
-// Depends on kestrune_rooms (and ENet through it).
+// bench_relay_load: K rooms of two clients on loopback at the game's rates, first through an
+// embedded relay, then through the floor: a forwarder that does nothing but recvmmsg / sendmmsg
+// between the two ends of each room (bench/floor_forwarder.h), under the same datagram load.
+// Each client runs a frame loop like the game's (60 frames a second; a state record of 7 floats
+// and a bool 35 times a second, 20 small remote calls a second, one flush a frame) and reads as
+// soon as data arrives. Latency is one way: the record's send stamp against its arrival; the
+// "added" figures subtract a direct ENet client-to-server path measured in the same threads at
+// the same time. Options: --rooms K (1000), --seconds S (10, per phase), --threads T,
+// --calls N (20 a second), --no-floor.
+// Depends on kestrune_relay (and ENet through it), floor_forwarder.h.
+#include "floor_forwarder.h"
+
 #include "rooms/client.h"
 #include "rooms/enet_client_transport.h"
-#include "rooms/relay/enet_server_transport.h"
 #include "rooms/protocol.h"
+#include "rooms/relay/enet_server_transport.h"
 #include "rooms/relay/relay_runner.h"
 
+#include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,28 +38,46 @@ namespace {
 using namespace kestrune::rooms;
 using Clock = std::chrono::steady_clock;
 
+constexpr double kFrameRate = 60.0;
 constexpr double kStateRate = 35.0;
-constexpr double kCallRate = 20.0;
 constexpr std::size_t kRecordBytes = 7 * 4 + 1;  // 7 floats and a bool
 
 enum class Phase : int { Setup, Warmup, Measure, Stop };
 
-std::int64_t now_ns() {
+// What was sent in the measured window counts, also when it arrives just after it.
+struct Window {
+    std::atomic<std::int64_t> start{INT64_MAX};
+    std::atomic<std::int64_t> end{INT64_MAX};
+    bool Holds(std::int64_t stamp) const { return stamp >= start.load() && stamp <= end.load(); }
+};
+
+std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 struct Options {
     int rooms = 1000;
-    int seconds = 30;
+    int seconds = 10;
     int threads = 0;  // 0: from the machine
+    int calls = 20;
+    bool floor = true;
 };
 
-bool parse(int argc, char** argv, Options& o) {
+bool Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        int* target = a == "--rooms" ? &o.rooms : a == "--seconds" ? &o.seconds : a == "--threads" ? &o.threads : nullptr;
+        if (a == "--no-floor") {
+            o.floor = false;
+            continue;
+        }
+        int* target = a == "--rooms"     ? &o.rooms
+                      : a == "--seconds" ? &o.seconds
+                      : a == "--threads" ? &o.threads
+                      : a == "--calls"   ? &o.calls
+                                         : nullptr;
         if (target == nullptr || i + 1 >= argc) {
-            std::fprintf(stderr, "usage: bench_relay_load [--rooms K] [--seconds S] [--threads T]\n");
+            std::fprintf(stderr,
+                         "usage: bench_relay_load [--rooms K] [--seconds S] [--threads T] [--calls N] [--no-floor]\n");
             return false;
         }
         std::string v = argv[++i];
@@ -61,31 +87,31 @@ bool parse(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    if (o.rooms < 1 || o.rooms > 2000 || o.seconds < 1) {
-        std::fprintf(stderr, "bench_relay_load: --rooms wants 1..2000 and --seconds at least 1\n");
+    if (o.rooms < 1 || o.rooms > 2000 || o.seconds < 1 || o.calls > 60) {
+        std::fprintf(stderr, "bench_relay_load: --rooms wants 1..2000, --seconds at least 1, --calls at most 60\n");
         return false;
     }
     return true;
 }
 
-std::vector<std::uint8_t> stamped_record(std::int64_t stamp) {
+std::vector<std::uint8_t> StampedRecord(std::int64_t stamp) {
     std::vector<std::uint8_t> record(kRecordBytes, 0);
     std::memcpy(record.data(), &stamp, sizeof stamp);
     record.back() = 1;
     return record;
 }
 
-std::int64_t record_stamp(const std::vector<std::uint8_t>& record) {
+std::int64_t RecordStamp(std::span<const std::uint8_t> record) {
     std::int64_t stamp = 0;
     if (record.size() >= sizeof stamp) std::memcpy(&stamp, record.data(), sizeof stamp);
     return stamp;
 }
 
-std::vector<Value> stamped_args(std::int32_t view, std::int64_t stamp) {
+std::vector<Value> StampedArgs(std::int32_t view, std::int64_t stamp) {
     return {view, static_cast<std::int32_t>(stamp >> 32), static_cast<std::int32_t>(stamp & 0xFFFFFFFF), true};
 }
 
-std::int64_t args_stamp(const std::vector<Value>& args) {
+std::int64_t ArgsStamp(const std::vector<Value>& args) {
     if (args.size() < 3 || !std::holds_alternative<std::int32_t>(args[1]) ||
         !std::holds_alternative<std::int32_t>(args[2]))
         return 0;
@@ -94,13 +120,28 @@ std::int64_t args_stamp(const std::vector<Value>& args) {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(hi) << 32) | lo);
 }
 
-struct Sender {
-    std::int64_t next_state = 0;
-    std::int64_t next_call = 0;
+// A frame loop: what is due at each frame, state and calls on their own clocks.
+struct Schedule {
+    std::int64_t next_frame = 0;
+    double state_credit = 0;
+    double call_credit = 0;
+    // Advances to the next frame if it is time; says what that frame sends.
+    bool Frame(std::int64_t now, double calls_per_second, bool& state, bool& call) {
+        if (now < next_frame) return false;
+        next_frame += static_cast<std::int64_t>(1e9 / kFrameRate);
+        state_credit += kStateRate / kFrameRate;
+        call_credit += calls_per_second / kFrameRate;
+        state = state_credit >= 1.0;
+        call = call_credit >= 1.0;
+        if (state) state_credit -= 1.0;
+        if (call) call_credit -= 1.0;
+        return true;
+    }
 };
 
 struct Counts {
     std::uint64_t states_sent = 0, states_received = 0, calls_sent = 0, calls_received = 0;
+    std::uint64_t datagrams_sent = 0;
 };
 
 // One room: two clients matched on a key of their own, each with a fighter.
@@ -108,28 +149,34 @@ struct Pair {
     std::unique_ptr<Client> a, b;
     std::string key;
     std::int32_t view[2] = {0, 0};
-    Sender send[2];
+    Schedule send[2];
     bool created = false, joining = false, ready = false, failed = false;
 };
 
-// The baseline: an ENet client end talking straight to an ENet server end, echoing everything.
+// The baseline: an ENet client end sending straight to an ENet server end, one way.
 struct Direct {
     std::unique_ptr<EnetServerTransport> server;
     std::unique_ptr<ClientTransport> client;
-    ConnectionId connection = 0;
     bool connected = false;
-    Sender send;
+    Schedule send;
 };
+
+double PhaseOffset(std::uint64_t& seed, double period_ns) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(seed >> 11) / static_cast<double>(1ull << 53) * period_ns;
+}
 
 class Worker {
 public:
-    Worker(int first_room, int rooms, const std::string& relay, const std::atomic<int>& phase)
-        : relay_(relay), phase_(phase) {
+    Worker(int first_room, int rooms, const std::string& relay, const std::atomic<int>& phase, const Window& window,
+           int calls)
+        : relay_(relay), phase_(phase), window_(window), calls_(calls) {
         for (int r = 0; r < rooms; ++r) {
             Pair p;
             p.key = "KestruneBench" + std::to_string(first_room + r);
             pairs_.push_back(std::move(p));
         }
+        seed_ += static_cast<std::uint64_t>(first_room);
     }
 
     void Start() { thread_ = std::thread([this] { Run(); }); }
@@ -151,14 +198,14 @@ private:
             failed_ = static_cast<int>(pairs_.size());
             return;
         }
-        open_direct();
+        OpenDirect();
         std::size_t next_connect = 0;
         std::int64_t next_batch = 0;
         while (phase() != Phase::Stop) {
-            std::int64_t now = now_ns();
+            std::int64_t now = NowNs();
             // Connect in small batches so the relay's accept path is not flooded.
             if (next_connect < pairs_.size() && now >= next_batch) {
-                for (int i = 0; i < 8 && next_connect < pairs_.size(); ++i) connect_pair(pairs_[next_connect++]);
+                for (int i = 0; i < 8 && next_connect < pairs_.size(); ++i) ConnectPair(pairs_[next_connect++]);
                 next_batch = now + 20'000'000;
             }
             epoll_event ready[64];
@@ -170,17 +217,16 @@ private:
             // Every client is polled once in a while anyway (timers: pings, connect timeouts).
             bool sweep = now >= next_sweep_;
             if (sweep) next_sweep_ = now + 50'000'000;
-            for (int i = 0; i < n; ++i) handle_ready(ready[i].data.u64);
-            for (std::size_t i = 0; i < pairs_.size(); ++i) {
-                Pair& p = pairs_[i];
+            for (int i = 0; i < n; ++i) HandleReady(ready[i].data.u64);
+            for (Pair& p : pairs_) {
                 if (sweep || !p.ready) {
-                    poll_client(p, 0);
-                    poll_client(p, 1);
+                    PollClient(p, 0);
+                    PollClient(p, 1);
                 }
-                if (p.ready) send_due(p, now_ns());
+                if (p.ready) SendDue(p, NowNs());
             }
-            if (direct_.connected) send_direct(now_ns());
-            if (sweep || !direct_.connected) service_direct();
+            if (direct_.connected) SendDirect(NowNs());
+            if (sweep || !direct_.connected) ServiceDirect();
         }
         for (Pair& p : pairs_) {
             if (p.a) p.a->Disconnect();
@@ -189,7 +235,7 @@ private:
         close(epoll_);
     }
 
-    void watch(int fd, std::uint64_t tag) {
+    void Watch(int fd, std::uint64_t tag) {
         if (fd < 0) return;
         epoll_event e{};
         e.events = EPOLLIN;
@@ -198,19 +244,18 @@ private:
     }
 
     // Tags: pair index * 2 + side for clients; the two direct ends above them.
-    std::uint64_t direct_server_tag() const { return pairs_.size() * 2; }
-    std::uint64_t direct_client_tag() const { return pairs_.size() * 2 + 1; }
+    std::uint64_t DirectServerTag() const { return pairs_.size() * 2; }
+    std::uint64_t DirectClientTag() const { return pairs_.size() * 2 + 1; }
 
-    void handle_ready(std::uint64_t tag) {
-        if (tag == direct_server_tag() || tag == direct_client_tag()) {
-            service_direct();
+    void HandleReady(std::uint64_t tag) {
+        if (tag == DirectServerTag() || tag == DirectClientTag()) {
+            ServiceDirect();
             return;
         }
-        Pair& p = pairs_[tag / 2];
-        poll_client(p, static_cast<int>(tag % 2));
+        PollClient(pairs_[tag / 2], static_cast<int>(tag % 2));
     }
 
-    void connect_pair(Pair& p) {
+    void ConnectPair(Pair& p) {
         ClientSettings settings;
         settings.connect_timeout_ms = 20'000;
         p.a = std::make_unique<Client>(settings);
@@ -220,8 +265,8 @@ private:
             return;
         }
         std::size_t index = static_cast<std::size_t>(&p - pairs_.data());
-        watch(p.a->WaitHandle(), index * 2);
-        watch(p.b->WaitHandle(), index * 2 + 1);
+        Watch(p.a->WaitHandle(), index * 2);
+        Watch(p.b->WaitHandle(), index * 2 + 1);
     }
 
     void Fail(Pair& p) {
@@ -229,23 +274,23 @@ private:
         p.failed = true;
     }
 
-    void poll_client(Pair& p, int side) {
+    void PollClient(Pair& p, int side) {
         Client* c = side == 0 ? p.a.get() : p.b.get();
         if (c == nullptr || p.failed) return;
         for (const Event& e : c->Poll()) {
             switch (e.kind) {
-                case EventKind::StateRecord: record(relay_us, relay_counts.states_received, record_stamp(e.record)); break;
-                case EventKind::RemoteCall: record(relay_us, relay_counts.calls_received, args_stamp(e.args)); break;
+                case EventKind::StateRecord: Record(relay_us, relay_counts.states_received, RecordStamp(e.record)); break;
+                case EventKind::RemoteCall: Record(relay_us, relay_counts.calls_received, ArgsStamp(e.args)); break;
                 case EventKind::ConnectFailed:
                 case EventKind::Disconnected: Fail(p); break;
                 default: break;
             }
         }
-        advance_setup(p);
+        AdvanceSetup(p);
     }
 
     // a creates the room with its key, then b joins it at random by that key; then the fighters.
-    void advance_setup(Pair& p) {
+    void AdvanceSetup(Pair& p) {
         if (p.ready || p.failed) return;
         if (!p.created && p.a->State() == ConnectionState::ConnectedToMaster) {
             RoomOptions options;
@@ -254,93 +299,73 @@ private:
             options.lobby_properties = {p.key};
             p.created = p.a->CreateRoom(options);
         }
-        if (p.a->InRoom() && !p.joining && p.b->State() == ConnectionState::ConnectedToMaster) {
+        if (p.a->InRoom() && !p.joining && p.b->State() == ConnectionState::ConnectedToMaster)
             p.joining = p.b->JoinRandomRoom({{p.key, p.key}}, 2);
-        }
         if (p.joining && p.b->State() == ConnectionState::ConnectedToMaster) p.joining = false;  // try again
         if (p.a->InRoom() && p.b->InRoom()) {
             p.view[0] = p.a->CreateObject("FighterOnline0", {-3, 0, 0}, {});
             p.view[1] = p.b->CreateObject("FighterOnline1", {3, 0, 0}, {});
-            std::int64_t now = now_ns();
-            // Spread the senders over the period so the load is even.
-            for (int side = 0; side < 2; ++side) {
-                p.send[side].next_state = now + static_cast<std::int64_t>(phase_offset(1e9 / kStateRate));
-                p.send[side].next_call = now + static_cast<std::int64_t>(phase_offset(1e9 / kCallRate));
-            }
+            std::int64_t now = NowNs();
+            // Spread the frame loops over a frame so the load is even.
+            for (int side = 0; side < 2; ++side)
+                p.send[side].next_frame = now + static_cast<std::int64_t>(PhaseOffset(seed_, 1e9 / kFrameRate));
             p.ready = true;
             ++ready_;
         }
     }
 
-    double phase_offset(double period_ns) {
-        seed_ = seed_ * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(seed_ >> 11) / static_cast<double>(1ull << 53) * period_ns;
-    }
-
-    void record(std::vector<std::int32_t>& samples, std::uint64_t& counter, std::int64_t stamp) {
-        if (phase() != Phase::Measure || stamp == 0) return;
+    void Record(std::vector<std::int32_t>& samples, std::uint64_t& counter, std::int64_t stamp) {
+        if (!window_.Holds(stamp)) return;
         ++counter;
-        samples.push_back(static_cast<std::int32_t>(std::min<std::int64_t>((now_ns() - stamp) / 1000, INT32_MAX)));
+        samples.push_back(static_cast<std::int32_t>(std::min<std::int64_t>((NowNs() - stamp) / 1000, INT32_MAX)));
     }
 
-    void send_due(Pair& p, std::int64_t now) {
+    void SendDue(Pair& p, std::int64_t now) {
         if (phase() == Phase::Setup) return;
         bool measuring = phase() == Phase::Measure;
         for (int side = 0; side < 2; ++side) {
             Client& c = side == 0 ? *p.a : *p.b;
-            Sender& s = p.send[side];
-            bool sent = false;
-            if (now >= s.next_state) {
-                s.next_state += static_cast<std::int64_t>(1e9 / kStateRate);
-                c.SendState(p.view[side], stamped_record(now_ns()));
-                relay_counts.states_sent += measuring;
-                sent = true;
-            }
-            if (now >= s.next_call) {
-                s.next_call += static_cast<std::int64_t>(1e9 / kCallRate);
-                c.Call(p.view[side], "SetBoolAnimator", stamped_args(p.view[side], now_ns()), false);
+            bool state = false, call = false;
+            if (!p.send[side].Frame(now, calls_, state, call)) continue;
+            if (call) {
+                c.Call(p.view[side], "SetBoolAnimator", StampedArgs(p.view[side], NowNs()), false);
                 relay_counts.calls_sent += measuring;
-                sent = true;
             }
-            if (sent) c.Flush();
+            if (state) {
+                c.SendState(p.view[side], StampedRecord(NowNs()));
+                relay_counts.states_sent += measuring;
+            }
+            c.Flush();  // the game's send tick, once a frame
         }
     }
 
-    void open_direct() {
+    void OpenDirect() {
         EnetServerOptions options;
         options.port = 0;
         options.max_connections = 2;
         std::string error;
         direct_.server = EnetServerTransport::Open(options, error);
         if (!direct_.server) {
-            std::fprintf(stderr, "bench_relay_load: direct echo end: %s\n", error.c_str());
+            std::fprintf(stderr, "bench_relay_load: direct end: %s\n", error.c_str());
             return;
         }
         DisconnectCause cause{};
         direct_.client = EnetClientTransport::Open("127.0.0.1:" + std::to_string(direct_.server->Port()), 0, error, cause);
         if (!direct_.client) {
-            std::fprintf(stderr, "bench_relay_load: direct echo client: %s\n", error.c_str());
+            std::fprintf(stderr, "bench_relay_load: direct client: %s\n", error.c_str());
             return;
         }
-        watch(direct_.server->WaitHandle(), direct_server_tag());
-        watch(direct_.client->WaitHandle(), direct_client_tag());
-        std::int64_t now = now_ns();
-        direct_.send.next_state = now;
-        direct_.send.next_call = now + static_cast<std::int64_t>(phase_offset(1e9 / kCallRate));
+        Watch(direct_.server->WaitHandle(), DirectServerTag());
+        Watch(direct_.client->WaitHandle(), DirectClientTag());
+        direct_.send.next_frame = NowNs();
     }
 
-    void service_direct() {
+    void ServiceDirect() {
         if (!direct_.server || !direct_.client) return;
         events_.clear();
         direct_.server->Service(0, events_);
-        for (const TransportEvent& e : events_) {
-            if (e.kind == TransportEventKind::Connected) direct_.connection = e.connection;
-            if (e.kind != TransportEventKind::Received) continue;
-            note_direct(e.bytes);
-            // The echo: straight back, as fast as the relay could ever answer.
-            direct_.server->Send(e.connection, e.channel, e.bytes);
-        }
-        direct_.server->Flush();
+        for (const TransportEvent& e : events_)
+            if (e.kind == TransportEventKind::Received) NoteDirect(e.bytes);
         events_.clear();
         direct_.client->Service(events_);
         for (const TransportEvent& e : events_) {
@@ -348,42 +373,39 @@ private:
                 direct_.connected = true;
                 direct_ok_ = true;
             }
-            if (e.kind == TransportEventKind::Received) note_direct(e.bytes);
         }
     }
 
-    void note_direct(const std::vector<std::uint8_t>& bytes) {
+    void NoteDirect(const std::vector<std::uint8_t>& bytes) {
         StateRecord state;
         RemoteCall call;
         if (Decode(bytes, state) == DecodeError::None)
-            record(direct_us, direct_counts.states_received, record_stamp(state.data));
+            Record(direct_us, direct_counts.states_received, RecordStamp(state.data));
         else if (Decode(bytes, call) == DecodeError::None)
-            record(direct_us, direct_counts.calls_received, args_stamp(call.args));
+            Record(direct_us, direct_counts.calls_received, ArgsStamp(call.args));
     }
 
-    // The direct pair sends at one client's rates; the echo doubles it, like a room's two clients.
-    void send_direct(std::int64_t now) {
+    // The direct path sends at one client's rates, unreliable like a bundle.
+    void SendDirect(std::int64_t now) {
         if (phase() == Phase::Setup) return;
         bool measuring = phase() == Phase::Measure;
-        bool sent = false;
-        if (now >= direct_.send.next_state) {
-            direct_.send.next_state += static_cast<std::int64_t>(1e9 / kStateRate);
-            direct_.client->Send(kStateChannel, Encode(StateRecord{1001, stamped_record(now_ns())}));
+        bool state = false, call = false;
+        if (!direct_.send.Frame(now, calls_, state, call)) return;
+        if (state) {
+            direct_.client->Send(kStateChannel, Encode(StateRecord{1001, StampedRecord(NowNs())}));
             direct_counts.states_sent += measuring;
-            sent = true;
         }
-        if (now >= direct_.send.next_call) {
-            direct_.send.next_call += static_cast<std::int64_t>(1e9 / kCallRate);
-            direct_.client->Send(kReliableChannel,
-                                 Encode(RemoteCall{1001, "SetBoolAnimator", stamped_args(1001, now_ns()), false}));
+        if (call) {
+            direct_.client->Send(kStateChannel, Encode(RemoteCall{1001, "SetBoolAnimator", StampedArgs(1001, NowNs()), false}));
             direct_counts.calls_sent += measuring;
-            sent = true;
         }
-        if (sent) direct_.client->Flush();
+        direct_.client->Flush();
     }
 
     std::string relay_;
     const std::atomic<int>& phase_;
+    const Window& window_;
+    double calls_;
     std::vector<Pair> pairs_;
     Direct direct_;
     std::vector<TransportEvent> events_;
@@ -395,49 +417,137 @@ private:
     std::atomic<bool> direct_ok_{false};
 };
 
-double percentile_ms(std::vector<std::int32_t>& us, double q) {
+// The floor's load: per room two plain UDP sockets that send one datagram of `bytes` per frame
+// with anything due (the same frame loop) to the forwarder, which hands it to the other end.
+class FloorWorker {
+public:
+    FloorWorker(int rooms, std::size_t bytes, const std::atomic<int>& phase, int calls, std::uint64_t seed)
+        : rooms_(rooms), bytes_(std::max<std::size_t>(bytes, 16)), phase_(phase), calls_(calls), seed_(seed) {}
+
+    // Opens the sockets and registers each room's two ends with the forwarder.
+    bool Open(FloorForwarder& forwarder) {
+        epoll_ = epoll_create1(0);
+        if (epoll_ < 0) return false;
+        for (int r = 0; r < rooms_; ++r) {
+            int a = forwarder.OpenEnd(), b = forwarder.OpenEnd();
+            if (a < 0 || b < 0 || !forwarder.Pair(a, b)) return false;
+            for (int fd : {a, b}) {
+                epoll_event e{};
+                e.events = EPOLLIN;
+                e.data.u32 = static_cast<std::uint32_t>(ends_.size());
+                if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) return false;
+                End end;
+                end.fd = fd;
+                end.send.next_frame = NowNs() + static_cast<std::int64_t>(PhaseOffset(seed_, 1e9 / kFrameRate));
+                ends_.push_back(end);
+            }
+        }
+        target_ = forwarder.address();
+        return true;
+    }
+    void Start() { thread_ = std::thread([this] { Run(); }); }
+    void Join() { thread_.join(); }
+    ~FloorWorker() {
+        for (const End& e : ends_) close(e.fd);
+        if (epoll_ >= 0) close(epoll_);
+    }
+
+    std::vector<std::int32_t> us;
+    Counts counts;
+
+private:
+    struct End {
+        int fd = -1;
+        Schedule send;
+    };
+
+    Phase phase() const { return static_cast<Phase>(phase_.load()); }
+
+    void Run() {
+        std::vector<std::uint8_t> buffer(2048, 0);
+        while (phase() != Phase::Stop) {
+            epoll_event ready[64];
+            int n = epoll_wait(epoll_, ready, 64, 1);
+            for (int i = 0; i < n; ++i) {
+                int fd = ends_[ready[i].data.u32].fd;
+                while (true) {
+                    ssize_t got = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                    if (got < static_cast<ssize_t>(sizeof(std::int64_t))) break;
+                    if (phase() == Phase::Measure) {
+                        ++counts.states_received;
+                        std::int64_t stamp = RecordStamp(buffer);
+                        us.push_back(static_cast<std::int32_t>((NowNs() - stamp) / 1000));
+                    }
+                }
+            }
+            bool measuring = phase() == Phase::Measure;
+            for (End& e : ends_) {
+                bool state = false, call = false;
+                if (!e.send.Frame(NowNs(), calls_, state, call) || (!state && !call) || phase() == Phase::Setup) continue;
+                std::int64_t stamp = NowNs();
+                std::memcpy(buffer.data(), &stamp, sizeof stamp);
+                if (sendto(e.fd, buffer.data(), bytes_, 0, reinterpret_cast<const sockaddr*>(&target_), sizeof target_) > 0)
+                    counts.states_sent += measuring;
+            }
+        }
+    }
+
+    int rooms_;
+    std::size_t bytes_;
+    const std::atomic<int>& phase_;
+    double calls_;
+    std::uint64_t seed_;
+    int epoll_ = -1;
+    std::vector<End> ends_;
+    sockaddr_in target_{};
+    std::thread thread_;
+};
+
+double PercentileMs(std::vector<std::int32_t>& us, double q) {
     if (us.empty()) return 0;
     auto k = static_cast<std::size_t>(q * static_cast<double>(us.size() - 1));
     std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(k), us.end());
     return us[k] / 1000.0;
 }
 
-void raise_file_limit() {
+void RaiseFileLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
     limit.rlim_cur = limit.rlim_max;
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::perror("setrlimit");
 }
 
-}  // namespace
+struct RelayFigures {
+    int rooms = 0;
+    double cpu = 0;
+    double p50 = 0, p99 = 0, direct_p50 = 0, direct_p99 = 0;
+    double state_loss = 0;
+    std::uint64_t calls_sent = 0, calls_received = 0;
+    double datagrams_per_room = 0;
+    double bytes_per_datagram = 0;
+};
 
-int main(int argc, char** argv) {
-    Options options;
-    if (!parse(argc, argv, options)) return 2;
-    int hardware = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-    int threads = options.threads > 0 ? options.threads : std::clamp(hardware - 2, 1, 8);
-    threads = std::min(threads, options.rooms);
-    raise_file_limit();
-
+bool RunRelay(const Options& options, int threads, RelayFigures& f) {
+    // The shipped limits: the peer table the relay really has.
     RelayOptions relay_options;
     relay_options.port = 0;
-    relay_options.core.max_clients = static_cast<std::size_t>(options.rooms) * 2 + 8;
     relay_options.core.max_clients_per_address = relay_options.core.max_clients;  // everyone is on 127.0.0.1
     RelayRunner relay;
     if (!relay.Start(relay_options)) {
         std::fprintf(stderr, "bench_relay_load: %s\n", relay.Error().c_str());
-        return 1;
+        return false;
     }
     std::string address = "127.0.0.1:" + std::to_string(relay.Port());
     std::printf("relay on %s, %d rooms, %d client threads, %d s\n", address.c_str(), options.rooms, threads,
                 options.seconds);
 
     std::atomic<int> phase{static_cast<int>(Phase::Setup)};
+    Window window;
     std::vector<std::unique_ptr<Worker>> workers;
     int first = 0;
     for (int t = 0; t < threads; ++t) {
         int count = options.rooms / threads + (t < options.rooms % threads ? 1 : 0);
-        workers.push_back(std::make_unique<Worker>(first, count, address, phase));
+        workers.push_back(std::make_unique<Worker>(first, count, address, phase, window, options.calls));
         first += count;
     }
     for (auto& w : workers) w->Start();
@@ -460,23 +570,28 @@ int main(int argc, char** argv) {
         phase = static_cast<int>(Phase::Stop);
         for (auto& w : workers) w->Join();
         std::fprintf(stderr, "bench_relay_load: no room came up\n");
-        return 1;
+        return false;
     }
 
     phase = static_cast<int>(Phase::Warmup);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     RelayRunnerStats before = relay.Stats();
     auto started = Clock::now();
+    window.start = NowNs();
     phase = static_cast<int>(Phase::Measure);
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
-    phase = static_cast<int>(Phase::Stop);
+    phase = static_cast<int>(Phase::Warmup);
+    window.end = NowNs();
     RelayRunnerStats after = relay.Stats();
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    // A little longer for what is in flight.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    phase = static_cast<int>(Phase::Stop);
     for (auto& w : workers) w->Join();
     relay.Stop();
 
     std::vector<std::int32_t> relay_us, direct_us;
-    Counts rc, dc;
+    Counts rc;
     for (auto& w : workers) {
         relay_us.insert(relay_us.end(), w->relay_us.begin(), w->relay_us.end());
         direct_us.insert(direct_us.end(), w->direct_us.begin(), w->direct_us.end());
@@ -484,33 +599,102 @@ int main(int argc, char** argv) {
         rc.states_received += w->relay_counts.states_received;
         rc.calls_sent += w->relay_counts.calls_sent;
         rc.calls_received += w->relay_counts.calls_received;
-        dc.states_sent += w->direct_counts.states_sent;
-        dc.states_received += w->direct_counts.states_received;
     }
-    double cpu = (after.cpu_seconds - before.cpu_seconds) / seconds;
-    double bytes = static_cast<double>((after.relay.traffic.bytes_sent - before.relay.traffic.bytes_sent) +
-                                       (after.relay.traffic.bytes_received - before.relay.traffic.bytes_received));
-    double messages = static_cast<double>((after.relay.messages_in - before.relay.messages_in) +
-                                          (after.relay.messages_out - before.relay.messages_out));
-    double relay_p50 = percentile_ms(relay_us, 0.50), relay_p99 = percentile_ms(relay_us, 0.99);
-    double direct_p50 = percentile_ms(direct_us, 0.50), direct_p99 = percentile_ms(direct_us, 0.99);
-    double state_loss = rc.states_sent ? 1.0 - static_cast<double>(rc.states_received) / rc.states_sent : 0;
-
+    f.rooms = ready;
+    f.cpu = (after.cpu_seconds - before.cpu_seconds) / seconds;
+    f.p50 = PercentileMs(relay_us, 0.50);
+    f.p99 = PercentileMs(relay_us, 0.99);
+    f.direct_p50 = PercentileMs(direct_us, 0.50);
+    f.direct_p99 = PercentileMs(direct_us, 0.99);
+    f.state_loss = rc.states_sent ? 1.0 - static_cast<double>(rc.states_received) / rc.states_sent : 0;
+    f.calls_sent = rc.calls_sent;
+    f.calls_received = rc.calls_received;
     double datagrams = static_cast<double>(
         (after.relay.traffic.datagrams_sent - before.relay.traffic.datagrams_sent) +
         (after.relay.traffic.datagrams_received - before.relay.traffic.datagrams_received));
-    std::printf("relay messages: %.0f per second (in + out), UDP datagrams: %.0f per second (in + out)\n",
-                messages / seconds, datagrams / seconds);
-    std::printf("relay one-way latency: p50 %.3f ms, p99 %.3f ms over %zu samples\n", relay_p50, relay_p99,
-                relay_us.size());
-    std::printf("direct one-way latency: p50 %.3f ms, p99 %.3f ms over %zu samples\n", direct_p50, direct_p99,
+    double bytes = static_cast<double>((after.relay.traffic.bytes_sent - before.relay.traffic.bytes_sent) +
+                                       (after.relay.traffic.bytes_received - before.relay.traffic.bytes_received));
+    f.datagrams_per_room = datagrams / seconds / ready;
+    f.bytes_per_datagram = datagrams > 0 ? bytes / datagrams : 0;
+    std::printf("relay: %.0f datagrams per room per second (in + out), %.0f bytes each\n", f.datagrams_per_room,
+                f.bytes_per_datagram);
+    std::printf("relay one-way latency: p50 %.3f ms, p99 %.3f ms over %zu samples\n", f.p50, f.p99, relay_us.size());
+    std::printf("direct one-way latency: p50 %.3f ms, p99 %.3f ms over %zu samples\n", f.direct_p50, f.direct_p99,
                 direct_us.size());
-    std::printf("state records lost: %.3f %%, calls received %llu of %llu sent\n", state_loss * 100.0,
+    std::printf("state records lost: %.3f %%, calls received %llu of %llu sent\n", f.state_loss * 100.0,
                 static_cast<unsigned long long>(rc.calls_received), static_cast<unsigned long long>(rc.calls_sent));
-    std::printf("rooms: %d rooms\n", ready);
-    std::printf("server_cpu: %.3f cores\n", cpu);
-    std::printf("added_latency_p50: %.3f ms\n", relay_p50 - direct_p50);
-    std::printf("added_latency_p99: %.3f ms\n", relay_p99 - direct_p99);
-    std::printf("bytes_per_room: %.0f B/s\n", bytes / seconds / ready);
+    return true;
+}
+
+// The floor under the same load: as many rooms, the same frame loop, datagrams of the relay's size.
+bool RunFloor(const Options& options, int threads, std::size_t bytes, double& cpu, double& p99) {
+    FloorForwarder forwarder;
+    if (!forwarder.Open()) {
+        std::fprintf(stderr, "bench_relay_load: floor forwarder: %s\n", forwarder.error().c_str());
+        return false;
+    }
+    std::atomic<int> phase{static_cast<int>(Phase::Setup)};
+    std::vector<std::unique_ptr<FloorWorker>> workers;
+    for (int t = 0; t < threads; ++t) {
+        int count = options.rooms / threads + (t < options.rooms % threads ? 1 : 0);
+        workers.push_back(std::make_unique<FloorWorker>(count, bytes, phase, options.calls, 77 + t));
+        if (!workers.back()->Open(forwarder)) {
+            std::fprintf(stderr, "bench_relay_load: floor sockets could not be opened\n");
+            return false;
+        }
+    }
+    forwarder.Start();
+    for (auto& w : workers) w->Start();
+    phase = static_cast<int>(Phase::Warmup);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double before = forwarder.cpu_seconds();
+    std::uint64_t forwarded_before = forwarder.forwarded();
+    auto started = Clock::now();
+    phase = static_cast<int>(Phase::Measure);
+    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+    double after = forwarder.cpu_seconds();
+    std::uint64_t forwarded_after = forwarder.forwarded();
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    phase = static_cast<int>(Phase::Stop);
+    for (auto& w : workers) w->Join();
+    forwarder.Stop();
+    std::vector<std::int32_t> us;
+    for (auto& w : workers) us.insert(us.end(), w->us.begin(), w->us.end());
+    cpu = (after - before) / seconds;
+    p99 = PercentileMs(us, 0.99);
+    std::printf("floor: %.0f datagrams per room per second (in + out), %zu bytes each, p50 %.3f ms, p99 %.3f ms\n",
+                2.0 * static_cast<double>(forwarded_after - forwarded_before) / seconds / options.rooms, bytes,
+                PercentileMs(us, 0.5), p99);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!Parse(argc, argv, options)) return 2;
+    int hardware = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    int threads = options.threads > 0 ? options.threads : std::clamp(hardware - 2, 1, 8);
+    threads = std::min(threads, options.rooms);
+    RaiseFileLimit();
+
+    RelayFigures f;
+    if (!RunRelay(options, threads, f)) return 1;
+    double floor_cpu = 0, floor_p99 = 0;
+    bool floor = options.floor &&
+                 RunFloor(options, threads, static_cast<std::size_t>(f.bytes_per_datagram), floor_cpu, floor_p99);
+
+    std::printf("rooms: %d rooms\n", f.rooms);
+    std::printf("server_cpu: %.3f cores\n", f.cpu);
+    if (floor) {
+        std::printf("floor_cpu: %.3f cores\n", floor_cpu);
+        std::printf("cpu_ratio_to_floor: %.2f x\n", floor_cpu > 0 ? f.cpu / floor_cpu : 0.0);
+    }
+    std::printf("datagrams_per_room: %.0f per s\n", f.datagrams_per_room);
+    std::printf("added_latency_p50: %.3f ms\n", f.p50 - f.direct_p50);
+    std::printf("added_latency_p99: %.3f ms\n", f.p99 - f.direct_p99);
+    std::printf("state_records_lost: %.3f %%\n", f.state_loss * 100.0);
+    std::printf("calls_lost: %llu calls\n",
+                static_cast<unsigned long long>(f.calls_sent > f.calls_received ? f.calls_sent - f.calls_received : 0));
     return 0;
 }

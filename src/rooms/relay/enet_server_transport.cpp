@@ -24,7 +24,9 @@ constexpr std::size_t kMaxPacketBytes = kMaxBundleBytes + 64;
 // slowed down by ENet (its reliable datagrams go unacknowledged and are sent again).
 constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
 constexpr int kMaxEventsPerService = 8192;
+constexpr std::size_t kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr int kMaxFailuresPerService = 64;
+constexpr std::uint32_t kEnetReadBatch = 256;  // datagrams ENet 1.3.17 reads per service call
 
 ConnectionId ConnectionOf(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -45,6 +47,9 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
                 (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string());
         return nullptr;
     }
+    // A burst of a thousand rooms' datagrams waits in the kernel while a round is handled.
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, static_cast<int>(kSocketBufferBytes));
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, static_cast<int>(kSocketBufferBytes));
     auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options.log));
     // ENet's own cap sits a little above the room core's, so the first few over the limit still
     // connect long enough to be told why they are refused.
@@ -67,6 +72,9 @@ EnetServerTransport::~EnetServerTransport() {
 
 void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out) {
     ENetEvent event{};
+    // Every enet_host_service walks the whole peer table twice: call it again only when its
+    // last read may have left datagrams behind (it reads at most kEnetReadBatch at a time).
+    std::uint32_t received_before = host_->totalReceivedPackets;
     int result = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(wait_ms, 0)));
     int events = 0;
     int failures = 0;
@@ -75,12 +83,14 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
             Handle(event, out);
             if (++events >= kMaxEventsPerService) break;
             result = enet_host_check_events(host_, &event);
-            // Nothing dispatched: drain the socket before replying, so a burst is not left to
-            // overflow the kernel's receive buffer while we send.
-            if (result == 0) result = enet_host_service(host_, &event, 0);
+            if (result == 0 && host_->totalReceivedPackets - received_before >= kEnetReadBatch) {
+                received_before = host_->totalReceivedPackets;
+                result = enet_host_service(host_, &event, 0);
+            }
         } else if (result < 0) {
             NoteFailure();
             if (++failures >= kMaxFailuresPerService) break;
+            received_before = host_->totalReceivedPackets;
             result = enet_host_service(host_, &event, 0);
         } else {
             break;
