@@ -83,8 +83,8 @@ public:
         return true;
     }
 
-    std::size_t pending_bytes() const { return pending_bytes_; }
-    std::size_t pending_count() const { return pending_.size(); }
+    std::size_t PendingBytes() const { return pending_bytes_; }
+    std::size_t PendingCount() const { return pending_.size(); }
 
 private:
     struct Pending {

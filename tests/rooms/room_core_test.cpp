@@ -89,6 +89,25 @@ protected:
     std::map<ClientId, DisconnectCause> kicks;
 };
 
+// Overloaded, the relay keeps what it holds: no new clients, no new rooms, but an open room fills.
+TEST_F(CoreTest, WhileRefusingNewRoomsTheRoomsItHoldsCarryOn) {
+    hello(1);
+    create(1);
+    hello(2);
+    core->SetRefusingNewRooms(true);
+    hello(3);
+    EXPECT_EQ(kicked(3), DisconnectCause::ServerFull);
+    create(2, 2, {{"other", "x"}}, {"other"});
+    ASSERT_EQ(Got<CreateRoomFailed>(2).size(), 1u);
+    EXPECT_EQ(Got<CreateRoomFailed>(2)[0].reason, "server full");
+    Join(2);
+    EXPECT_EQ(Got<JoinedRoom>(2).size(), 1u);
+    EXPECT_EQ(core->RoomCount(), 1u);
+    core->SetRefusingNewRooms(false);
+    hello(4);
+    EXPECT_EQ(kicked(4), DisconnectCause::None);
+}
+
 TEST_F(CoreTest, ClientsOfDifferentVersionsNeverMeet) {
     hello(1, "1.5");
     create(1);

@@ -46,7 +46,9 @@ bool RelayRunner::Start(const RelayOptions& options) {
     port_ = transport->Port();
     if (options.log)
         options.log("relay listening on " + options.bind_address + ":" + std::to_string(port_));
-    auto server = std::make_unique<RelayServer>(std::move(transport), options.core, options.log);
+    std::unique_ptr<ServerTransport> wire = std::move(transport);
+    if (options.faults.Active()) wire = std::make_unique<FaultInjector>(std::move(wire), options.faults);
+    auto server = std::make_unique<RelayServer>(std::move(wire), options.core, options.log);
     stopping_ = false;
     thread_ = std::thread([this, s = std::move(server)]() mutable { Run(std::move(s)); });
     return true;

@@ -3,6 +3,7 @@
 // taken, so the caller can use the relay already listening there. Depends on relay_server.h.
 #pragma once
 
+#include "rooms/relay/fault_injector.h"
 #include "rooms/relay/relay_server.h"
 
 #include <atomic>
@@ -19,6 +20,8 @@ struct RelayOptions {
     RoomCoreSettings core;
     // Called on the relay's thread: it must be safe to call from there. May be empty.
     LogSink log;
+    // A worse network on purpose, for tests; off by default.
+    FaultSettings faults;
 };
 
 struct RelayRunnerStats {

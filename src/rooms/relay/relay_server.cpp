@@ -2,6 +2,8 @@
 // output back out, bundled per client. Depends on relay_server.h.
 #include "rooms/relay/relay_server.h"
 
+#include <ctime>
+
 namespace kestrune::rooms {
 
 namespace {
@@ -9,6 +11,15 @@ namespace {
 // How often links are looked at for acknowledgements owed and resends due when nothing else
 // sends to them.
 constexpr std::uint64_t kTimerScanMs = 5;
+constexpr std::uint64_t kLoadWindowMs = 250;
+// Below the threshold by this much before new rooms are taken again, so the state does not flap.
+constexpr double kLoadHysteresis = 0.15;
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -40,6 +51,7 @@ void RelayServer::Service(int wait_ms) {
         }
     }
     core_.Tick(now, output_);
+    WatchLoad(now);
     // By index: a client ended while routing adds messages for its room to the same list.
     for (std::size_t i = 0; i < output_.messages.size(); ++i) Route(i);
     messages_out_ += output_.messages.size();
@@ -60,6 +72,31 @@ void RelayServer::Service(int wait_ms) {
     if (log_)
         for (const std::string& line : output_.log) log_(line);
     transport_->Flush();
+}
+
+void RelayServer::WatchLoad(std::uint64_t now) {
+    double threshold = core_.Settings().overload_cpu;
+    if (threshold <= 0) return;
+    if (load_since_ms_ == 0) {
+        load_since_ms_ = now;
+        load_since_cpu_ = ThreadCpuSeconds();
+        return;
+    }
+    if (now < load_since_ms_ + kLoadWindowMs) return;
+    double cpu = ThreadCpuSeconds();
+    double share = (cpu - load_since_cpu_) * 1000.0 / static_cast<double>(now - load_since_ms_);
+    load_since_ms_ = now;
+    load_since_cpu_ = cpu;
+    bool refusing = core_.RefusingNewRooms();
+    if (!refusing && share > threshold) {
+        core_.SetRefusingNewRooms(true);
+        output_.log.push_back("overloaded (" + std::to_string(static_cast<int>(share * 100)) +
+                              "% of a core): refusing new clients and rooms");
+    } else if (refusing && share < threshold - kLoadHysteresis) {
+        core_.SetRefusingNewRooms(false);
+        output_.log.push_back("load back to " + std::to_string(static_cast<int>(share * 100)) +
+                              "% of a core: taking new clients and rooms");
+    }
 }
 
 void RelayServer::ReceiveBundle(ConnectionId id, std::span<const std::uint8_t> bytes, std::uint64_t now) {

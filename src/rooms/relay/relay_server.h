@@ -39,6 +39,7 @@ public:
 
     RelayStats Stats() const;
     const RoomCore& Core() const { return core_; }
+    RoomCore& Core() { return core_; }
     ServerTransport& Transport() { return *transport_; }
 
 private:
@@ -52,12 +53,15 @@ private:
     void ReceiveBundle(ConnectionId id, std::span<const std::uint8_t> bytes, std::uint64_t now);
     void Route(std::size_t index);
     void FlushLink(ConnectionId id, Link& link, std::uint64_t now);
+    void WatchLoad(std::uint64_t now);
 
     std::unique_ptr<ServerTransport> transport_;
     RoomCore core_;
     std::unordered_map<ConnectionId, Link> links_;
     std::vector<ConnectionId> touched_;
     std::uint64_t next_timer_scan_ms_ = 0;
+    std::uint64_t load_since_ms_ = 0;
+    double load_since_cpu_ = 0;
     BundleView bundle_;
     LogSink log_;
     std::vector<TransportEvent> events_;

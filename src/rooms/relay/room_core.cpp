@@ -195,6 +195,7 @@ void RoomCore::OnHello(ClientId id, ClientRecord& c, std::span<const std::uint8_
                     "protocol " + std::to_string(m.protocol) + ", this server speaks " +
                         std::to_string(kProtocolVersion),
                     out);
+    if (refusing_) return Kick(id, DisconnectCause::ServerFull, "overloaded: no new clients for now", out);
     c.version = m.game_version;
     c.phase = Phase::InService;
     out.log.push_back(ClientLabel(id) + " entered the service with version \"" + c.version + "\"");
@@ -233,6 +234,11 @@ void RoomCore::OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::u
     if (c.phase == Phase::InRoom) {
         Drop(id, c, "create room while in a room", out);
         Push(out, id, Encode(CreateRoomFailed{"already in a room"}));
+        return;
+    }
+    if (refusing_) {
+        Drop(id, c, "create room while overloaded", out);
+        Push(out, id, Encode(CreateRoomFailed{"server full"}));
         return;
     }
     Room room;

@@ -33,6 +33,9 @@ struct RoomCoreSettings {
     // Calls any member may send about any object of its room: the game sends a fighter's mana on
     // the other fighter's behalf when that fighter gains mana from a hit it landed.
     std::vector<std::string> any_member_calls = {"SyncMana"};
+    // Above this share of one core the relay server takes no new clients or rooms, so the rooms it
+    // holds keep their latency (0: never).
+    double overload_cpu = 0.8;
 };
 
 struct Outgoing {
@@ -71,6 +74,10 @@ public:
     void Disconnect(ClientId id, std::uint64_t now_ms, CoreOutput& out);
     // Ends clients that never said hello.
     void Tick(std::uint64_t now_ms, CoreOutput& out);
+    // While refusing, a hello is answered with ServerFull and a new room with "server full"; the
+    // clients and rooms already here carry on, and joins into open rooms still happen.
+    void SetRefusingNewRooms(bool refusing) { refusing_ = refusing; }
+    bool RefusingNewRooms() const { return refusing_; }
     // Ends a client for what its transport found wrong (an undecodable bundle, say).
     void Kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out);
     // Counts one datagram against the client's message and byte limits; false when it was ended.
@@ -126,6 +133,7 @@ private:
     std::map<std::uint64_t, Room> rooms_;  // by serial: creation order
     std::uint64_t next_room_serial_ = 1;
     std::uint64_t last_hello_scan_ms_ = 0;
+    bool refusing_ = false;
 };
 
 }  // namespace kestrune::rooms
