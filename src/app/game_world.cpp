@@ -7,6 +7,7 @@
 #include "scenes/game_registration.h"
 #include "platform/data_paths.h"
 #include "platform/network_client.h"
+#include "platform/prefs_claim.h"
 #include "platform/world.h"
 
 namespace kestrune {
@@ -26,16 +27,26 @@ std::shared_ptr<const Content> LoadGameContent(const AppOptions& options, std::s
 }
 
 std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<const Content> content,
-                                     bool headless) {
-    std::string prefsPath = options.prefsPath;
-    if (prefsPath.empty() && !headless) prefsPath = UserDataDir() + "/prefs.sqlite3";
+                                     bool headless, StoreUse store) {
+    PrefsClaim claim;
+    std::string note;
+    if (!options.prefsPath.empty()) {
+        claim = PrefsClaim::Exactly(options.prefsPath, note);
+    } else if (store == StoreUse::Player) {
+        claim = PrefsClaim::FirstFree(UserDataDir() + "/prefs.sqlite3", note);
+    }
     WorldSettings settings;
     settings.seed = 1;
     auto world = std::make_unique<World>(Prefs::InMemory(), settings);
     // The log file opens first, so what opening the store reports (a file moved aside) lands in it.
-    if (!headless && !prefsPath.empty()) world->log.OpenFile(FolderOf(prefsPath) + "/kestrune.log");
-    if (!prefsPath.empty()) {
-        world->prefs = Prefs::Open(prefsPath, world->log);
+    // A second profile keeps a log of its own.
+    if (!headless && !claim.Path().empty()) {
+        std::string name = claim.Profile() > 1 ? "/kestrune-" + std::to_string(claim.Profile()) + ".log" : "/kestrune.log";
+        world->log.OpenFile(FolderOf(claim.Path()) + name);
+    }
+    if (!note.empty()) world->log.Info(note);
+    if (!claim.Path().empty()) {
+        world->prefs = Prefs::Open(std::move(claim), world->log);
         world->prefs.AttachLog(world->log);
     }
     world->network().settings.serverAddress = options.server;

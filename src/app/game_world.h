@@ -15,9 +15,15 @@ struct Content;
 // Loads and checks the content folder (--data, else the shipped one); null with one message.
 std::shared_ptr<const Content> LoadGameContent(const AppOptions& options, std::string& error);
 
-// Headless worlds (scenario, simulate) use an in-memory store unless --prefs names a file, seed 1,
-// and no visual models.
+// Which store a World gets when --prefs names none.
+enum class StoreUse {
+    Player,  // the player's own store in the data folder, or the next free profile beside it
+    Fresh,   // a fresh in-memory store (scenario runs and simulations never touch the player's)
+};
+
+// --prefs names the store for every use (copies and scenario files naming one path share it).
+// Headless worlds have seed 1, no visual models and no log file.
 std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<const Content> content,
-                                     bool headless);
+                                     bool headless, StoreUse store);
 
 }  // namespace kestrune

@@ -55,8 +55,9 @@ int RunScenarios(const AppOptions& options) {
     }
     int passed = 0, failed = 0;
     for (const std::string& file : files) {
-        // Each file starts from a fresh phone: its own World, store and seed.
-        std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/!options.window);
+        // Each file starts from a fresh phone: its own World, seed and in-memory store, unless
+        // --prefs names a store for all of them.
+        std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/!options.window, StoreUse::Fresh);
         ScenarioRunner runner(*world, std::cout);
         if (window) {
             runner.afterFrame = [&](World& w) {
@@ -84,7 +85,7 @@ int RunGame(const AppOptions& options) {
         std::cerr << "kestrune: " << error << "\n";
         return 2;
     }
-    std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/false);
+    std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/false, StoreUse::Player);
     RegisterDemoScene(*world);
     std::string scene = options.scene.empty() ? "Gameplay" : options.scene;
     if (!world->scenes.Find(scene)) {
@@ -94,7 +95,10 @@ int RunGame(const AppOptions& options) {
     if (world->prefs.GetString(pref::kModeGame).empty()) world->prefs.SetString(pref::kModeGame, pref::kModeVersusComputer);
     if (world->prefs.GetInt(pref::kLevelAI) == 0) world->prefs.SetInt(pref::kLevelAI, 3);
     world->LoadSceneNow(scene);
-    return RunWindow(*world, WindowOptionsFrom(options));
+    WindowOptions window = WindowOptionsFrom(options);
+    // A second copy on this machine plays on a profile of its own; the title tells the two apart.
+    if (world->prefs.Profile() > 1) window.title += " (profile " + std::to_string(world->prefs.Profile()) + ")";
+    return RunWindow(*world, window);
 }
 
 }  // namespace

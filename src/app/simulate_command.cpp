@@ -88,7 +88,7 @@ int RunSimulate(const AppOptions& options, std::ostream& out, std::ostream& err)
         err << "kestrune simulate: " << error << "\n";
         return 2;
     }
-    std::unique_ptr<World> world = MakeGameWorld(session, content, /*headless=*/true);
+    std::unique_ptr<World> world = MakeGameWorld(session, content, /*headless=*/true, StoreUse::Fresh);
     std::vector<MatchResult> results;
     for (int i = 0; i < args.matches; ++i) {
         MatchResult match;

@@ -3,8 +3,10 @@
 #include "platform/prefs.h"
 
 #include <utility>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/internal/file_lock.h"
 #include "platform/internal/prefs_sqlite.h"
 
 namespace kestrune {
@@ -16,30 +18,101 @@ Prefs::~Prefs() = default;
 
 Prefs Prefs::InMemory() { return Prefs(); }
 
-Prefs Prefs::Open(const std::string& path, Log& log) {
+namespace {
+
+// A copy that stops inside its opening (a debugger) must not keep the others from starting.
+constexpr auto kOpeningWait = std::chrono::milliseconds(5000);
+constexpr int kOpeningByte = 0;
+
+enum class Opened { File, Locked, Memory };
+
+// Opens `path` into `file`, moving a stranger's file aside and salvaging a damaged one of ours.
+Opened OpenFile(const std::string& path, Log& log, std::unique_ptr<SqliteStore>& file) {
+    FileLock opening;
+    std::string lockError;
+    if (opening.Lock(PrefsLockPath(path), kOpeningByte, kOpeningWait, lockError) == FileLock::Result::Held) {
+        log.Warning("prefs: another copy has been opening " + path + " for " +
+                    std::to_string(kOpeningWait.count() / 1000) + " s; opening it anyway");
+    }
     SqliteStore::OpenResult opened = SqliteStore::Open(path, log);
-    if (opened.status == SqliteStore::OpenStatus::NotAStore) {
+    if (opened.status == SqliteStore::OpenStatus::NotAStore || opened.status == SqliteStore::OpenStatus::Damaged) {
+        bool damaged = opened.status == SqliteStore::OpenStatus::Damaged;
+        std::vector<std::pair<std::string, PrefValue>> salvaged = std::move(opened.salvaged);
+        opened.store.reset();
         std::string moveError;
         std::string movedTo = MoveAside(path, moveError);
         if (movedTo.empty()) {
             log.Error("prefs: " + path + " is not a readable preference store (" + opened.reason +
                       ") and cannot be moved aside (" + moveError +
                       "); preferences are kept in memory for this run only");
-            return InMemory();
+            return Opened::Memory;
         }
         log.Warning("prefs: " + path + " is not a readable preference store (" + opened.reason + "); moved it to " +
-                    movedTo + " and started a fresh store at " + path);
+                    movedTo + " and started a fresh store at " + path +
+                    (damaged ? " with the " + std::to_string(salvaged.size()) + " value(s) that read well" : ""));
         opened = SqliteStore::Open(path, log);
+        if (opened.status == SqliteStore::OpenStatus::Ok) {
+            for (auto& [key, value] : salvaged) opened.store->Write(key, std::move(value));
+        }
+    }
+    if (opened.status == SqliteStore::OpenStatus::Busy) {
+        log.Warning("prefs: " + path + " is locked by another program (" + opened.reason +
+                    "); preferences are kept in memory and the file is tried again every second");
+        return Opened::Locked;
     }
     if (opened.status != SqliteStore::OpenStatus::Ok) {
         log.Error("prefs: cannot use " + path + " (" + opened.reason +
                   "); preferences are kept in memory for this run only");
-        return InMemory();
+        return Opened::Memory;
     }
+    file = std::move(opened.store);
+    return Opened::File;
+}
+
+}  // namespace
+
+Prefs Prefs::Open(const std::string& path, Log& log) {
     Prefs prefs;
-    prefs.path_ = path;
-    prefs.file_ = std::move(opened.store);
+    std::unique_ptr<SqliteStore> file;
+    switch (OpenFile(path, log, file)) {
+        case Opened::File:
+            prefs.path_ = path;
+            prefs.file_ = std::move(file);
+            break;
+        case Opened::Locked:
+            prefs.lockedPath_ = path;
+            prefs.retryAt_ = std::chrono::steady_clock::now() + SqliteStore::kRetryAfter;
+            break;
+        case Opened::Memory:
+            break;
+    }
     return prefs;
+}
+
+Prefs Prefs::Open(PrefsClaim claim, Log& log) {
+    Prefs prefs = Open(claim.Path(), log);
+    prefs.claim_ = std::move(claim);
+    return prefs;
+}
+
+// A store that was locked at opening: values written meanwhile are carried into it once it opens.
+void Prefs::RetryLockedFile() {
+    auto now = std::chrono::steady_clock::now();
+    if (now < retryAt_) return;
+    retryAt_ = now + SqliteStore::kRetryAfter;
+    Log quiet;
+    quiet.SetEcho(false);
+    std::unique_ptr<SqliteStore> file;
+    if (OpenFile(lockedPath_, quiet, file) != Opened::File) return;
+    for (const auto& [key, value] : memory_.Entries()) file->Write(key, value);
+    memory_.Clear();
+    file_ = std::move(file);
+    path_ = std::move(lockedPath_);
+    lockedPath_.clear();
+    if (log_ != nullptr) {
+        file_->AttachLog(log_);
+        log_->Info("prefs: " + path_ + " is no longer locked; using it");
+    }
 }
 
 std::optional<PrefValue> Prefs::Find(const std::string& key) const {
@@ -47,6 +120,7 @@ std::optional<PrefValue> Prefs::Find(const std::string& key) const {
 }
 
 void Prefs::Set(const std::string& key, PrefValue value) {
+    if (!lockedPath_.empty()) RetryLockedFile();
     if (file_) {
         file_->Write(key, std::move(value));
     } else {
@@ -84,7 +158,10 @@ bool Prefs::HasKey(const std::string& key) const { return Find(key).has_value();
 
 const std::string& Prefs::Path() const { return path_; }
 
+int Prefs::Profile() const { return claim_.Profile(); }
+
 void Prefs::AttachLog(Log& log) {
+    log_ = &log;
     if (file_) file_->AttachLog(&log);
 }
 

@@ -1,6 +1,8 @@
 // Preference store: kinds and missing keys on both stores, a write surviving SIGKILL of its
-// process, another process's writes seen at once, bad files moved aside, unusable paths falling
-// back to memory, a save blocked by a lock held for the run, and the user data folder.
+// process, another process's writes seen at once, six processes starting on one new store, bad
+// files moved aside, our own files never moved aside and damaged ones salvaged, unusable paths
+// falling back to memory, read-only and locked files, a save blocked by a lock held for the run,
+// the claim of a store by a running copy, and the user data folder.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -12,12 +14,17 @@
 #include <fstream>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/data_paths.h"
+#include "platform/internal/prefs_sqlite.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/prefs_claim.h"
 
 namespace kestrune {
 namespace {
@@ -270,10 +277,6 @@ TEST_F(PrefsTest, BadFileIsMovedAsideAndAFreshStoreStarts) {
         {"store with a zeroed header", zeroedHeader},
         {"database of another program", RawDatabase(scratch, "CREATE TABLE scores(name TEXT, points INT);"
                                                              "INSERT INTO scores VALUES('a', 1);")},
-        {"our mark, another version", RawDatabase(scratch, "PRAGMA application_id=1263752274;"
-                                                           "PRAGMA user_version=7; CREATE TABLE prefs(x);")},
-        {"our mark, no table", RawDatabase(scratch, "PRAGMA application_id=1263752274;"
-                                                    "PRAGMA user_version=1; CREATE TABLE other(x);")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,6 +327,291 @@ TEST_F(PrefsTest, StaleLogOfABadFileGoesWithItAndTheNextBadFileTakesTheNextName)
     EXPECT_FALSE(log_.Contains("error:"));
 }
 
+// A file that carries our mark is never moved aside for what its header says: a store of a newer
+// build stays exactly as it is (this run keeps its values in memory), and one that lost its table
+// gets it back in place.
+TEST_F(PrefsTest, FilesCarryingOurMarkAreNeverMovedAside) {
+    fs::path scratch = dir_ / "scratch.sqlite3";
+    std::string newer = RawDatabase(scratch, "PRAGMA application_id=1263752274; PRAGMA user_version=7;"
+                                             "CREATE TABLE prefs(x); INSERT INTO prefs VALUES(1);");
+    WriteFile(path_, newer);
+    {
+        Prefs prefs = Prefs::Open(path_, log_);
+        EXPECT_EQ(prefs.Path(), "");
+        EXPECT_TRUE(log_.Contains("a store of another build (version 7")) << LastLine(log_);
+        prefs.SetInt("Elo", 1000);
+        EXPECT_EQ(prefs.GetInt("Elo"), 1000);
+    }
+    EXPECT_TRUE(ReadFile(path_) == newer) << "a newer build's store was changed";
+    EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+
+    WriteFile(path_, RawDatabase(scratch, "PRAGMA application_id=1263752274; PRAGMA user_version=1;"
+                                          "CREATE TABLE other(x);"));
+    {
+        Prefs prefs = Prefs::Open(path_, log_);
+        ASSERT_EQ(prefs.Path(), path_) << LastLine(log_);
+        EXPECT_TRUE(log_.Contains("lost its table; made it again")) << LastLine(log_);
+        prefs.SetInt("Elo", 985);
+    }
+    EXPECT_EQ(Prefs::Open(path_, log_).GetInt("Elo"), 985);
+    EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+}
+
+// Bad single values (written by another tool with the checks off) are dropped one by one, each with
+// a log line, in place; the rest of the store stays and the file as it was is kept beside it. A
+// store whose pages no longer all read gives the values that do read to a fresh store.
+TEST_F(PrefsTest, DamagedStoreKeepsTheValuesThatReadAndTheOriginalBesideIt) {
+    {
+        Prefs prefs = Prefs::Open(path_, log_);
+        prefs.SetInt("Elo", 1015);
+        prefs.SetString("ModeGame", "Arcade");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA ignore_check_constraints=1;"
+                           "INSERT INTO prefs VALUES('BadInt', 0, 'text where a number belongs');"
+                           "INSERT INTO prefs VALUES('BadKind', 9, 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+    {
+        Prefs prefs = Prefs::Open(path_, log_);
+        ASSERT_EQ(prefs.Path(), path_) << LastLine(log_);
+        EXPECT_EQ(prefs.GetInt("Elo"), 1015);
+        EXPECT_EQ(prefs.GetString("ModeGame"), "Arcade");
+        EXPECT_TRUE(log_.Contains("dropped \"BadInt\"")) << LastLine(log_);
+        EXPECT_TRUE(log_.Contains("dropped \"BadKind\"")) << LastLine(log_);
+        EXPECT_TRUE(log_.Contains("the file as it was in " + path_ + ".damaged-1")) << LastLine(log_);
+        EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+    }
+    sqlite3* copy = nullptr;
+    ASSERT_EQ(sqlite3_open((path_ + ".damaged-1").c_str(), &copy), SQLITE_OK);
+    int rows = 0;
+    sqlite3_exec(copy, "SELECT count(*) FROM prefs WHERE key LIKE 'Bad%'",
+                 [](void* n, int, char** v, char**) { return *static_cast<int*>(n) = std::atoi(v[0]), 0; }, &rows,
+                 nullptr);
+    sqlite3_close(copy);
+    EXPECT_EQ(rows, 2) << "the copy beside it is not the file as it was";
+
+    // A store with a page of garbage in it: the values on the pages read before it are kept.
+    fs::path scratch = dir_ / "scratch.sqlite3";
+    std::string good = GoodStore(scratch);
+    std::string broken = good;
+    constexpr size_t kPage = 4096;
+    ASSERT_GE(broken.size(), 4 * kPage);
+    size_t page = (broken.size() / kPage - 2) * kPage;
+    for (size_t i = 0; i < kPage; ++i) broken[page + i] = static_cast<char>((i * 7919 + 13) & 0xff);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    WriteFile(path_, broken);
+    Log log;
+    log.SetEcho(false);
+    Prefs prefs = Prefs::Open(path_, log);
+    ASSERT_EQ(prefs.Path(), path_) << LastLine(log);
+    EXPECT_TRUE(ReadFile(path_ + ".corrupt-1") == broken) << "the damaged file was not kept as it was";
+    EXPECT_TRUE(log.Contains("value(s) that read well")) << LastLine(log);
+    int kept = 0;
+    for (int i = 0; i < 400; ++i) kept += prefs.GetString("AttackChar" + std::to_string(i)) == std::string(40, 'x');
+    EXPECT_GT(kept, 0) << ::testing::PrintToString(log.Recent());
+    EXPECT_LT(kept, 400);
+}
+
+// Runs `body` in a child that cannot write what root could (the test may run as root): it drops
+// to the nobody user first.
+int RunAsUnprivilegedChild(const std::function<int()>& body) {
+    return RunInChild([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        _exit(body());
+    });
+}
+
+// A store that can be read but not written: its values read, writes hold for the run, and the
+// log names the real cause ("Permission denied"), once.
+TEST_F(PrefsTest, UnwritableStoreOpensReadOnlyAndNamesTheRealCause) {
+    {
+        Prefs prefs = Prefs::Open(path_, log_);
+        prefs.SetInt("Elo", 1015);
+    }
+    fs::path locked = dir_ / "locked";
+    fs::create_directory(locked);
+    fs::copy_file(path_, locked / "prefs.sqlite3");
+    chmod(dir_.c_str(), 0755);
+    chmod((locked / "prefs.sqlite3").c_str(), 0444);
+    chmod(locked.c_str(), 0555);
+    std::string lockedPath = (locked / "prefs.sqlite3").string();
+    std::string missing = (locked / "new.sqlite3").string();
+    int status = RunAsUnprivilegedChild([&] {
+        Log log;
+        log.SetEcho(false);
+        {
+            Prefs prefs = Prefs::Open(lockedPath, log);
+            prefs.AttachLog(log);
+            if (prefs.Path() != lockedPath) return std::fprintf(stderr, "%s\n", LastLine(log).c_str()), 10;
+            if (prefs.GetInt("Elo") != 1015) return 11;
+            prefs.SetInt("Elo", 1030);
+            prefs.SetInt("Victory", 1);
+            if (prefs.GetInt("Elo") != 1030 || prefs.GetInt("Victory") != 1) return 12;
+            if (!log.Contains("cannot write " + lockedPath + " (Permission denied)")) return 13;
+        }
+        Prefs fresh = Prefs::Open(missing, log);
+        if (fresh.Path() != "") return 20;
+        if (!log.Contains("cannot create it: folder " + locked.string() + ": Permission denied")) return 21;
+        if (log.Contains("No such file or directory")) return 22;
+        return 0;
+    });
+    chmod(locked.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the return codes in the child";
+}
+
+// A file locked by another program at opening: this run starts in memory, tries the file again at
+// most once a second with later writes, and carries the values written meanwhile into it.
+TEST_F(PrefsTest, StoreLockedAtOpeningIsTriedAgainAndGetsTheHeldValues) {
+    {
+        Prefs prefs = Prefs::Open(path_, log_);
+        prefs.SetInt("Elo", 1015);
+    }
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(blocker);
+    auto start = std::chrono::steady_clock::now();
+    Prefs prefs = Prefs::Open(path_, log_);
+    auto waited = std::chrono::steady_clock::now() - start;
+    prefs.AttachLog(log_);
+    EXPECT_EQ(prefs.Path(), "");
+    EXPECT_TRUE(log_.Contains("is locked by another program")) << LastLine(log_);
+    EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "the lock wait is meant to be about 200 ms";
+    prefs.SetInt("ScorePlayer", 1);
+    prefs.SetInt("ScorePlayer", 2);  // within the second: not tried again
+    ASSERT_EQ(sqlite3_close(blocker), SQLITE_OK);
+    std::this_thread::sleep_for(SqliteStore::kRetryAfter + std::chrono::milliseconds(50));
+    prefs.SetInt("ScoreEnemy", 1);
+    EXPECT_EQ(prefs.Path(), path_) << LastLine(log_);
+    EXPECT_TRUE(log_.Contains("is no longer locked; using it"));
+    EXPECT_EQ(prefs.GetInt("Elo"), 1015);  // the saved values read again
+    Prefs other = Prefs::Open(path_, log_);
+    EXPECT_EQ(other.GetInt("ScorePlayer"), 2);
+    EXPECT_EQ(other.GetInt("ScoreEnemy"), 1);
+}
+
+// Six processes start on one new store at once, each opening it and writing ten values, for 25
+// rounds (each on a new store): every value of every process is there afterwards, and no process
+// fell back to memory or moved a store aside.
+TEST_F(PrefsTest, SixProcessesStartingOnOneNewStoreLoseNothing) {
+    constexpr int kProcesses = 6;
+    constexpr int kValues = 10;
+    constexpr int kRounds = 25;
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string path = (dir_ / ("round" + std::to_string(round) + ".sqlite3")).string();
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char byte;
+                if (read(go[0], &byte, 1) != 0) _exit(2);  // the parent closing its end is the start
+                Log log;
+                log.SetEcho(false);
+                Prefs prefs = Prefs::Open(path, log);
+                if (prefs.Path() != path) _exit(3);
+                for (int v = 0; v < kValues; ++v) {
+                    prefs.SetInt("Copy" + std::to_string(p) + "Value" + std::to_string(v), p * 100 + v);
+                }
+                if (log.Contains("moved it to") || log.Contains("kept in memory") || log.Contains("error")) _exit(4);
+                _exit(0);
+            }
+            children.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        Prefs prefs = Prefs::Open(path, log_);
+        ASSERT_EQ(prefs.Path(), path);
+        for (int p = 0; p < kProcesses; ++p) {
+            for (int v = 0; v < kValues; ++v) {
+                lost += prefs.GetInt("Copy" + std::to_string(p) + "Value" + std::to_string(v)) != p * 100 + v;
+            }
+        }
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+// A running copy claims its store; a second copy on the default store takes profile 2 beside it,
+// and one naming the store itself shares it. A claim ends with its holder, process or not.
+TEST_F(PrefsTest, RunningCopyClaimsItsStoreAndASecondCopyTakesTheNextProfile) {
+    struct Case {
+        const char* path;
+        int n;
+        const char* expected;
+    } names[] = {{"/d/prefs.sqlite3", 1, "/d/prefs.sqlite3"},
+                 {"/d/prefs.sqlite3", 2, "/d/prefs-2.sqlite3"},
+                 {"/d.v/store", 3, "/d.v/store-3"},
+                 {"/d/.hidden", 2, "/d/.hidden-2"}};
+    for (const Case& c : names) EXPECT_EQ(PrefsClaim::ProfilePath(c.path, c.n), c.expected);
+
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        close(release[1]);
+        std::string note;
+        PrefsClaim claim = PrefsClaim::FirstFree(path_, note);
+        char byte = claim.Profile() == 1 && claim.Held() ? 1 : 0;
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        if (read(release[0], &byte, 1) != 0) _exit(3);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1) << "the first copy did not claim the default store";
+
+    std::string note;
+    PrefsClaim second = PrefsClaim::FirstFree(path_, note);
+    EXPECT_EQ(second.Profile(), 2);
+    EXPECT_EQ(second.Path(), (dir_ / "prefs-2.sqlite3").string());
+    EXPECT_TRUE(second.Held());
+    EXPECT_NE(note.find("this copy uses profile 2"), std::string::npos) << note;
+    PrefsClaim third = PrefsClaim::FirstFree(path_, note);  // a claim in this process counts too
+    EXPECT_EQ(third.Profile(), 3);
+    PrefsClaim named = PrefsClaim::Exactly(path_, note);
+    EXPECT_EQ(named.Path(), path_);
+    EXPECT_FALSE(named.Held());
+    EXPECT_NE(note.find("sharing it as --prefs asks"), std::string::npos) << note;
+    Prefs prefs = Prefs::Open(std::move(second), log_);
+    EXPECT_EQ(prefs.Profile(), 2);
+    EXPECT_EQ(prefs.Path(), (dir_ / "prefs-2.sqlite3").string());
+
+    close(release[1]);  // the first copy ends
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(ready[0]);
+    PrefsClaim again = PrefsClaim::FirstFree(path_, note);
+    EXPECT_EQ(again.Profile(), 1);
+    EXPECT_TRUE(again.Held());
+    EXPECT_EQ(note, "");
+}
+
 TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {
     WriteFile(dir_ / "plain-file", "x");
     fs::create_directory(dir_ / "folder");
@@ -351,7 +639,9 @@ TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {
     EXPECT_FALSE(fs::exists(dir_ / "folder.corrupt-1"));
 }
 
-TEST_F(PrefsTest, SaveBlockedByAnotherProgramHoldsForTheRunAndIsSavedWithTheNextWrite) {
+// A write that keeps failing costs one lock wait, then is held without waiting again until the
+// retry a second later, so frames do not stall one after another; the log says it once.
+TEST_F(PrefsTest, SaveBlockedByAnotherProgramHoldsForTheRunAndIsSavedWithALaterWrite) {
     Prefs prefs = Prefs::Open(path_, log_);
     prefs.AttachLog(log_);
     prefs.SetInt("ScorePlayer", 1);
@@ -359,14 +649,22 @@ TEST_F(PrefsTest, SaveBlockedByAnotherProgramHoldsForTheRunAndIsSavedWithTheNext
     sqlite3* blocker = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &blocker), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto start = std::chrono::steady_clock::now();
     prefs.SetInt("ScorePlayer", 2);
+    auto firstWait = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(log_.Contains("cannot save \"ScorePlayer\" to " + path_ + ": database is locked"))
         << LastLine(log_);
+    EXPECT_GE(firstWait, SqliteStore::kBusyWait);
+    start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 30; ++frame) prefs.SetInt("ScorePlayer", 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, SqliteStore::kBusyWait) << "every write waited again";
     EXPECT_EQ(prefs.GetInt("ScorePlayer"), 2);
     ASSERT_EQ(sqlite3_exec(blocker, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_close(blocker), SQLITE_OK);
 
+    std::this_thread::sleep_for(SqliteStore::kRetryAfter + std::chrono::milliseconds(50));
     prefs.SetInt("ScoreEnemy", 1);
+    EXPECT_TRUE(log_.Contains("works again")) << LastLine(log_);
     Prefs other = Prefs::Open(path_, log_);
     EXPECT_EQ(other.GetInt("ScorePlayer"), 2);
     EXPECT_EQ(other.GetInt("ScoreEnemy"), 1);

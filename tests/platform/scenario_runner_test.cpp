@@ -15,6 +15,7 @@ class Holder : public Behaviour {
 public:
     int count = 0;
     float speed = 1.5f;
+    Vector3 offset{1, 2, 3};
     std::vector<int> list{1, 2, 3};
     Ref<Recorder> other;
     bool keyHeld = false;
@@ -25,7 +26,8 @@ public:
 const TypeInfo& Holder::StaticType() {
     static const TypeInfo t = DefineType<Holder, Behaviour>(
         "Holder",
-        {Field("count", &Holder::count), Field("speed", &Holder::speed), Field("list", &Holder::list),
+        {Field("count", &Holder::count), Field("speed", &Holder::speed), Field("offset", &Holder::offset),
+         Field("list", &Holder::list),
          Field("other", &Holder::other), Field("keyHeld", &Holder::keyHeld)},
         {Operation("Add", &Holder::Add)});
     return t;
@@ -76,6 +78,34 @@ key tap D
     EXPECT_EQ(f.runner.passed(), 10);
 }
 
+// A vector's components are steps of their own for expect, set and dump, through references and
+// through NAME/Class targets alike; a set changes that one axis only.
+TEST(ScenarioRunner, PathsStepIntoVectorComponents) {
+    Fixture f;
+    bool ok = f.runner.RunText(R"(
+scene Gameplay
+expect Holder.offset.y == 2
+expect hub/Holder.offset.z ~= 3
+set hub/Holder.offset.x 7.5
+set Holder.offset.z -1
+expect Holder.offset == [7.5, 2, -1]
+dump Holder.offset.x
+expect hub/Transform.position.y == 0
+set hub/Transform.position.y 4
+expect hub/Transform.position == [0, 4, 0]
+)",
+                               "inline");
+    EXPECT_TRUE(ok) << f.out.str();
+    EXPECT_EQ(f.runner.passed(), 5) << f.out.str();
+    EXPECT_NE(f.out.str().find("Holder.offset.x = 7.5"), std::string::npos) << f.out.str();
+
+    for (const char* bad : {"set Holder.offset.x \"far\"", "expect Holder.offset.w == 1", "expect Holder.count.x == 1"}) {
+        Fixture g;
+        g.runner.RunText(std::string("scene Gameplay\n") + bad + "\n", "t");
+        EXPECT_EQ(g.runner.failed(), 1) << bad << " -> " << g.out.str();
+    }
+}
+
 TEST(ScenarioRunner, ReportsFailuresWithFileLineAndWhatItFound) {
     Fixture f;
     bool ok = f.runner.RunText("scene Gameplay\nexpect Holder.count == 3\nexpect Holder.count < 1\n", "case.kscn");
@@ -98,6 +128,8 @@ TEST(ScenarioRunner, LinesThatCannotRunCountAsFailures) {
                    Case{"set Holder.count \"many\"", "expected a whole number"},
                    Case{"expect Holder.count == \"unterminated", "unterminated string"},
                    Case{"jump 3", "unknown command \"jump\""},
+                   Case{"frames", "usage: frames N"},
+                   Case{"call Holder", "usage: call TARGET OPERATION [ARG]"},
                    Case{"click nobody", "no object named \"nobody\""}}) {
         Fixture f;
         f.runner.RunText(std::string("scene Gameplay\n") + c.line + "\n", "t");

@@ -254,12 +254,27 @@ static std::vector<std::string> SplitDots(const std::string& path) {
     return parts;
 }
 
+// The axis a `.x`, `.y` or `.z` step names, or -1.
+static int AxisOf(const std::string& step) {
+    if (step == "x") return 0;
+    if (step == "y") return 1;
+    if (step == "z") return 2;
+    return -1;
+}
+
+static float& AxisOfVector(Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
 bool ScenarioRunner::Read(const std::string& path, Value& out, std::string& error) {
     std::vector<std::string> parts = SplitDots(path);
     Resolved at;
     if (!ResolveTarget(parts[0], at, error)) return false;
     out = at.component ? Value::ObjectRef(at.component) : Value::ObjectRef(at.object);
     for (size_t i = 1; i < parts.size(); ++i) {
+        int axis = AxisOf(parts[i]);
+        if (out.kind == Value::Kind::Vector3 && axis >= 0 && i + 1 == parts.size()) {
+            out = Value::Float(AxisOfVector(out.v, axis));
+            return true;
+        }
         if (at.component == nullptr && at.object == nullptr) {
             error = "\"" + parts[i] + "\": " + parts[i - 1] + " is null or not an object";
             return false;
@@ -281,6 +296,15 @@ bool ScenarioRunner::Write(const std::string& path, const Value& value, std::str
     for (size_t i = 0; i < parts.size(); ++i) ownerPath += (i ? "." : "") + parts[i];
     Value owner;
     if (!Read(ownerPath, owner, error)) return false;
+    // A vector's component: read the whole vector, change one axis, write the vector back.
+    if (int axis = AxisOf(last); axis >= 0 && owner.kind == Value::Kind::Vector3 && parts.size() >= 2) {
+        if (!value.IsNumber()) {
+            error = path + " takes a number";
+            return false;
+        }
+        AxisOfVector(owner.v, axis) = value.AsFloat();
+        return Write(ownerPath, owner, error);
+    }
     if (owner.kind != Value::Kind::Object || !owner.object) {
         error = ownerPath + " is not an object";
         return false;
@@ -310,6 +334,7 @@ bool ScenarioRunner::Write(const std::string& path, const Value& value, std::str
 
 void ScenarioRunner::StepFrames(int n) {
     for (int i = 0; i < n; ++i) {
+        if (beforeFrame) beforeFrame(world_);
         world_.Step(kFrameTime);
         for (int k : pendingKeyUps_) world_.input.QueueKey(KeyCode(k), false);
         pendingKeyUps_.clear();
@@ -317,16 +342,16 @@ void ScenarioRunner::StepFrames(int n) {
     }
 }
 
-bool ScenarioRunner::Expect(const std::vector<std::string>& w, std::string& error, bool& failedExpect) {
+bool ScenarioRunner::Expect(const Words& w, std::string& error) {
     Value found, wanted;
     std::string op, shown;
-    if (w.size() >= 2 && w[1] == "scene") {
+    if (w[1] == "scene") {
         if (w.size() != 4 || w[2] != "==") { error = "usage: expect scene == NAME"; return false; }
         found = Value::String(world_.activeSceneName());
         if (!ParseScenarioValue(w[3], wanted, error)) return false;
         op = "==";
         shown = "scene";
-    } else if (w.size() >= 2 && w[1] == "pref") {
+    } else if (w[1] == "pref") {
         if (w.size() != 6) { error = "usage: expect pref int|float|string KEY OP VALUE"; return false; }
         Value key;
         if (!ParseScenarioValue(w[3], key, error)) return false;
@@ -352,11 +377,45 @@ bool ScenarioRunner::Expect(const std::vector<std::string>& w, std::string& erro
         ++passed_;
     } else {
         ++failed_;
-        failedExpect = true;
+        expectFailed_ = true;
         out_ << source_ << ":" << line_ << ": expected " << shown << " " << op << " " << ToText(wanted)
              << ", found " << ToText(found) << "\n";
     }
     return true;
+}
+
+// Steps frames until the condition holds, at most SECONDS of them. A path that does not resolve
+// yet (a controller of a scene still to load) is waited for like a value that does not match.
+bool ScenarioRunner::Until(const Words& w, std::string& error) {
+    const double limit = std::strtod(w[1].c_str(), nullptr);
+    if (!(limit > 0)) {
+        error = "until takes a time limit in seconds, not \"" + w[1] + "\"";
+        return false;
+    }
+    Value wanted;
+    if (!ParseScenarioValue(w[4], wanted, error)) return false;
+    const int frames = int(std::lround(limit / kFrameTime));
+    std::string last;
+    for (int i = 0;; ++i) {
+        Value found;
+        std::string why;
+        const bool read = w[2] == "scene" ? (found = Value::String(world_.activeSceneName()), true) : Read(w[2], found, why);
+        if (read) {
+            std::string compared;
+            if (CompareValues(found, w[3], wanted, compared)) return true;
+            if (!compared.empty()) {
+                error = compared;
+                return false;
+            }
+            last = ToText(found);
+        } else {
+            last = why;
+        }
+        if (i >= frames) break;
+        StepFrames(1);
+    }
+    error = "until: " + w[2] + " " + w[3] + " " + w[4] + " did not hold within " + w[1] + " s (last: " + last + ")";
+    return false;
 }
 
 static bool ParseKeyValue(const std::string& kind, const std::string& word, Value& out, std::string& error) {
@@ -368,107 +427,153 @@ static bool ParseKeyValue(const std::string& kind, const std::string& word, Valu
     return false;
 }
 
-bool ScenarioRunner::RunLine(const std::vector<std::string>& w, std::string& error) {
-    const std::string& cmd = w[0];
-    auto need = [&](size_t n, const char* usage) {
-        if (w.size() == n) return true;
-        error = std::string("usage: ") + usage;
-        return false;
-    };
-    if (cmd == "seed") {
-        if (!need(2, "seed N")) return false;
-        world_.random.Seed(std::strtoull(w[1].c_str(), nullptr, 10));
-    } else if (cmd == "prefs") {
-        if (!need(4, "prefs int|float|string KEY VALUE")) return false;
-        Value key, v;
-        if (!ParseScenarioValue(w[2], key, error) || !ParseKeyValue(w[1], w[3], v, error)) return false;
-        if (w[1] == "int") world_.prefs.SetInt(key.s, v.i);
-        else if (w[1] == "float") world_.prefs.SetFloat(key.s, v.f);
-        else world_.prefs.SetString(key.s, v.s);
-    } else if (cmd == "scene") {
-        if (!need(2, "scene NAME")) return false;
-        Value name;
-        if (!ParseScenarioValue(w[1], name, error)) return false;
-        if (!world_.scenes.Find(name.s)) { error = "no scene named \"" + name.s + "\""; return false; }
-        world_.LoadSceneNow(name.s);
-        StepFrames(1);
-    } else if (cmd == "frames") {
-        if (!need(2, "frames N")) return false;
-        StepFrames(std::max(0, std::atoi(w[1].c_str())));
-    } else if (cmd == "seconds") {
-        if (!need(2, "seconds S")) return false;
-        double s = std::strtod(w[1].c_str(), nullptr);
-        StepFrames(int(std::lround(s / kFrameTime)));
-    } else if (cmd == "timescale") {
-        if (!need(2, "timescale X")) return false;
-        world_.time.timeScale = std::max(0.0f, std::strtof(w[1].c_str(), nullptr));
-    } else if (cmd == "key") {
-        if (!need(3, "key down|up|tap K")) return false;
-        KeyCode k = KeyFromName(w[2]);
-        if (k == KeyCode::None) { error = "unknown key \"" + w[2] + "\""; return false; }
-        if (w[1] == "down") world_.input.QueueKey(k, true);
-        else if (w[1] == "up") world_.input.QueueKey(k, false);
-        else if (w[1] == "tap") { world_.input.QueueKey(k, true); pendingKeyUps_.push_back(int(k)); }
-        else { error = "key takes down, up or tap"; return false; }
-    } else if (cmd == "click" || cmd == "pointer") {
-        bool isClick = cmd == "click";
-        if (isClick ? !need(2, "click NAME") : !need(3, "pointer down|up NAME")) return false;
-        Value name;
-        if (!ParseScenarioValue(w.back(), name, error)) return false;
-        GameObject* o = world_.FindIncludingInactive(name.s);
-        if (!o) { error = "no object named \"" + name.s + "\""; return false; }
-        if (isClick) return world_.events().Click(*o, error);
-        if (w[1] == "down") return world_.events().PointerDown(*o, 0, error);
-        if (w[1] == "up") return world_.events().PointerUp(*o, 0, error);
-        error = "pointer takes down or up";
-        return false;
-    } else if (cmd == "call") {
-        if (w.size() != 3 && w.size() != 4) { error = "usage: call TARGET OPERATION [ARG]"; return false; }
-        Value arg;
-        if (w.size() == 4 && !ParseScenarioValue(w[3], arg, error)) return false;
-        Resolved at;
-        if (!ResolveTarget(w[1], at, error)) return false;
-        if (at.object) {
-            if (world_.CallOperation(*at.object, w[2], arg) == 0) {
-                error = "no behaviour of \"" + at.object->name + "\" has an operation " + w[2];
-                return false;
-            }
-            return true;
-        }
-        const OperationInfo* op = at.component->Type().FindOperation(w[2]);
-        if (!op) { error = at.component->Type().name + " has no operation " + w[2]; return false; }
-        op->call(*at.component, arg);
-    } else if (cmd == "set") {
-        if (!need(3, "set PATH VALUE")) return false;
-        Value v;
-        if (!ParseScenarioValue(w[2], v, error)) return false;
-        return Write(w[1], v, error);
-    } else if (cmd == "dump") {
-        if (!need(2, "dump PATH")) return false;
-        Value v;
-        if (!Read(w[1], v, error)) return false;
-        nlohmann::json j;
-        auto* c = v.kind == Value::Kind::Object ? dynamic_cast<Component*>(v.object) : nullptr;
-        if (c) {
-            j = nlohmann::json::object();
-            for (const TypeInfo* t = &c->Type(); t; t = t->base)
-                for (const FieldInfo& f : t->fields) j[f.name] = ValueToJson(f.get(*c));
-        } else {
-            j = ValueToJson(v);
-        }
-        out_ << w[1] << " = " << j.dump() << "\n";
-    } else if (cmd == "screenshot") {
-        if (!need(2, "screenshot PATH")) return false;
-        Value p;
-        if (!ParseScenarioValue(w[1], p, error)) return false;
-        if (!screenshot) { error = "screenshot needs --window"; return false; }
-        return screenshot(p.s, error);
-    } else {
-        error = "unknown command \"" + cmd + "\"";
-        return false;
-    }
+bool ScenarioRunner::Seed(const Words& w, std::string&) {
+    world_.random.Seed(std::strtoull(w[1].c_str(), nullptr, 10));
     return true;
 }
+
+bool ScenarioRunner::SetPref(const Words& w, std::string& error) {
+    Value key, v;
+    if (!ParseScenarioValue(w[2], key, error) || !ParseKeyValue(w[1], w[3], v, error)) return false;
+    if (w[1] == "int") world_.prefs.SetInt(key.s, v.i);
+    else if (w[1] == "float") world_.prefs.SetFloat(key.s, v.f);
+    else world_.prefs.SetString(key.s, v.s);
+    return true;
+}
+
+bool ScenarioRunner::LoadScene(const Words& w, std::string& error) {
+    Value name;
+    if (!ParseScenarioValue(w[1], name, error)) return false;
+    if (!world_.scenes.Find(name.s)) { error = "no scene named \"" + name.s + "\""; return false; }
+    world_.LoadSceneNow(name.s);
+    StepFrames(1);
+    return true;
+}
+
+bool ScenarioRunner::Frames(const Words& w, std::string&) {
+    StepFrames(std::max(0, std::atoi(w[1].c_str())));
+    return true;
+}
+
+bool ScenarioRunner::Seconds(const Words& w, std::string&) {
+    double s = std::strtod(w[1].c_str(), nullptr);
+    StepFrames(int(std::lround(s / kFrameTime)));
+    return true;
+}
+
+bool ScenarioRunner::TimeScale(const Words& w, std::string&) {
+    world_.time.timeScale = std::max(0.0f, std::strtof(w[1].c_str(), nullptr));
+    return true;
+}
+
+bool ScenarioRunner::Key(const Words& w, std::string& error) {
+    KeyCode k = KeyFromName(w[2]);
+    if (k == KeyCode::None) { error = "unknown key \"" + w[2] + "\""; return false; }
+    if (w[1] == "down") world_.input.QueueKey(k, true);
+    else if (w[1] == "up") world_.input.QueueKey(k, false);
+    else if (w[1] == "tap") { world_.input.QueueKey(k, true); pendingKeyUps_.push_back(int(k)); }
+    else { error = "key takes down, up or tap"; return false; }
+    return true;
+}
+
+bool ScenarioRunner::Click(const Words& w, std::string& error) {
+    Value name;
+    if (!ParseScenarioValue(w[1], name, error)) return false;
+    GameObject* o = world_.FindIncludingInactive(name.s);
+    if (!o) { error = "no object named \"" + name.s + "\""; return false; }
+    return world_.events().Click(*o, error);
+}
+
+bool ScenarioRunner::Pointer(const Words& w, std::string& error) {
+    if (w[1] != "down" && w[1] != "up") { error = "pointer takes down or up"; return false; }
+    Value name;
+    if (!ParseScenarioValue(w[2], name, error)) return false;
+    GameObject* o = world_.FindIncludingInactive(name.s);
+    if (!o) { error = "no object named \"" + name.s + "\""; return false; }
+    return w[1] == "down" ? world_.events().PointerDown(*o, 0, error) : world_.events().PointerUp(*o, 0, error);
+}
+
+bool ScenarioRunner::Call(const Words& w, std::string& error) {
+    Value arg;
+    if (w.size() == 4 && !ParseScenarioValue(w[3], arg, error)) return false;
+    Resolved at;
+    if (!ResolveTarget(w[1], at, error)) return false;
+    if (at.object) {
+        if (world_.CallOperation(*at.object, w[2], arg) == 0) {
+            error = "no behaviour of \"" + at.object->name + "\" has an operation " + w[2];
+            return false;
+        }
+        return true;
+    }
+    const OperationInfo* op = at.component->Type().FindOperation(w[2]);
+    if (!op) { error = at.component->Type().name + " has no operation " + w[2]; return false; }
+    op->call(*at.component, arg);
+    return true;
+}
+
+bool ScenarioRunner::Set(const Words& w, std::string& error) {
+    Value v;
+    if (!ParseScenarioValue(w[2], v, error)) return false;
+    return Write(w[1], v, error);
+}
+
+bool ScenarioRunner::Dump(const Words& w, std::string& error) {
+    Value v;
+    if (!Read(w[1], v, error)) return false;
+    nlohmann::json j;
+    auto* c = v.kind == Value::Kind::Object ? dynamic_cast<Component*>(v.object) : nullptr;
+    if (c) {
+        j = nlohmann::json::object();
+        for (const TypeInfo* t = &c->Type(); t; t = t->base)
+            for (const FieldInfo& f : t->fields) j[f.name] = ValueToJson(f.get(*c));
+    } else {
+        j = ValueToJson(v);
+    }
+    out_ << w[1] << " = " << j.dump() << "\n";
+    return true;
+}
+
+bool ScenarioRunner::Screenshot(const Words& w, std::string& error) {
+    Value p;
+    if (!ParseScenarioValue(w[1], p, error)) return false;
+    if (!screenshot) { error = "screenshot needs --window"; return false; }
+    return screenshot(p.s, error);
+}
+
+const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
+    {"seed", "seed N", 2, 2, &ScenarioRunner::Seed},
+    {"prefs", "prefs int|float|string KEY VALUE", 4, 4, &ScenarioRunner::SetPref},
+    {"scene", "scene NAME", 2, 2, &ScenarioRunner::LoadScene},
+    {"frames", "frames N", 2, 2, &ScenarioRunner::Frames},
+    {"seconds", "seconds S", 2, 2, &ScenarioRunner::Seconds},
+    {"timescale", "timescale X", 2, 2, &ScenarioRunner::TimeScale},
+    {"key", "key down|up|tap K", 3, 3, &ScenarioRunner::Key},
+    {"click", "click NAME", 2, 2, &ScenarioRunner::Click},
+    {"pointer", "pointer down|up NAME", 3, 3, &ScenarioRunner::Pointer},
+    {"call", "call TARGET OPERATION [ARG]", 3, 4, &ScenarioRunner::Call},
+    {"set", "set PATH VALUE", 3, 3, &ScenarioRunner::Set},
+    {"expect", "expect PATH OP VALUE", 2, 6, &ScenarioRunner::Expect},
+    {"dump", "dump PATH", 2, 2, &ScenarioRunner::Dump},
+    {"screenshot", "screenshot PATH", 2, 2, &ScenarioRunner::Screenshot},
+    {"until", "until SECONDS PATH|scene OP VALUE", 5, 5, &ScenarioRunner::Until},
+};
+
+bool ScenarioRunner::RunLine(const Words& w, std::string& error) {
+    for (const Command& command : kCommands) {
+        if (w[0] != command.name) continue;
+        if (w.size() < command.minWords || w.size() > command.maxWords) {
+            error = std::string("usage: ") + command.usage;
+            return false;
+        }
+        return (this->*command.run)(w, error);
+    }
+    for (const auto& [name, run] : extensions_)
+        if (w[0] == name) return run(w, error);
+    error = "unknown command \"" + w[0] + "\"";
+    return false;
+}
+
+void ScenarioRunner::AddCommand(const std::string& name, Extension run) { extensions_.emplace_back(name, std::move(run)); }
 
 bool ScenarioRunner::RunText(const std::string& text, const std::string& sourceName) {
     // Clicks and calls between frames reach controllers that look up their World's instances.
@@ -489,15 +594,15 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& sourceN
             continue;
         }
         if (words.empty()) continue;
-        bool failedExpect = false;
-        bool done = words[0] == "expect" ? Expect(words, error, failedExpect) : RunLine(words, error);
+        expectFailed_ = false;
+        bool done = RunLine(words, error);
         if (!done) {
             // A line that cannot be carried out counts as a failure, so a typo never passes.
             out_ << source_ << ":" << line_ << ": " << error << "\n";
             ++failed_;
             ok = false;
         }
-        if (failedExpect) ok = false;
+        if (expectFailed_) ok = false;
     }
     return ok;
 }

@@ -27,6 +27,13 @@ public:
     int passed() const { return passed_; }
     int failed() const { return failed_; }
 
+    // Commands the executable adds for the game (the runner knows no game class): `name` is the
+    // line's first word, `words` the whole line.
+    using Extension = std::function<bool(const std::vector<std::string>& words, std::string& error)>;
+    void AddCommand(const std::string& name, Extension run);
+    // Runs before every frame the runner steps (a computer pilot at the local fighter's controls).
+    std::function<void(World&)> beforeFrame;
+
     // Window builds hook these: draw after every frame, and save a picture for `screenshot PATH`.
     std::function<void(World&)> afterFrame;
     std::function<bool(const std::string& path, std::string& error)> screenshot;
@@ -34,7 +41,8 @@ public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
 
     // Reads a dotted path ("GameManager.enemy.statusCharacter.currentHP", "HPBar/RectTransform.sizeDelta",
-    // "Fighter/GameObject.activeSelf"); false with a reason when a step does not resolve.
+    // "Fighter/GameObject.activeSelf"); a vector's component is a last step .x, .y or .z
+    // ("Player.rigidbody.velocity.x"). False with a reason when a step does not resolve.
     bool Read(const std::string& path, Value& out, std::string& error);
     bool Write(const std::string& path, const Value& value, std::string& error);
 
@@ -43,11 +51,37 @@ private:
         Component* component = nullptr;
         GameObject* object = nullptr;  // set when the path ends at a game object
     };
-    bool RunLine(const std::vector<std::string>& words, std::string& error);
+    using Words = std::vector<std::string>;
+    // One scenario command: its first word, its usage line, how many words it takes (command
+    // included) and what carries it out.
+    struct Command {
+        const char* name;
+        const char* usage;
+        size_t minWords, maxWords;
+        bool (ScenarioRunner::*run)(const Words& words, std::string& error);
+    };
+    static const Command kCommands[];
+
+    bool RunLine(const Words& words, std::string& error);
     bool ResolveTarget(const std::string& target, Resolved& out, std::string& error);
     bool Step(Resolved& at, const std::string& step, Value& value, std::string& error);
     void StepFrames(int n);
-    bool Expect(const std::vector<std::string>& words, std::string& error, bool& failedExpect);
+
+    bool Seed(const Words& w, std::string& error);
+    bool SetPref(const Words& w, std::string& error);
+    bool LoadScene(const Words& w, std::string& error);
+    bool Frames(const Words& w, std::string& error);
+    bool Seconds(const Words& w, std::string& error);
+    bool TimeScale(const Words& w, std::string& error);
+    bool Key(const Words& w, std::string& error);
+    bool Click(const Words& w, std::string& error);
+    bool Pointer(const Words& w, std::string& error);
+    bool Call(const Words& w, std::string& error);
+    bool Set(const Words& w, std::string& error);
+    bool Dump(const Words& w, std::string& error);
+    bool Screenshot(const Words& w, std::string& error);
+    bool Expect(const Words& w, std::string& error);
+    bool Until(const Words& w, std::string& error);
 
     World& world_;
     std::ostream& out_;
@@ -55,7 +89,9 @@ private:
     int line_ = 0;
     int passed_ = 0;
     int failed_ = 0;
+    bool expectFailed_ = false;  // the current line was an expect that did not hold
     std::vector<int> pendingKeyUps_;
+    std::vector<std::pair<std::string, Extension>> extensions_;
 };
 
 // Splits one scenario line into words: double-quoted strings and bracketed lists stay whole, and
