@@ -41,6 +41,14 @@ DatagramVerdict CheckDatagram(std::span<const std::uint8_t> d, std::size_t mtu, 
     return DatagramVerdict::Pass;
 }
 
+bool IsConnectDatagram(std::span<const std::uint8_t> d) {
+    if (d.size() < 2) return false;
+    std::uint16_t peer_field = static_cast<std::uint16_t>((d[0] << 8) | d[1]);
+    std::size_t header = (peer_field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    return d.size() > header && (peer_field & ENET_PROTOCOL_MAXIMUM_PEER_ID) == ENET_PROTOCOL_MAXIMUM_PEER_ID &&
+           (d[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
 void InstallDatagramFilter(ENetHost* host, DatagramFilterCounts* counts) {
     host->compressor.context = counts;
     host->compressor.compress = nullptr;

@@ -13,7 +13,11 @@
 
 namespace kestrune::rooms {
 
-enum class DatagramVerdict : std::uint8_t { Pass, TooShort, TooLong, Compressed, BadPeerId, NotConnect };
+// RateLimited: a connect over its source address's allowance (the relay's connect guard).
+enum class DatagramVerdict : std::uint8_t { Pass, TooShort, TooLong, Compressed, BadPeerId, NotConnect, RateLimited };
+
+// Whether a datagram that passed CheckDatagram opens a connection (a connect to no peer yet).
+bool IsConnectDatagram(std::span<const std::uint8_t> datagram);
 
 DatagramVerdict CheckDatagram(std::span<const std::uint8_t> datagram, std::size_t mtu, std::size_t peer_count);
 

@@ -32,6 +32,8 @@ struct TrafficCounters {
     std::uint64_t datagrams_received = 0;
     std::uint64_t datagrams_filtered = 0;  // dropped before the protocol stack saw them
     std::uint64_t service_failures = 0;    // failed service calls, survived
+    std::uint64_t connects_limited = 0;    // connects over their address's allowance, dropped
+    std::uint64_t half_open_reset = 0;     // connects never completed, their slots taken back
 };
 
 class ServerTransport {

@@ -135,11 +135,41 @@ TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {
     }
     n.RunFor(50);
     TrafficCounters t = n.Server().Stats().traffic;
-    EXPECT_GE(t.datagrams_filtered, 5u * 3u);
-    EXPECT_GE(t.service_failures, 2u);  // the oversized ones, survived
+    EXPECT_GE(t.datagrams_filtered, 7u * 3u);  // the oversized ones too, before ENet read them
+    EXPECT_EQ(t.service_failures, 0u);
     EXPECT_TRUE(still_talking(n, room));
     Peer& c = n.Connected();
     EXPECT_TRUE(c.client.IsConnected());
+}
+
+// Connects that are never completed, from many addresses at once (127.0.0.2 and up are this
+// machine too), more than the relay has slots: the guard limits each address and hands the slots
+// of half-open peers back, so a newcomer still gets in.
+TEST(EnetRelay, AFloodOfHalfOpenConnectsLocksNobodyOut) {
+    RoomCoreSettings settings;
+    settings.max_clients = 100;
+    TestNet n(Net::Enet, settings);
+    ASSERT_TRUE(n.Ok());
+    ENetAddress server{};
+    ASSERT_EQ(enet_address_set_host_ip(&server, "127.0.0.1"), 0);
+    server.port = n.Port();
+    std::vector<ENetHost*> attackers;
+    for (int a = 2; a < 42; ++a) {
+        ENetAddress from{};
+        ASSERT_EQ(enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(a)).c_str()), 0);
+        ENetHost* host = enet_host_create(&from, 40, 2, 0, 0);
+        ASSERT_NE(host, nullptr);
+        for (int k = 0; k < 40; ++k) enet_host_connect(host, &server, 2, 0);
+        enet_host_flush(host);  // and never again: no connect is completed
+        attackers.push_back(host);
+    }
+    n.RunFor(100);
+    Peer& newcomer = n.Connected();
+    EXPECT_TRUE(newcomer.client.IsConnected());
+    TrafficCounters t = n.Server().Stats().traffic;
+    EXPECT_GT(t.connects_limited, 0u);
+    EXPECT_GT(t.half_open_reset, 0u);
+    for (ENetHost* host : attackers) enet_host_destroy(host);
 }
 
 TEST(EnetRelay, AnOversizedPacketIsRefusedWithoutHarm) {

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/socket.h>
+
 namespace kestrune::rooms {
 
 namespace {
@@ -26,7 +28,8 @@ constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
 constexpr int kMaxEventsPerService = 8192;
 constexpr std::size_t kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr int kMaxFailuresPerService = 64;
-constexpr std::uint32_t kEnetReadBatch = 256;  // datagrams ENet 1.3.17 reads per service call
+constexpr std::uint32_t kEnetReadBatch = 256;
+constexpr std::uint64_t kHalfOpenScanMs = 100;  // datagrams ENet 1.3.17 reads per service call
 
 ConnectionId ConnectionOf(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -50,16 +53,29 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
     // A burst of a thousand rooms' datagrams waits in the kernel while a round is handled.
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, static_cast<int>(kSocketBufferBytes));
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, static_cast<int>(kSocketBufferBytes));
-    auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options.log));
+    auto transport =
+        std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options.log, options.connect_guard));
     // ENet's own cap sits a little above the room core's, so the first few over the limit still
     // connect long enough to be told why they are refused.
     std::size_t enet_per_address = options.max_per_address == 0 ? 0 : options.max_per_address + kSparePerAddress;
     HardenHost(host, {kMaxPacketBytes, kMaxWaitingBytes, enet_per_address}, &transport->filter_);
+    transport->guard_.Install(host);
     return transport;
 }
 
-EnetServerTransport::EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log)
-    : host_(host), log_(std::move(log)) {}
+EnetServerTransport::EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log,
+                                         ConnectGuardSettings guard)
+    : host_(host), log_(std::move(log)), guard_(guard) {}
+
+void EnetServerTransport::DropOversized() {
+    std::uint8_t byte = 0;
+    for (int i = 0; i < kMaxFailuresPerService; ++i) {
+        ssize_t length = recv(host_->socket, &byte, 1, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (length <= static_cast<ssize_t>(ENET_PROTOCOL_MAXIMUM_MTU)) return;
+        if (recv(host_->socket, &byte, 1, MSG_DONTWAIT) < 0) return;
+        ++oversized_dropped_;
+    }
+}
 
 EnetServerTransport::~EnetServerTransport() {
     for (auto& [id, peer] : peers_) {
@@ -74,6 +90,12 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
     ENetEvent event{};
     // Every enet_host_service walks the whole peer table twice: call it again only when its
     // last read may have left datagrams behind (it reads at most kEnetReadBatch at a time).
+    std::uint64_t now = SteadyNowMs();
+    if (now >= next_half_open_scan_ms_) {
+        next_half_open_scan_ms_ = now + kHalfOpenScanMs;
+        guard_.ResetHalfOpen(host_, now);
+    }
+    DropOversized();
     std::uint32_t received_before = host_->totalReceivedPackets;
     int result = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(wait_ms, 0)));
     int events = 0;
@@ -90,6 +112,7 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
         } else if (result < 0) {
             NoteFailure();
             if (++failures >= kMaxFailuresPerService) break;
+            DropOversized();
             received_before = host_->totalReceivedPackets;
             result = enet_host_service(host_, &event, 0);
         } else {
@@ -173,7 +196,9 @@ TrafficCounters EnetServerTransport::Traffic() const {
     t.bytes_received += host_->totalReceivedData;
     t.datagrams_sent += host_->totalSentPackets;
     t.datagrams_received += host_->totalReceivedPackets;
-    t.datagrams_filtered = filter_.dropped;
+    t.datagrams_filtered = guard_.Counts().dropped + oversized_dropped_;
+    t.connects_limited = guard_.Counts().connects_limited;
+    t.half_open_reset = guard_.Counts().half_open_reset;
     return t;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "rooms/enet_support.h"
+#include "rooms/relay/connect_guard.h"
 #include "rooms/transport.h"
 
 #include <enet/enet.h>
@@ -23,6 +24,7 @@ struct EnetServerOptions {
     std::uint16_t port = 7777;  // 0: any free port (tests)
     std::size_t max_connections = 4000;
     std::size_t max_per_address = 16;
+    ConnectGuardSettings connect_guard;
     // Called for the transport's own notes (survived service failures); may be empty.
     std::function<void(const std::string&)> log;
 };
@@ -45,7 +47,10 @@ public:
     TrafficCounters Traffic() const override;
 
 private:
-    EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log);
+    EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log, ConnectGuardSettings guard);
+    // Drops datagrams too large for ENet's buffer before ENet reads them (it fails a whole
+    // service call on one, after walking its peer table).
+    void DropOversized();
     void Handle(ENetEvent& event, std::vector<TransportEvent>& out);
     void NoteFailure();
     void CollectTraffic();
@@ -54,7 +59,10 @@ private:
     std::function<void(const std::string&)> log_;
     std::unordered_map<ConnectionId, ENetPeer*> peers_;
     ConnectionId next_connection_ = 1;
-    DatagramFilterCounts filter_;
+    DatagramFilterCounts filter_;  // unused once the guard is in: HardenHost wants one
+    ConnectGuard guard_;
+    std::uint64_t next_half_open_scan_ms_ = 0;
+    std::uint64_t oversized_dropped_ = 0;
     TrafficCounters traffic_;
     std::uint64_t last_failure_note_ms_ = 0;
     std::uint64_t failures_since_note_ = 0;

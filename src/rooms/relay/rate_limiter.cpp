@@ -20,3 +20,12 @@ bool RateLimiter::Take(double amount, std::uint64_t now_ms) {
 }
 
 }  // namespace kestrune::rooms
+
+namespace kestrune::rooms {
+
+bool RateLimiter::IsFull(std::uint64_t now_ms) const {
+    double elapsed = now_ms > last_ms_ ? static_cast<double>(now_ms - last_ms_) / 1000.0 : 0.0;
+    return tokens_ + rate_ * elapsed >= burst_;
+}
+
+}  // namespace kestrune::rooms

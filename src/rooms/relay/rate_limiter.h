@@ -14,6 +14,8 @@ public:
 
     // Refills for the time since the last call, then takes `amount` if that many are there.
     bool Take(double amount, std::uint64_t now_ms);
+    // Whether the bucket would be full by now: such a limiter holds nothing worth keeping.
+    bool IsFull(std::uint64_t now_ms) const;
 
 private:
     double rate_ = 0;
