@@ -39,7 +39,8 @@ void RegisterOneShot(World& world, const std::string& name, AudioClipPtr clip) {
                               }});
 }
 
-// The exit panel of a screen without a fight: back to the main menu, or close.
+}  // namespace
+
 GameObject& MakeExitPanel(World& world, GameObject& canvas) {
     GameObject& panel = MakeStretched(world, canvas, "PanelExitGame");
     panel.AddComponent<Image>().color = Rgba(0, 0, 0, 0.6f);
@@ -62,7 +63,9 @@ GameObject& MakeExitPanel(World& world, GameObject& canvas) {
     return panel;
 }
 
-// "Menu", "ReadyGame", "Victory" in their first form: a title, a line saying what comes here, the
+namespace {
+
+// "Menu" in its first form: a title, a line saying what comes here, the
 // menu controller and the run's services.
 void BuildPlaceholderScreen(World& world, const std::string& title, const std::string& note) {
     AddRunServices(world);
@@ -120,13 +123,7 @@ void RegisterFlowScenes(World& world) {
     RegisterOneShot(world, "SoundCoin", MakeCoinSound());
     world.scenes.Register({"Menu", -1, [](World& w) {
                                BuildPlaceholderScreen(w, "MAIN MENU", "The main menu comes here.");
-                           }});
-    world.scenes.Register({"ReadyGame", -1, [](World& w) {
-                               BuildPlaceholderScreen(w, "ARCADE LADDER",
-                                                      "The ladder screen between Arcade fights comes here.");
-                           }});
-    world.scenes.Register({"Victory", -1, [](World& w) {
-                               BuildPlaceholderScreen(w, "VICTORY", "The end of a won Arcade ladder comes here.");
+                               AddMenuMusic(w);
                            }});
 }
 

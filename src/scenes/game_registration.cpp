@@ -4,6 +4,7 @@
 #include "scenes/content_templates.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/game_types.h"
+#include "scenes/front_scene_kit.h"
 #include "scenes/gameplay_scene.h"
 #include "platform/world.h"
 
@@ -25,8 +26,17 @@ void RegisterGame(World& world, std::shared_ptr<const Content> content, const Te
     RegisterGameTypes(world);
     RegisterContentTypes(world);
     RegisterContentTemplates(world, content, FighterControllers(), options);
-    RegisterFlowScenes(world);
-    RegisterGameplayScene(world, *content);
+    RunSounds sounds;  // one bank for both
+    sounds.bank = bank ? std::move(bank) : MakeSoundBank();
+    sounds.menuMusic = content->menuMusic;
+    RegisterFlowScenes(world, sounds);
+    RegisterFrontEndScenes(world, content, options);
+    RegisterGameplayScene(world, *content, sounds.bank);
+    RegisterGameplayOnlineScene(world, *content, sounds.bank);
+    // After the flow's first forms, which these replace.
+    RegisterLogoScene(world);
+    RegisterMenuScene(world, content, options);
+    RegisterTestScenes(world);
 }
 
 }  // namespace kestrune

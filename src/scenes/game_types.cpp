@@ -5,9 +5,12 @@
 #include "fighters/enemy.h"
 #include "fighters/list_combo.h"
 #include "fighters/player.h"
+#include "fighters/skin_character.h"
 #include "fighters/status_character.h"
 #include "fighters/throw_weapon.h"
+#include "frontend/character_select.h"
 #include "frontend/menu.h"
+#include "frontend/shown_entry_label.h"
 #include "frontend/sound_manager.h"
 #include "frontend/ui_navigation.h"
 #include "platform/advertising.h"
@@ -28,8 +31,10 @@ namespace kestrune {
 void RegisterGameTypes(World& world) {
     for (const TypeInfo* type :
          {&Fighter::StaticType(), &Player::StaticType(), &Enemy::StaticType(), &StatusCharacter::StaticType(),
-          &ThrowWeapon::StaticType(),
+          &ThrowWeapon::StaticType(), &SkinCharacter::StaticType(), &CharacterSelect::StaticType(),
+          &ReadyGame::StaticType(), &ShownEntryLabel::StaticType(),
           &ListCombo::StaticType(), &AI::StaticType(), &GameManager::StaticType(), &CameraFollow::StaticType(),
+#include "match/ready_game.h"
           &DebugOverlay::StaticType(),
           &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &UINavigation::StaticType(), &NetworkView::StaticType(),
           &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),
@@ -53,3 +58,7 @@ void AttachFighterControllers(GameObject& fighter, const ControllerSet& set) {
 void AttachThrowWeapon(GameObject& weapon) { weapon.AddComponent<ThrowWeapon>(); }
 
 }  // namespace kestrune
+    // The local template wears the stored "SkinPlayer"; the opponent's takes "SkinEnemy" in
+    // "Gameplay", and the online one the skin its owner sends.
+    fighter.AddComponent<SkinCharacter>().type =
+        set.player && !set.enemy ? SkinCharacter::SkinType::Player : SkinCharacter::SkinType::Enemy;
