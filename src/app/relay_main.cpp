@@ -1,6 +1,7 @@
-// kestrune-relay: the room service as a program. Parses --port, --bind, --max-clients, runs the
-// relay on its own thread, logs plain lines, prints a status line every 10 s, and stops cleanly on
-// SIGINT / SIGTERM (waited for with sigtimedwait, so no signal handler and no global flag).
+// kestrune-relay: the room service as a program. Parses --port, --bind, --max-clients and the
+// --fault-* test settings (a worse network on purpose, logged loudly), runs the relay on its own
+// thread, logs plain lines, prints a status line every 10 s, and stops cleanly on SIGINT / SIGTERM
+// (waited for with sigtimedwait, so no signal handler and no global flag).
 // Depends on rooms/relay_runner.h.
 #include "rooms/relay/relay_runner.h"
 
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -18,6 +20,7 @@ struct RelayArgs {
     std::string bind = "127.0.0.1";
     unsigned port = 7777;
     unsigned max_clients = 4000;
+    kestrune::rooms::FaultSettings faults;
     bool help = false;
 };
 
@@ -25,7 +28,10 @@ const char* kUsage =
     "usage: kestrune-relay [--port N] [--bind ADDR] [--max-clients N] [--help]\n"
     "  --port N         UDP port to listen on (default 7777)\n"
     "  --bind ADDR      IPv4 address to listen on (default 127.0.0.1; 0.0.0.0 for LAN play)\n"
-    "  --max-clients N  most clients served at once (default 4000, at most 4079)\n";
+    "  --max-clients N  most clients served at once (default 4000, at most 4079)\n"
+    "  --fault-delay MS, --fault-jitter MS, --fault-loss P\n"
+    "                   test setting: hold every message MS (plus 0..MS jitter) each way and lose a\n"
+    "                   share P (0..1) of them on the wire (off by default)\n";
 
 bool read_number(const std::string& text, unsigned low, unsigned high, unsigned& out) {
     unsigned value = 0;
@@ -43,7 +49,8 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
             args.help = true;
             continue;
         }
-        if (a != "--port" && a != "--bind" && a != "--max-clients") {
+        bool fault = a == "--fault-delay" || a == "--fault-jitter" || a == "--fault-loss";
+        if (a != "--port" && a != "--bind" && a != "--max-clients" && !fault) {
             error = "unknown option " + a;
             return false;
         }
@@ -60,6 +67,21 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
         } else if (a == "--max-clients" && !read_number(v, 1, 4079, args.max_clients)) {
             error = "--max-clients wants 1..4079, not " + v;
             return false;
+        } else if (a == "--fault-loss") {
+            char* end = nullptr;
+            double p = std::strtod(v.c_str(), &end);
+            if (v.empty() || end != v.c_str() + v.size() || !(p >= 0 && p <= 1)) {
+                error = "--fault-loss wants a share from 0 to 1, not " + v;
+                return false;
+            }
+            args.faults.loss = p;
+        } else if (fault) {
+            unsigned ms = 0;
+            if (!read_number(v, 0, 10000, ms)) {
+                error = a + " wants 0..10000 ms, not " + v;
+                return false;
+            }
+            (a == "--fault-delay" ? args.faults.delay_ms : args.faults.jitter_ms) = ms;
         }
     }
     return true;
@@ -113,6 +135,9 @@ int main(int argc, char** argv) {
     options.port = static_cast<std::uint16_t>(args.port);
     options.core.max_clients = args.max_clients;
     options.log = [&log](const std::string& line) { log.write(line); };
+    options.faults = args.faults;
+    if (args.faults.Active())
+        log.write("WARNING: FAULT INJECTION ON (" + args.faults.Describe() + "): a test setting, not for play");
     RelayRunner relay;
     if (!relay.Start(options)) {
         log.write("cannot start: " + relay.Error());

@@ -147,7 +147,10 @@ void Enemy::StepAsOnlineCopy(GameManager& gm, Player* local) {
     uint32_t state = CurrentState();
     MirrorStatesAsCopy(state, local);
     MirrorRun(state, gm);
+    // The copy's place comes from the owner's stream: it is never pinned where it stood, or it
+    // would stop short of the smoothed position whenever its velocity first reads zero.
     HandleDriftPin();
+    isMove = true;
 }
 
 // ---------------------------------------------------------------- HUD and combo counter
@@ -335,8 +338,9 @@ void Enemy::MirrorStatesAsCopy(uint32_t s, Player* local) {
         WriteSkillRecord(local);
     } else {
         onceTime1 = true;
-        // As the local fighter's: the flag lasts until Idle, which the copy does not mirror.
-        if (isIdleAnimation) isSkillAnimation = false;
+        // The local fighter's flag lasts until Idle, but the copy mirrors no Idle: kept until then,
+        // it would stay set after the first Skill and zero this fighter's push-back every frame.
+        isSkillAnimation = false;
     }
     isEvadeAnimation = s == kEvade;
     isStepBackAnimation = s == kStepBack;

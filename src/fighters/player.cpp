@@ -10,8 +10,9 @@
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
+#include "platform/network_client.h"
 #include "platform/network_view.h"
-#include "online/room_seat.h"
+#include "online/online_room_manager.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
@@ -110,7 +111,12 @@ const TypeInfo& Player::StaticType() {
          Operation("SetIsAllowStartRun", &Player::SetIsAllowStartRun),
          Operation("SetIsAllowStartWalkBack", &Player::SetIsAllowStartWalkBack),
          // hits and damage
-         Operation("HandleDefenseSkill", &Player::HandleDefenseSkill)});
+         Operation("HandleDefenseSkill", &Player::HandleDefenseSkill),
+         // remote calls
+         Operation("SetIDStartPositionAndSkin", &Player::SetIDStartPositionAndSkin),
+         Operation("SetBoolAnimator", &Player::SetBoolAnimator),
+         Operation("SyncThuTuAnimationHit", &Player::SyncThuTuAnimationHit), Operation("SyncHP", &Player::SyncHP),
+         Operation("SyncMana", &Player::SyncMana), Operation("SetScale", &Player::SetScale)});
     return t;
 }
 
@@ -136,7 +142,8 @@ void Player::Start() {
         typeController = owned ? TypeController::Player : TypeController::Enemy;
         if (owned) world().Destroy(GetComponent<Enemy>());
         if (owned) {
-            int seat = ReadRoomSeat(world());
+            OnlineRoomManager* room = OnlineRoomManager::Instance();
+            int seat = room ? room->currentID : -1;
             Text* mine = seat == 0 ? gm->namePlayerText.Get() : seat == 1 ? gm->nameEnemyText.Get() : nullptr;
             Text* theirs = seat == 0 ? gm->nameEnemyText.Get() : seat == 1 ? gm->namePlayerText.Get() : nullptr;
             if (mine) mine->text = "YOU";
@@ -705,7 +712,7 @@ void Player::SetIsAllowStartWalkBack(int type) {
 
 void Player::MirrorParameters() {
     Animator* a = animator.Get();
-    if (!a || !setBoolAnimatorSender) return;
+    if (!a || !networkView || !world().network().InRoom()) return;
     const int ids[16] = {idRun,     idWalkBack, idAttack1, idAttack2, idAttack3, idAttack4,
                          idAttack5, idAttack6,  idAttack7, idAttack8, idAttack9, idSkill,
                          idEvade,   idStepBack, idGaurd,   idDefenseSkill};
@@ -713,14 +720,12 @@ void Player::MirrorParameters() {
                       &tempBoolAnimator5,  &tempBoolAnimator6,  &tempBoolAnimator7,  &tempBoolAnimator8,
                       &tempBoolAnimator9,  &tempBoolAnimator10, &tempBoolAnimator11, &tempBoolAnimator12,
                       &tempBoolAnimator13, &tempBoolAnimator14, &tempBoolAnimator15, &tempBoolAnimator16};
-    int viewID = networkView ? networkView->viewID : 0;
     for (int k = 0; k < 16; ++k) {
         bool value = a->GetBool(ids[k]);
         if (value == *sent[k]) continue;
         idAnimator = ids[k];
         valueAnimator = value;
-        setBoolAnimatorSender(viewID, idAnimator, valueAnimator);
-        *sent[k] = value;
+        if (SetBoolAnimator_RPC(idAnimator, valueAnimator)) *sent[k] = value;
     }
 }
 

@@ -6,9 +6,11 @@
 // the match controller's HUD.
 #pragma once
 
-#include <functional>
+#include <string>
+#include <vector>
 
 #include "fighters/fighter.h"
+#include "platform/value.h"
 
 namespace kestrune {
 
@@ -65,13 +67,25 @@ public:
     // fighter to the opponent when a flip is pending).
     void SetIsAllowStartRun(int type);
     void SetIsAllowStartWalkBack(int type);
-    // Online, on the owning phone: sends "SetBoolAnimator" (view id, parameter id, value) to every
-    // phone. Installed by the online room start; until then no change counts as sent.
-    std::function<void(int viewID, int id, bool value)> setBoolAnimatorSender;
     // Each of the 16 mirrored parameters whose value differs from the last one sent, in their fixed
     // order ("Run", "Walk Back", "Attack1" .. "Attack9", "Skill", "Evade", "Step Back", "Gaurd",
-    // "DefenseSkill"), is sent and remembered.
+    // "DefenseSkill"), is sent as "SetBoolAnimator" and remembered. Without a room nothing is sent
+    // and nothing counts as sent.
     void MirrorParameters();
+
+    // ---- remote calls (player_online.cpp) ----
+    // "SetIDStartPositionAndSkin" (view id, seat, name), buffered.
+    void SetIDStartPositionAndSkin_RPC(int idStart, const std::string& namePlayer);
+    // "SetBoolAnimator" (view id, parameter id, value) to every phone; false when it was not sent.
+    bool SetBoolAnimator_RPC(int id, bool value);
+    // The receivers, under the calls' own names. Each acts only on a call carrying this object's
+    // view id; a parameter id outside the mirrored 16 is logged and ignored.
+    void SetIDStartPositionAndSkin(const std::vector<Value>& args);
+    void SetBoolAnimator(const std::vector<Value>& args);
+    void SyncThuTuAnimationHit(const std::vector<Value>& args);
+    void SyncHP(const std::vector<Value>& args);
+    void SyncMana(const std::vector<Value>& args);
+    void SetScale(const std::vector<Value>& args);
 
     // ---- hits and damage (player_hits.cpp) ----
     // The defense skill's events: 0 applies it, any other value ends the opponent's stagger.

@@ -112,6 +112,7 @@ const TypeInfo& GameManager::StaticType() {
          Field("dpadGO", &GameManager::dpadGO), Field("buttonBackGO", &GameManager::buttonBackGO),
          Field("networkView", &GameManager::networkView), Field("countReady", &GameManager::countReady)},
         {Operation("HandleScoreUI", &GameManager::HandleScoreUI), Operation("ResumeGame", &GameManager::ResumeGame),
+         Operation("SetStage", &GameManager::SetStage), Operation("SetCountReady", &GameManager::SetCountReady),
          Operation("ExitGame", &GameManager::ExitGame), Operation("ShowCommandList", &GameManager::ShowCommandList)});
     return t;
 }
@@ -132,6 +133,7 @@ void GameManager::Awake() {
     world().SetInstance(this);
     networkView = GetComponent<NetworkView>();
     if (statusNetwork == StatusNetwork::Offline) SetUpOffline();
+    else SetUpOnline();
 }
 
 void GameManager::SetUpOffline() {
@@ -186,12 +188,15 @@ void GameManager::SetComputerLevel(const std::string& mode) {
         SetUpComputerOpponent(enemy->gameObject(), true, VersusLevel(prefs.LevelAI()));
 }
 
-void GameManager::ChooseStage(int key) {
+void GameManager::ChooseStage(int key) { ShowStage(key, true); }
+
+void GameManager::ShowStage(int key, bool destroyOthers) {
     for (size_t i = 0; i < listStage.size(); ++i) {
         GameObject* stage = listStage[i].Get();
         if (!stage) continue;
         if (int(i) != key) {
-            world().Destroy(stage);
+            if (destroyOthers) world().Destroy(stage);
+            else stage->SetActive(false);
             continue;
         }
         stage->SetActive(true);
@@ -231,6 +236,7 @@ void GameManager::Start() {
 
 void GameManager::Update() {
     if (statusNetwork == StatusNetwork::Offline) RunAnnouncements();
+    else RunOnlineStates();
     RunClock();
     if (statusGame == StatusGame::End) HandleEnd();
 }

@@ -102,12 +102,31 @@ public:
     // The fight camera: `cameraFollow`, or before first enable the one on `mainCamera`.
     CameraFollow* FightCamera() const;
 
+    // ---- online (game_manager_online.cpp) ----
+    // "SetStage" (idStage) to every phone, buffered for later joiners.
+    void SetStage_RPC(int idStage);
+    // Its receipt: stage idStage shown with its look, the others destroyed. A stage outside the
+    // list is logged and ignored.
+    void SetStage(int idStage);
+    // "SetCountReady" to every phone: this phone has shown its announcements.
+    void SetCountReady_RPC();
+    void SetCountReady();
+    // "SEARCHING FOR PLAYER" clock: whole minutes and seconds, two digits each ("01:15").
+    static std::string SearchingClock(float seconds);
+
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnApplicationQuit() override;
 
 private:
     void SetUpOffline();
+    void SetUpOnline();
+    void ShowStage(int key, bool destroyOthers);
+    void RunOnlineStates();
+    void StartOnlineRound();
+    void RunOnlinePlaying();
+    void CheckDeparture();
     void ChooseStage(int key);
     void SetComputerLevel(const std::string& mode);
     void SetUpTraining(bool training, int character);

@@ -227,6 +227,12 @@ int NetworkClient::PlayerCount() const {
     return phase_ == Phase::Online ? int(client_->Players().size()) : 0;
 }
 
+std::vector<int> NetworkClient::PlayerActors() const {
+    if (phase_ == Phase::Offline) return InRoom() ? std::vector<int>{kOfflineActor} : std::vector<int>{};
+    if (phase_ != Phase::Online) return {};
+    return std::vector<int>(client_->Players().begin(), client_->Players().end());
+}
+
 int NetworkClient::localActorNumber() const {
     if (phase_ == Phase::Offline) return InRoom() ? kOfflineActor : 0;
     return phase_ == Phase::Online ? client_->ActorNumber() : 0;

@@ -62,6 +62,9 @@ public:
     bool CreateRoom(const std::string& name, const RoomOptions& options);
     bool CloseCurrentRoom();  // no further joins
     int PlayerCount() const;
+    // The actor numbers of the room's players, this client's included. The service numbers players
+    // in their order of entry and never reuses a number, so every client sorts them the same way.
+    std::vector<int> PlayerActors() const;
     int localActorNumber() const;  // 0 outside a room
     int masterActorNumber() const;
 

@@ -5,6 +5,7 @@
 #include "scenes/flow_scenes.h"
 #include "scenes/game_types.h"
 #include "scenes/front_scene_kit.h"
+#include "scenes/gameplay_online_scene.h"
 #include "scenes/gameplay_scene.h"
 #include "platform/world.h"
 
@@ -17,6 +18,7 @@ TemplateAttachers FighterControllers() {
         set.player = b.side != FighterSide::Opponent;
         set.enemy = b.side != FighterSide::Local;
         set.computer = b.side == FighterSide::Opponent;
+        set.network = b.side == FighterSide::Online;
         AttachFighterControllers(b.root, set);
     });
     return attachers;

@@ -38,6 +38,8 @@ void RegisterGameTypes(World& world) {
           &DebugOverlay::StaticType(),
           &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &UINavigation::StaticType(), &NetworkView::StaticType(),
           &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),
+          &ShowPing::StaticType(), &NetworkSmoothing::StaticType(), &NetworkRigidbody::StaticType(),
+          &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),
           &ShowPing::StaticType(), &NetworkSmoothing::StaticType(), &NetworkRigidbody::StaticType()})
         world.types.Register(*type);
 }

@@ -15,6 +15,7 @@ struct ControllerSet {
     bool player = false;
     bool enemy = false;
     bool computer = false;  // the AI, added switched off: the match controller turns it on
+    bool network = false;   // the online template's smoothing of position and body velocity
 };
 void AttachFighterControllers(GameObject& fighter, const ControllerSet& set);
 

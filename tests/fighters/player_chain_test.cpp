@@ -261,27 +261,15 @@ TEST(PlayerHud, TrainingKeepsTheManaBarFull) {
     }
 }
 
-TEST(PlayerMirror, SendsOnlyChangedParametersInTheirOrder) {
+// Sending needs a room (tests/online covers what travels); outside one nothing counts as sent, so
+// the first change is not lost when the room comes.
+TEST(PlayerMirror, NothingCountsAsSentOutsideARoom) {
     LocalFight f;
-    std::vector<std::pair<int, bool>> sent;
-    f.player->MirrorParameters();  // no sender yet: nothing counts as sent
     f.SetParam("Gaurd", true);
     f.SetParam("Run", true);
     f.player->MirrorParameters();
+    EXPECT_FALSE(f.player->tempBoolAnimator1);
     EXPECT_FALSE(f.player->tempBoolAnimator15);
-    f.player->setBoolAnimatorSender = [&](int, int id, bool value) { sent.emplace_back(id, value); };
-    f.player->MirrorParameters();
-    std::vector<std::pair<int, bool>> first = {{f.player->idRun, true}, {f.player->idGaurd, true}};
-    EXPECT_EQ(sent, first);
-    EXPECT_EQ(f.player->idAnimator, f.player->idGaurd);
-    EXPECT_TRUE(f.player->valueAnimator);
-    sent.clear();
-    f.player->MirrorParameters();
-    EXPECT_TRUE(sent.empty());
-    f.SetParam("Run", false);
-    f.player->MirrorParameters();
-    std::vector<std::pair<int, bool>> second = {{f.player->idRun, false}};
-    EXPECT_EQ(sent, second);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// Building the online fight scene.
+#include "scenes/gameplay_online_scene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "frontend/procedural_sounds.h"
+#include "frontend/ui_builder.h"
+#include "match/camera_follow.h"
+#include "match/debug_overlay_behaviour.h"
+#include "match/game_manager.h"
+#include "online/network_status_label.h"
+#include "online/online_room_manager.h"
+#include "online/random_match_connector.h"
+#include "online/show_ping.h"
+#include "platform/animator.h"
+#include "platform/audio_source.h"
+#include "platform/game_object.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/network_view.h"
+#include "platform/post_process_volume.h"
+#include "platform/rect_transform.h"
+#include "platform/text.h"
+#include "platform/world.h"
+#include "scenes/content_templates.h"
+#include "scenes/fighter_template.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/gameplay_hud.h"
+#include "scenes/gameplay_panels.h"
+#include "scenes/gameplay_scene.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr int kHudCanvasOrder = 0;
+constexpr int kPanelCanvasOrder = 10;
+constexpr float kReferenceWidth = 1920;
+constexpr int kSeats = 2;
+
+struct OnlineAssets {
+    GameplaySceneSetup setup;
+    std::vector<std::string> onlineTemplates;
+    Vector3 startPosition;
+    Vector3 startEuler;
+    AudioClipPtr footsteps;
+};
+
+AudioSource& RunningSound(World& w, const char* name, const AudioClipPtr& clip) {
+    auto& source = w.CreateObject(name).AddComponent<AudioSource>();
+    source.clip = clip;
+    source.loop = true;
+    source.volume = 0;
+    source.playOnAwake = true;
+    return source;
+}
+
+// A band across the top of the HUD, as wide as the reference canvas and centred on it, holding
+// `members`: mirroring the band about its centre (x scale -1) moves them to the other side.
+RectTransform& Band(World& w, GameObject& hud, const std::string& name, const std::vector<std::string>& members) {
+    GameObject& band = MakeRect(w, hud, name, {kTop, {0.5f, 1}, {0, 0}, {kReferenceWidth, 1080}});
+    for (const std::string& member : members)
+        if (GameObject* o = hud.FindChild(member)) o->SetParent(&band, false);
+    return *band.GetComponent<RectTransform>();
+}
+
+// The combo counter placed from the top centre with its pivot in the middle, so negating its x
+// puts it where the other side's counter stands.
+RectTransform* CentreAnchored(GameObject* counter) {
+    RectTransform* r = counter ? counter->GetComponent<RectTransform>() : nullptr;
+    if (!r) return nullptr;
+    float fromLeft = r->anchorMin.x * kReferenceWidth + r->anchoredPosition.x;  // the pivot's x
+    float centre = fromLeft + (0.5f - r->pivot.x) * r->sizeDelta.x;
+    r->anchorMin = r->anchorMax = {0.5f, r->anchorMin.y};
+    r->pivot.x = 0.5f;
+    r->anchoredPosition.x = centre - kReferenceWidth / 2;
+    return r;
+}
+
+Text& Label(World& w, GameObject& parent, const std::string& name, const UIRect& rect, const std::string& text,
+            int size) {
+    return MakeText(w, parent, name, rect, text,
+                    TextStyle{size, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+}
+
+void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
+    const GameplaySceneSetup& setup = assets.setup;
+    AddRunServices(w);
+
+    GameObject& camera = AddMainCamera(w, "MainCamera");
+    camera.transform().localPosition = {-6.5f, 3.4f, -6.0f};
+    camera.transform().SetLocalEulerAngles({16, 42, 0});
+    auto& opening = camera.AddComponent<Animator>();
+    if (setup.cameraOpening && setup.cameraOpeningClips) opening.SetController(setup.cameraOpening, setup.cameraOpeningClips);
+    camera.AddComponent<CameraFollow>();
+
+    auto& volume = w.CreateObject("PostProcessVolume").AddComponent<PostProcessVolume>();
+    std::vector<Ref<GameObject>> stages;
+    for (const std::string& name : setup.stageTemplates) {
+        GameObject* stage = w.Instantiate(name);
+        if (stage) stage->SetActive(false);
+        stages.emplace_back(stage);
+    }
+    AudioSource& runningPlayer = RunningSound(w, "RunningSoundPlayer", assets.footsteps);
+    AudioSource& runningEnemy = RunningSound(w, "RunningSoundEnemy", assets.footsteps);
+
+    GameObject& controller = w.CreateObject("GameManager");
+    controller.AddComponent<NetworkView>().viewID = kGameManagerViewID;
+    auto& gm = controller.AddComponent<GameManager>();
+    gm.statusNetwork = StatusNetwork::Online;
+    gm.statusGame = StatusGame::Nothing;
+    gm.timeGameplay = 90;
+    gm.mainCamera = &camera;
+    gm.postProcessVolume = &volume;
+    for (size_t i = 0; i < setup.stageProfiles.size(); ++i)
+        gm.listProfile.push_back(w.graphics().FindProfile(StageProfileName(int(i))));
+    gm.skillProfile = w.graphics().FindProfile(kSkillProfileName);
+    if (!gm.listProfile.empty()) volume.profile = gm.listProfile.front();
+    gm.listStage = stages;
+    gm.runningSoundPlayer = &runningPlayer;
+    gm.runningSoundEnemy = &runningEnemy;
+
+    GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kHudCanvasOrder);
+    BuildFightHud(w, hudCanvas, gm, "YOU", "OPPONENT");
+    GameObject& hud = *gm.hudGO;
+
+    GameObject& roomObject = w.CreateObject("OnlineRoomManager");
+    roomObject.AddComponent<NetworkView>().viewID = kOnlineRoomManagerViewID;
+    auto& room = roomObject.AddComponent<OnlineRoomManager>();
+    room.listPlayer.resize(kSeats);
+    for (const std::string& name : assets.onlineTemplates) room.listPlayerGO.push_back({name});
+    room.templatePosition = assets.startPosition;
+    room.templateEulerAngles = assets.startEuler;
+    room.hpBarPlayer = &Band(w, hud, "HPBandPlayer", {"HPFramePlayer", "DamagedBarPlayer", "HPBarPlayer"});
+    room.hpBarEnemy = &Band(w, hud, "HPBandEnemy", {"HPFrameEnemy", "DamagedBarEnemy", "HPBarEnemy"});
+    room.manaBarPlayer = &Band(w, hud, "ManaBandPlayer", {"ManaFramePlayer", "ManaBarPlayer"});
+    room.manaBarEnemy = &Band(w, hud, "ManaBandEnemy", {"ManaFrameEnemy", "ManaBarEnemy"});
+    room.countHitPlayer = CentreAnchored(gm.countHitPlayer.Get());
+    room.countHitEnemy = CentreAnchored(gm.countHitEnemy.Get());
+    roomObject.AddComponent<RandomMatchConnector>();
+
+    // Above the HUD: the connection state, the searching clock and the ping.
+    GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kPanelCanvasOrder);
+    Image& status = MakeImage(w, panelCanvas, "StatusPanel", {kCenter, kCenter, {0, -330}, {1300, 110}},
+                              Rgba(14, 16, 26, 0.85f), 18);
+    Text& statusText = Label(w, status.gameObject(), "StatusNetworkText", {kCenter, kCenter, {}, {1260, 100}}, "", 56);
+    gm.statusNetworkText = &statusText;
+    statusText.gameObject().AddComponent<NetworkStatusLabel>().statusNetworkText = &statusText;
+
+    Image& searching = MakeImage(w, panelCanvas, "TimeSearchingForPlayer", {kCenter, kCenter, {0, 60}, {520, 200}},
+                                 Rgba(14, 16, 26, 0.85f), 24);
+    Label(w, searching.gameObject(), "Heading", {kTop, {0.5f, 1}, {0, -10}, {500, 60}}, "SEARCHING", 44);
+    gm.timeSearchingText = &Label(w, searching.gameObject(), "TimeSearchingText", {kBottom, {0.5f, 0}, {0, 10}, {500, 120}},
+                                  "00:00", 110);
+    searching.gameObject().SetActive(false);
+    gm.timeSearchingForPlayer = &searching.gameObject();
+
+    Text& ping = Label(w, panelCanvas, "PingText", {kTopRight, {1, 1}, {-30, -20}, {360, 60}}, "PING: 0", 40);
+    ping.gameObject().AddComponent<ShowPing>();
+
+    GameObject& pause = BuildPausePanel(w, panelCanvas, gm);
+    BuildMoveList(w, panelCanvas, gm, setup.characters);
+    AddMenu(w, &pause);
+    w.CreateObject("DebugOverlay").AddComponent<DebugOverlay>();
+}
+
+}  // namespace
+
+void RegisterGameplayOnlineScene(World& world, const Content& content, std::shared_ptr<const SoundBank> sounds) {
+    auto assets = std::make_shared<OnlineAssets>();
+    assets->setup = GameplaySetupFromContent(content);
+    for (const CharacterDef& c : content.characters)
+        assets->onlineTemplates.push_back(FighterTemplateName(FighterSide::Online, c.index));
+    assets->startPosition = FighterStartPosition(content, FighterSide::Online);
+    assets->startEuler = FighterStartRotation(content, FighterSide::Online).EulerAngles();
+    if (!sounds) sounds = MakeSoundBank();
+    assets->footsteps = sounds->footsteps;
+    world.scenes.Register({"GameplayOnline", -1, [assets](World& w) { BuildGameplayOnline(w, *assets); }});
+}
+
+}  // namespace kestrune

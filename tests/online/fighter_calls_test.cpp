@@ -1,0 +1,107 @@
+// The fighters' remote calls between two phones, and the copy checked against the offline rules:
+// parameters only on change, death on a received HP of 0, the reaction counter, the Skill flag
+// and the drift pin of the copy.
+#include "platform/animator.h"
+#include "platform/game_object.h"
+#include "platform/reflect.h"
+#include "platform/transform.h"
+#include "online_fixture.h"
+
+namespace kestrune::test {
+namespace {
+
+// Counts the "SetBoolAnimator" calls its object receives, beside the fighter's own receiver.
+class CallCounter : public Behaviour {
+    KESTRUNE_COMPONENT(CallCounter)
+public:
+    std::vector<std::pair<int, bool>> received;
+    void SetBoolAnimator(const std::vector<Value>& args) { received.emplace_back(args[1].i, args[2].b); }
+};
+
+const TypeInfo& CallCounter::StaticType() {
+    static const TypeInfo t =
+        DefineType<CallCounter, Behaviour>("CallCounter", {}, {Operation("SetBoolAnimator", &CallCounter::SetBoolAnimator)});
+    return t;
+}
+
+TEST(FighterCalls, ParametersAreSentOnlyWhenTheyChange) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    rig.Run(30);
+    b->world->types.Register(CallCounter::StaticType());
+    auto& counter = b->copy()->gameObject().AddComponent<CallCounter>();
+
+    Player& mine = *a->mine();
+    mine.ButtonPressRight(true);  // toward the opponent: "Run"
+    rig.Run(40);
+    EXPECT_TRUE(b->copy()->animator->GetBool("Run"));
+    mine.ButtonPressRight(false);
+    rig.Run(40);
+    EXPECT_FALSE(b->copy()->animator->GetBool("Run"));
+    std::vector<std::pair<int, bool>> expected = {{mine.idRun, true}, {mine.idRun, false}};
+    EXPECT_EQ(counter.received, expected);
+}
+
+TEST(FighterCalls, ReceivedZeroHPKillsTheCopyAndBothSidesAgree) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 0, 0, 1000}, {1, 0, 0, 1000});
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    NetworkView& view = *a->mine()->networkView;
+    view.RPC("SyncHP", RpcTarget::All, {Value::Int(view.viewID), Value::Float(0)});
+    ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::End && b->gm()->statusGame == StatusGame::End; }, 300));
+    EXPECT_TRUE(b->copy()->animator->GetCurrentStateInfo(0).IsName("Die"));
+    rig.Run(120);  // the result shows 0.5 s into the slow motion
+    EXPECT_EQ(b->gm()->titleText->text, "WIN!");
+    EXPECT_EQ(a->gm()->titleText->text, "LOSE!");
+    EXPECT_EQ(b->prefs().Elo(), 1015);
+    EXPECT_EQ(a->prefs().Elo(), 993);
+    EXPECT_EQ(b->prefs().ScorePlayer(), 2);
+    EXPECT_EQ(a->prefs().ScoreEnemy(), 2);
+}
+
+TEST(FighterCalls, CountersHpAndManaReachBothControllersOfTheCopy) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    NetworkView& view = *a->mine()->networkView;
+    view.RPC("SyncThuTuAnimationHit", RpcTarget::All, {Value::Int(view.viewID), Value::Int(3)});
+    view.RPC("SyncHP", RpcTarget::All, {Value::Int(view.viewID), Value::Float(321)});
+    view.RPC("SyncMana", RpcTarget::All, {Value::Int(view.viewID), Value::Float(44)});
+    view.RPC("SetScale", RpcTarget::All, {Value::Int(view.viewID), Value::Float(1), Value::Float(2), Value::Float(-1)});
+    // Another object's view id changes nothing.
+    view.RPC("SyncHP", RpcTarget::All, {Value::Int(view.viewID + 1), Value::Float(1)});
+    rig.Run(10);
+    Enemy& copy = *b->copy();
+    EXPECT_EQ(copy.thuTuAnimationHit, 3);
+    EXPECT_EQ(copy.gameObject().GetComponent<Player>()->thuTuAnimationHit, 3);
+    EXPECT_EQ(a->mine()->thuTuAnimationHit, 3) << "on the owner only the Player value";
+    EXPECT_FLOAT_EQ(copy.statusCharacter->currentHP, 321);
+    EXPECT_FLOAT_EQ(copy.statusCharacter->currentMana, 44);
+    EXPECT_EQ(copy.transform().localScale, (Vector3{1, 2, -1}));
+}
+
+TEST(OnlineCopy, SkillFlagEndsWithTheSkillAndTheCopyIsNeverPinned) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    Enemy& copy = *b->copy();
+    // The owner enters the Skill; the copy follows through the mirrored parameter.
+    a->mine()->animator->SetBool("Skill", true);
+    ASSERT_TRUE(rig.RunUntil([&] { return copy.isSkillAnimation; }, 120));
+    a->mine()->animator->SetBool("Skill", false);
+    ASSERT_TRUE(rig.RunUntil([&] { return !copy.animator->GetCurrentStateInfo(0).IsName("Skill"); }, 600));
+    rig.Run(2);
+    EXPECT_FALSE(copy.isSkillAnimation) << "a flag left set would zero the copy's push-back every frame";
+
+    // Standing in Idle, the copy still follows the stream instead of its last resting place.
+    rig.Run(120);
+    EXPECT_FALSE(copy.isIdleAnimation);
+    Vector3 owner = a->mine()->transform().position();
+    a->mine()->transform().SetPosition(owner + Vector3{0.8f, 0, 0});
+    a->mine()->firstPosition = a->mine()->transform().position();
+    rig.Run(60);
+    EXPECT_NEAR(copy.transform().position().x, a->mine()->transform().position().x, 0.05);
+}
+
+}  // namespace
+}  // namespace kestrune::test

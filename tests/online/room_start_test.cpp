@@ -1,0 +1,207 @@
+// The online room start and match flow with two phones: seats and positions, the stage of seat 0,
+// the HUD mirror, the seat race, a late joiner's history, the ready handshake, a leaver, the quit
+// penalty, the searching clock and the matchmaking key.
+#include <cmath>
+
+#include "online/random_match_connector.h"
+#include "platform/game_object.h"
+#include "platform/rect_transform.h"
+#include "platform/text.h"
+#include "platform/transform.h"
+#include "online_fixture.h"
+
+namespace kestrune::test {
+namespace {
+
+// The seat this phone's own fighter holds (its `currentID` moves on when the other phone's seat
+// call arrives, with no further effect).
+int SeatOf(const Phone& p) {
+    const auto& seats = p.room()->listPlayer;
+    for (size_t i = 0; i < seats.size(); ++i)
+        if (seats[i] && seats[i].Get() == p.mine()) return int(i);
+    return -1;
+}
+
+TEST(RoomStart, SeatsPositionsStageAndHudMirror) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 0, 2}, {1, 0, 5});
+    EXPECT_EQ(SeatOf(*a), 0);
+    EXPECT_EQ(SeatOf(*b), 1);
+    EXPECT_EQ(a->prefs().ModeGame2(), "KestruneTypeGame0SizeRoom2");
+    // Seat 0 stands at the template's place (x -3), seat 1 at its mirror, on both phones.
+    ASSERT_TRUE(a->mine() && a->copy() && b->mine() && b->copy());
+    EXPECT_FLOAT_EQ(a->mine()->transform().position().x, -3);
+    EXPECT_FLOAT_EQ(b->mine()->transform().position().x, 3);
+    EXPECT_NEAR(b->copy()->transform().position().x, -3, 0.05);
+    EXPECT_NEAR(a->copy()->transform().position().x, 3, 0.05);
+    // Each phone keeps Player alone on its own fighter, both controllers on the copy.
+    EXPECT_EQ(a->mine()->gameObject().GetComponent<Enemy>(), nullptr);
+    EXPECT_NE(a->copy()->gameObject().GetComponent<Player>(), nullptr);
+    // The first player's stage on both phones; the others destroyed once it is decided.
+    for (Phone* p : {a, b}) {
+        EXPECT_EQ(p->gm()->idStage, 2);
+        ASSERT_TRUE(p->gm()->listStage[2]);
+        EXPECT_TRUE(p->gm()->listStage[2]->activeSelf());
+        EXPECT_FALSE(p->gm()->listStage[5]) << "stage 5 is destroyed";
+    }
+    // Seat 1 sees its bars on its fighter's side; seat 0 keeps the scene layout.
+    EXPECT_FLOAT_EQ(a->room()->hpBarPlayer->transform().localScale.x, 1);
+    EXPECT_FLOAT_EQ(b->room()->hpBarPlayer->transform().localScale.x, -1);
+    EXPECT_FLOAT_EQ(b->room()->manaBarEnemy->transform().localScale.x, -1);
+    EXPECT_FLOAT_EQ(b->room()->countHitPlayer->anchoredPosition.x, -a->room()->countHitPlayer->anchoredPosition.x);
+    EXPECT_EQ(a->gm()->namePlayerText->text, "YOU");
+    EXPECT_EQ(b->gm()->nameEnemyText->text, "YOU");
+    EXPECT_EQ(b->gm()->namePlayerText->text, "OPPONENT");
+    // One round decides: both counters at 1.
+    EXPECT_EQ(a->prefs().ScorePlayer(), 1);
+    EXPECT_EQ(b->prefs().ScoreEnemy(), 1);
+}
+
+// Phones that enter the room within a few frames of each other, also with a slow link, always end
+// in seats 0 and 1 and start the round.
+TEST(RoomStart, NearSimultaneousEntriesTakeBothSeats) {
+    struct Case {
+        int framesBetween;
+        std::uint32_t delayMs;
+    };
+    for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, 40}, Case{5, 100}, Case{20, 150}}) {
+        SCOPED_TRACE("entries " + std::to_string(c.framesBetween) + " frames apart, delay " +
+                     std::to_string(c.delayMs) + " ms");
+        rooms::MemoryNetwork network;
+        network.one_way_delay_ms = c.delayMs;
+        OnlineRig rig(network);
+        Phone& a = rig.Add({0, 0, 1});
+        ASSERT_TRUE(rig.RunUntil([&] { return a.net().InRoom(); }));
+        rig.Run(c.framesBetween);
+        Phone& b = rig.Add({2, 0, 4});
+        ASSERT_TRUE(rig.RunUntil([&] { return OnlineRig::Playing(a) && OnlineRig::Playing(b); }));
+        EXPECT_EQ(SeatOf(a) + SeatOf(b), 1) << "seats " << SeatOf(a) << " and " << SeatOf(b);
+        EXPECT_EQ(a.gm()->idStage, b.gm()->idStage);
+    }
+}
+
+TEST(RoomStart, LateJoinerGetsTheHistoryButNoPassingCalls) {
+    OnlineRig rig;
+    Phone& a = rig.Add({0, 0, 6});
+    ASSERT_TRUE(rig.RunUntil([&] { return a.mine() != nullptr; }));
+    rig.Run(10);
+    // Calls that reach only the phones present: a hurt fighter, a ready message, a parameter.
+    NetworkView& view = *a.mine()->networkView;
+    view.RPC("SyncHP", RpcTarget::All, {Value::Int(view.viewID), Value::Float(40)});
+    view.RPC("SetBoolAnimator", RpcTarget::All, {Value::Int(view.viewID), Value::Int(a.mine()->idGaurd), Value::Bool(true)});
+    a.gm()->SetCountReady_RPC();
+    EXPECT_EQ(a.gm()->countReady, 1);
+    rig.Run(5);
+
+    Phone& b = rig.Add({3, 0, 0});
+    ASSERT_TRUE(rig.RunUntil([&] { return b.room() && b.room()->listPlayer.size() == 2 && b.room()->listPlayer[0]; }));
+    // The buffered history in order: the copy existed when its seat call came, then the stage.
+    Player* seat0 = b.room()->listPlayer[0].Get();
+    EXPECT_EQ(seat0->networkView->viewID, view.viewID);
+    EXPECT_EQ(seat0->typeController, TypeController::Enemy) << "the copy's own set-up stands";
+    EXPECT_EQ(b.gm()->idStage, 6);
+    // Not the passing ones.
+    EXPECT_EQ(b.gm()->countReady, 0);
+    EXPECT_FLOAT_EQ(seat0->statusCharacter->currentHP, seat0->statusCharacter->maxHP);
+    EXPECT_FALSE(seat0->animator->GetBool("Gaurd"));
+}
+
+TEST(MatchFlow, ReadyHandshakeReleasesOnlyOnTheSecondMessage) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    for (Phone* p : {a, b}) p->gm()->onceTime3 = false;  // the test sends the ready messages
+    rig.Run(400);
+    a->gm()->SetCountReady_RPC();
+    rig.Run(30);
+    for (Phone* p : {a, b}) {
+        EXPECT_EQ(p->gm()->countReady, 1);
+        EXPECT_TRUE(p->gm()->FightCamera()->isReadyCamera) << "one message holds both fighters";
+    }
+    b->gm()->SetCountReady_RPC();
+    rig.Run(30);
+    for (Phone* p : {a, b}) {
+        EXPECT_EQ(p->gm()->countReady, 2);
+        EXPECT_FALSE(p->gm()->FightCamera()->isReadyCamera);
+    }
+}
+
+TEST(MatchFlow, LeaverHandsTheWinToTheOtherSide) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 0, 0, 1200});
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    b->net().Disconnect();
+    ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::End; }, 300));
+    EXPECT_EQ(a->gm()->titleText->text, "WIN!");
+    EXPECT_EQ(a->gm()->eloText->text, "ELO: 1215 [+15]");
+    EXPECT_EQ(a->prefs().Elo(), 1215);
+    EXPECT_EQ(a->prefs().ScorePlayer(), 2);
+    ASSERT_TRUE(rig.RunUntil([&] { return a->world->activeSceneName() == "Menu"; }, 400));
+}
+
+TEST(MatchFlow, QuittingCostsFifteenOnlyDuringTheRound) {
+    OnlineRig rig;
+    Phone& lone = rig.Add({0, 0, 0, 1000});
+    ASSERT_TRUE(rig.RunUntil([&] { return lone.gm()->statusGame == StatusGame::SearchingForPlayer; }));
+    lone.world->Quit();
+    EXPECT_EQ(lone.prefs().Elo(), 1000) << "quitting while searching takes nothing";
+
+    auto [a, b] = rig.Meet({0, 0, 0, 1000}, {1, 0, 0, 1000});
+    a->world->Quit();
+    EXPECT_EQ(a->prefs().Elo(), 985);
+    EXPECT_FALSE(a->net().IsConnected());
+}
+
+TEST(MatchFlow, SearchingClockAndStatusLine) {
+    struct Case {
+        float seconds;
+        const char* clock;
+    };
+    for (Case c : {Case{0, "00:00"}, Case{59.9f, "00:59"}, Case{60, "01:00"}, Case{75.4f, "01:15"}})
+        EXPECT_EQ(GameManager::SearchingClock(c.seconds), c.clock) << c.seconds << " s";
+
+    OnlineRig rig;
+    Phone& lone = rig.Add();
+    ASSERT_TRUE(rig.RunUntil([&] { return lone.mine() != nullptr; }));
+    rig.Run(3);
+    EXPECT_TRUE(lone.gm()->timeSearchingForPlayer->activeSelf());
+    EXPECT_EQ(lone.gm()->statusNetworkText->text.rfind("SEARCHING FOR PLAYER [1/2]", 0), 0u)
+        << lone.gm()->statusNetworkText->text;
+    EXPECT_EQ(lone.gm()->timeSearchingText->text, GameManager::SearchingClock(lone.gm()->timeSearching));
+}
+
+TEST(Matchmaking, KeyVersionAndKindsThatNeverMeet) {
+    EXPECT_EQ(RandomMatchConnector::MatchmakingKey(0, 2), "KestruneTypeGame0SizeRoom2");
+    OnlineRig rig;
+    Phone& a = rig.Add();
+    Phone& other = rig.Add();
+    other.world->prefs.SetInt("TypeGame", 1);
+    other.world->LoadSceneNow("GameplayOnline");  // reads the kind again
+    ASSERT_TRUE(rig.RunUntil([&] { return a.net().InRoom() && other.net().InRoom(); }));
+    rig.Run(120);
+    EXPECT_EQ(a.net().PlayerCount(), 1);
+    EXPECT_EQ(other.prefs().ModeGame2(), "KestruneTypeGame1SizeRoom2");
+    auto* connector = a.world->FindObjectOfType<RandomMatchConnector>();
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(connector->VersionString(), "1.5");
+    EXPECT_FALSE(connector->ConnectInUpdate) << "one attempt per scene";
+}
+
+TEST(Messages, BadNumbersFromTheNetworkAreLoggedAndIgnored) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 0, 2});
+    a->gm()->SetStage_RPC(9);
+    NetworkView& view = *a->mine()->networkView;
+    view.RPC("SetIDStartPositionAndSkin", RpcTarget::All, {Value::Int(view.viewID), Value::Int(7), Value::String("x")});
+    view.RPC("SetBoolAnimator", RpcTarget::All, {Value::Int(view.viewID), Value::Int(12345), Value::Bool(true)});
+    rig.Run(20);
+    for (Phone* p : {a, b}) {
+        EXPECT_EQ(p->gm()->idStage, 2);
+        EXPECT_TRUE(p->LogHas("stage 9 received"));
+        EXPECT_TRUE(p->LogHas("seat 7"));
+        EXPECT_TRUE(p->LogHas("parameter id 12345"));
+        EXPECT_EQ(p->room()->listPlayer.size(), 2u);
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::test
