@@ -29,6 +29,8 @@ public:
     void BeforeFrame(World& world);
 
     int level() const { return level_; }
+    // Lets go of every key and arrow it holds (the pilot leaves the controls).
+    void LetGo(World& world);
 
 private:
     enum class Side { None, Toward, Away };
@@ -42,7 +44,6 @@ private:
         float dodgeChance;    // chance to evade or step back after a string
     };
 
-    void LetGo(World& world);
     void ReleaseTappedKeys(World& world);
     void Tap(World& world, KeyCode key);
     void HoldKey(World& world, KeyCode key, bool down);

@@ -8,9 +8,11 @@
 #include "app/demo_scene.h"
 #include "app/simulate_command.h"
 #include "content/content.h"
+#include "app/scenario_pilot.h"
 #include "platform/sdl/game_window.h"
 #include "state/pref_keys.h"
 #include "platform/internal/scenario_runner.h"
+#include "platform/graphics.h"
 #include "platform/world.h"
 
 using namespace kestrune;
@@ -60,7 +62,11 @@ int RunScenarios(const AppOptions& options) {
         std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/!options.window, StoreUse::Fresh);
         ScenarioRunner runner(*world, std::cout);
         if (window) {
-            runner.afterFrame = [&](World& w) {
+            world->graphics().studio = &window->studio();  // the window outlives every file's World
+            // With --realtime each frame waits for its 1/60 s of the clock, so a recording of the
+            // sound (SDL's disk audio driver) hears the game as it would be played.
+            auto next = std::chrono::steady_clock::now();
+            runner.afterFrame = [&, next](World& w) mutable {
                 window->PumpEvents(w);
                 window->Render(w);
             };
@@ -69,6 +75,7 @@ int RunScenarios(const AppOptions& options) {
             };
         }
         runner.RunFile(file);
+        AddPilotCommand(runner);
         passed += runner.passed();
         failed += runner.failed();
     }

@@ -40,6 +40,11 @@ bool ParseSimulateArguments(const std::vector<std::string>& args, SimulateArgume
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--arcade") {
+            out.arcade = true;
+            continue;
+        }
+        out.given.push_back(name);
         if (i + 1 >= args.size()) {
             error = "\"" + name + "\" needs a value";
             return false;
@@ -70,8 +75,36 @@ bool ParseSimulateArguments(const std::vector<std::string>& args, SimulateArgume
         *option->field = int(value);
         if (option->field == &out.matches) out.seriesLine = true;
     }
+    if (out.arcade)
+        for (const std::string& name : out.given)
+            if (name != "--player" && name != "--level" && name != "--seed") {
+                error = "--arcade takes --player, --level and --seed, not " + name;
+                return false;
+            }
     return true;
 }
+
+namespace {
+
+// The ladder: one line per fight, then the series line.
+int RunArcade(World& world, const SimulateArguments& args, std::ostream& out, std::ostream& err) {
+    ArcadeOptions o;
+    o.player = args.match.player;
+    o.pilotLevel = args.match.level;
+    o.seed = args.match.seed;
+    ArcadeResult result;
+    std::string error;
+    if (!SimulateArcade(world, o, result, error)) {
+        err << "kestrune simulate --arcade: " << error << "\n";
+        return 1;
+    }
+    for (const ArcadeFight& fight : result.fights) out << ArcadeFightLine(fight) << "\n";
+    out << ArcadeSeriesLine(result, o) << "\n";
+    out.flush();
+    return 0;
+}
+
+}  // namespace
 
 int RunSimulate(const AppOptions& options, std::ostream& out, std::ostream& err) {
     SimulateArguments args;
@@ -89,6 +122,7 @@ int RunSimulate(const AppOptions& options, std::ostream& out, std::ostream& err)
         return 2;
     }
     std::unique_ptr<World> world = MakeGameWorld(session, content, /*headless=*/true, StoreUse::Fresh);
+    if (args.arcade) return RunArcade(*world, args, out, err);
     std::vector<MatchResult> results;
     for (int i = 0; i < args.matches; ++i) {
         MatchResult match;

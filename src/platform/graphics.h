@@ -24,6 +24,7 @@ class Light;
 class MeshRenderer;
 class World;
 
+class PictureStudio;
 class Graphics {
 public:
     explicit Graphics(World& world);
@@ -32,6 +33,9 @@ public:
     RenderSettings renderSettings;
 
     // The screen (the window's drawable size; headless 1920 x 1080), in pixels.
+    DisplaySettings display;
+    // The window build's offscreen renderer while a window is open; null headless.
+    PictureStudio* studio = nullptr;
     int screenWidth() const;
     int screenHeight() const;
 

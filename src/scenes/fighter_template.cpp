@@ -5,6 +5,7 @@
 #include "content/facing_frame.h"
 #include "content/fighter_layout.h"
 #include "content/fighter_model.h"
+#include "content/fighter_skin.h"
 #include "fighters/list_combo.h"
 #include "fighters/status_character.h"
 #include "platform/animator.h"
@@ -79,7 +80,7 @@ void ApplyFighterValues(World& world, GameObject& root, const CharacterDef& c) {
         {"speedRun", Value::Float(c.speedRun)},
         {"speedWalkBack", Value::Float(c.speedWalkBack)},
         {"slashVFX", Value::String(SlashTemplateName(c.index))},
-        {"hitVFX", Value::String(kHitTemplateName)},
+        {"hitVFX", Value::String(HitTemplateName(c.index))},
     };
     const std::pair<const char*, const char*> anchors[] = {
         {"positionSlashVFX1", "PositionSlashVFX1"},   {"positionSlashVFX2", "PositionSlashVFX2"},
@@ -97,11 +98,11 @@ void ApplyFighterValues(World& world, GameObject& root, const CharacterDef& c) {
             values.push_back({"throwWeaponGO", Value::String(ThrowWeaponTemplateName(c.index, kind == "Enemy"))});
         const TypeInfo& type = component->Type();
         for (const FieldSetting& s : values) {
+            // A renamed field must not drop a character's value without a word.
             const FieldInfo* f = type.FindField(s.name);
-            if (!f) continue;
-            std::string why;
-            if (!f->set(*component, s.value, world, why))
-                world.log.Error(root.name + ": " + type.name + "." + s.name + ": " + why);
+            std::string why = "no such field";
+            if (!f || !f->set(*component, s.value, world, why))
+                world.log.Error(c.file + ": template " + root.name + ": " + type.name + "." + s.name + ": " + why);
         }
     }
 }
@@ -130,10 +131,10 @@ GameObject& BuildFighter(World& w, const Content& content, int index, FighterSid
 
     StatusCharacter& stats = root.AddComponent<StatusCharacter>();
     for (const FieldSetting& s : c.status) {
-        std::string why;
+        std::string why = "no such field";
         const FieldInfo* field = StatusCharacter::StaticType().FindField(s.name);
         if (!field || !field->set(stats, s.value, w, why))
-            w.log.Error(c.file + ": StatusCharacter." + s.name + ": " + why);
+            w.log.Error(c.file + ": template " + root.name + ": StatusCharacter." + s.name + ": " + why);
     }
     ListCombo& combos = root.AddComponent<ListCombo>();
     for (int k = 0; k < 10; ++k) *combos.From(k) = c.combos[size_t(k)];
@@ -148,7 +149,8 @@ GameObject& BuildFighter(World& w, const Content& content, int index, FighterSid
         GameObject& model = BuildFighterModel(w, root, c, meshes, 0);
         model.layer = look.bodyLayer;
     } else {
-        Child(w, root, kModelRoot, look.bodyLayer);
+        // No parts to paint, but the skins stay, so the skin component counts and stores them.
+        Child(w, root, kModelRoot, look.bodyLayer).AddComponent<FighterSkin>().skins = c.skins;
     }
     Child(w, root, kRootPosition, look.bodyLayer).transform().localPosition = f.rootPosition;
     Box(w, root, kBoxAttack, f.boxAttack, look.attackLayer, nullptr);

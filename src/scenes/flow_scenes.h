@@ -1,5 +1,4 @@
-// The pieces every scene of the game holds, and the small scenes around a fight ("Menu",
-// "ReadyGame", "Victory") in their first form: a menu controller that fades the scene in and offers
+// The pieces every scene of the game holds, and the main menu "Menu" in its first form: a menu controller that fades the scene in and offers
 // the back key's exit panel, the run's sound manager and advertising, and a title saying which
 // screen this is, so the flow between scenes can be followed. Depends on the front-end controllers.
 #pragma once
@@ -28,3 +27,7 @@ Menu& AddMenu(World& world, GameObject* exitPanel);
 GameObject& AddMainCamera(World& world, const std::string& name);
 
 }  // namespace kestrune
+// The exit panel of a screen without a fight ("PanelExitGame", hidden): back to the main menu
+// ("ButtonMainMenu") or stay ("ButtonClose").
+GameObject& MakeExitPanel(World& world, GameObject& canvas);
+

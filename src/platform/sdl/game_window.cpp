@@ -14,6 +14,7 @@
 #include "platform/sdl/input_device.h"
 #include "platform/sdl/log_relay.h"
 #include "platform/sdl/png_file.h"
+#include "platform/sdl/offscreen_studio.h"
 #include "platform/world.h"
 
 namespace kestrune {
@@ -25,6 +26,7 @@ struct GameWindow::Parts {
     bool videoStarted = false;
     std::unique_ptr<FrameRenderer> renderer;
     std::unique_ptr<FrameTimer> timer;
+    std::unique_ptr<OffscreenStudio> studio;
     std::unique_ptr<InputDevice> input;
     std::unique_ptr<AudioDevice> audio;
 
@@ -32,6 +34,7 @@ struct GameWindow::Parts {
         // GL objects go while their context is still current.
         renderer.reset();
         timer.reset();
+        studio.reset();
         input.reset();
         audio.reset();
         if (context) SDL_GL_DeleteContext(context);
@@ -94,6 +97,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     p.log.Info(std::string("Window: OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") +
                ", up to " + std::to_string(p.renderer->maxSamples()) + "x multisampling");
     return w;
+    p.studio = std::make_unique<OffscreenStudio>(p.log);
+    if (!p.studio->Init(error)) return nullptr;
 }
 
 int GameWindow::drawableWidth() const {
@@ -117,6 +122,8 @@ void GameWindow::SetFullscreen(bool on) {
         return;
     }
     fullscreen_ = on;
+PictureStudio& GameWindow::studio() { return *parts_->studio; }
+
 }
 
 bool GameWindow::PumpEvents(World& world) {

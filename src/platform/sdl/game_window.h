@@ -12,6 +12,7 @@
 
 namespace kestrune {
 
+class PictureStudio;
 class World;
 
 struct WindowOptions {
@@ -45,6 +46,9 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     void SetFullscreen(bool on);
+    // Offscreen pictures of a World's scene, while this window's context lives.
+    PictureStudio& studio();
+
     bool fullscreen() const { return fullscreen_; }
     int drawableWidth() const;
     int drawableHeight() const;

@@ -19,6 +19,8 @@ int RunWindow(World& world, const WindowOptions& options) {
         return 2;
     }
     world.graphics().quality.vSyncCount = options.vsync ? 1 : 0;
+    world.graphics().display.fullscreen = options.fullscreen;
+    world.graphics().studio = &window->studio();
     const double frequency = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     while (window->PumpEvents(world)) {
@@ -28,7 +30,8 @@ int RunWindow(World& world, const WindowOptions& options) {
         if (world.quitRequested()) break;
         window->Render(world);
         // Pacing to the frame rate the game asked for: sleep most of the rest, spin the last bit.
-        int target = world.graphics().quality.targetFrameRate;
+        int target = DisplaySettings::PacedRate(world.graphics().quality.targetFrameRate,
+                                                world.graphics().display.frameRateCap);
         if (target > 0) {
             const double frameSeconds = 1.0 / target;
             for (;;) {
@@ -39,6 +42,7 @@ int RunWindow(World& world, const WindowOptions& options) {
             }
         }
     }
+    world.graphics().studio = nullptr;  // the window and its context go with this call
     return 0;
 }
 

@@ -1,0 +1,12 @@
+// The scene "Victory": its layout, models, pictures and controllers.
+// Depends on the front-end kit (front_scene_kit.h) and the UI builders.
+#pragma once
+
+namespace kestrune {
+
+class World;
+struct FrontSceneKit;
+
+void BuildVictoryScene(World& world, const FrontSceneKit& kit);
+
+}  // namespace kestrune
