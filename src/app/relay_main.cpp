@@ -20,15 +20,17 @@ struct RelayArgs {
     std::string bind = "127.0.0.1";
     unsigned port = 7777;
     unsigned max_clients = 4000;
+    double overload_cpu = 0.8;
     kestrune::rooms::FaultSettings faults;
     bool help = false;
 };
 
 const char* kUsage =
-    "usage: kestrune-relay [--port N] [--bind ADDR] [--max-clients N] [--help]\n"
+    "usage: kestrune-relay [--port N] [--bind ADDR] [--max-clients N] [--overload-cpu S] [--help]\n"
     "  --port N         UDP port to listen on (default 7777)\n"
     "  --bind ADDR      IPv4 address to listen on (default 127.0.0.1; 0.0.0.0 for LAN play)\n"
     "  --max-clients N  most clients served at once (default 4000, at most 4079)\n"
+    "  --overload-cpu S refuse new clients and rooms above this share of a core (default 0.8; 0: never)\n"
     "  --fault-delay MS, --fault-jitter MS, --fault-loss P\n"
     "                   test setting: hold every message MS (plus 0..MS jitter) each way and lose a\n"
     "                   share P (0..1) of them on the wire (off by default)\n";
@@ -50,7 +52,7 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
             continue;
         }
         bool fault = a == "--fault-delay" || a == "--fault-jitter" || a == "--fault-loss";
-        if (a != "--port" && a != "--bind" && a != "--max-clients" && !fault) {
+        if (a != "--port" && a != "--bind" && a != "--max-clients" && a != "--overload-cpu" && !fault) {
             error = "unknown option " + a;
             return false;
         }
@@ -67,6 +69,14 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
         } else if (a == "--max-clients" && !read_number(v, 1, 4079, args.max_clients)) {
             error = "--max-clients wants 1..4079, not " + v;
             return false;
+        } else if (a == "--overload-cpu") {
+            char* end = nullptr;
+            double share = std::strtod(v.c_str(), &end);
+            if (v.empty() || end != v.c_str() + v.size() || !(share >= 0 && share <= 1)) {
+                error = "--overload-cpu wants a share from 0 to 1, not " + v;
+                return false;
+            }
+            args.overload_cpu = share;
         } else if (a == "--fault-loss") {
             char* end = nullptr;
             double p = std::strtod(v.c_str(), &end);
@@ -134,6 +144,7 @@ int main(int argc, char** argv) {
     options.bind_address = args.bind;
     options.port = static_cast<std::uint16_t>(args.port);
     options.core.max_clients = args.max_clients;
+    options.core.overload_cpu = args.overload_cpu;
     options.log = [&log](const std::string& line) { log.write(line); };
     options.faults = args.faults;
     if (args.faults.Active())
@@ -166,12 +177,14 @@ int main(int argc, char** argv) {
         RelayRunnerStats s = relay.Stats();
         double in = static_cast<double>(s.relay.messages_in - last.relay.messages_in) / seconds;
         double out = static_cast<double>(s.relay.messages_out - last.relay.messages_out) / seconds;
-        char line[200];
+        char line[300];
         std::snprintf(line, sizeof line,
                       "status: %zu clients, %zu rooms, %.0f messages/s in, %.0f messages/s out, "
-                      "%llu datagrams filtered",
+                      "%llu datagrams filtered, %llu connects limited, %llu half-open reset",
                       s.relay.clients, s.relay.rooms, in, out,
-                      static_cast<unsigned long long>(s.relay.traffic.datagrams_filtered));
+                      static_cast<unsigned long long>(s.relay.traffic.datagrams_filtered),
+                      static_cast<unsigned long long>(s.relay.traffic.connects_limited),
+                      static_cast<unsigned long long>(s.relay.traffic.half_open_reset));
         log.write(line);
         last = s;
         last_time = now;
