@@ -2,6 +2,7 @@
 // Depends on enet_client_transport.h, protocol_limits.h.
 #include "rooms/enet_client_transport.h"
 
+#include "rooms/connect_challenge.h"
 #include "rooms/protocol_limits.h"
 
 namespace kestrune::rooms {
@@ -12,6 +13,26 @@ constexpr std::size_t kMaxPacketBytes = kMaxBundleBytes + 64;
 // A joiner reads a whole room's replay at once: room for the largest cache, and then some.
 constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
 constexpr int kMaxEventsPerService = 4096;
+constexpr std::uint64_t kCookieRetryMs = 250;
+
+int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    auto* c = static_cast<EnetClientTransport::Challenge*>(host->compressor.context);
+    std::span<const std::uint8_t> d(host->receivedData, host->receivedDataLength);
+    std::uint32_t cookie = 0;
+    if (ParseCookieReply(d, cookie)) {
+        if (host->receivedAddress.host == c->server.host && host->receivedAddress.port == c->server.port) {
+            c->cookie = cookie;
+            c->answered = true;
+        }
+        return 1;
+    }
+    if (CheckDatagram(d, host->mtu, host->peerCount) == DatagramVerdict::Pass) {
+        ++c->counts->passed;
+        return 0;
+    }
+    ++c->counts->dropped;
+    return 1;
+}
 
 }  // namespace
 
@@ -29,17 +50,44 @@ std::unique_ptr<EnetClientTransport> EnetClientTransport::Open(const std::string
         error = "cannot create a socket";
         return nullptr;
     }
-    ENetPeer* peer = enet_host_connect(host, &address, kChannelCount, 0);
-    if (peer == nullptr) {
-        enet_host_destroy(host);
-        error = "cannot start a connection to " + server;
-        return nullptr;
-    }
-    auto transport = std::unique_ptr<EnetClientTransport>(new EnetClientTransport(host, peer));
+    auto transport = std::unique_ptr<EnetClientTransport>(new EnetClientTransport(host, address));
     HardenHost(host, {kMaxPacketBytes, kMaxWaitingBytes, 0}, &transport->filter_);
-    enet_host_flush(host);  // the connect goes out now, not at the first service
+    transport->challenge_.counts = &transport->filter_;
+    host->compressor.context = &transport->challenge_;
+    host->intercept = Intercept;
+    transport->AskForCookie();
     cause = DisconnectCause::None;
     return transport;
+}
+
+void EnetClientTransport::AskForCookie() {
+    auto request = CookieRequest();
+    ENetBuffer buffer{};
+    buffer.data = request.data();
+    buffer.dataLength = request.size();
+    enet_socket_send(host_->socket, &challenge_.server, &buffer, 1);  // lost: asked again
+    next_request_ms_ = SteadyNowMs() + kCookieRetryMs;
+}
+
+bool EnetClientTransport::AwaitCookie(std::vector<TransportEvent>& out) {
+    ENetEvent event{};
+    // No peer yet: servicing only reads the socket, where the intercept takes the answer.
+    while (enet_host_service(host_, &event, 0) > 0) {
+    }
+    if (!challenge_.answered) {
+        if (SteadyNowMs() >= next_request_ms_) AskForCookie();
+        return true;
+    }
+    peer_ = enet_host_connect(host_, &challenge_.server, kChannelCount, challenge_.cookie);
+    if (peer_ == nullptr) {
+        closed_ = true;
+        TransportEvent e;
+        e.kind = TransportEventKind::Disconnected;
+        out.push_back(std::move(e));
+        return false;
+    }
+    enet_host_flush(host_);  // the connect goes out now, not at the next service
+    return true;
 }
 
 EnetClientTransport::~EnetClientTransport() {
@@ -48,6 +96,8 @@ EnetClientTransport::~EnetClientTransport() {
 }
 
 void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
+    if (closed_) return;
+    if (peer_ == nullptr && !AwaitCookie(out)) return;
     for (int i = 0; i < kMaxEventsPerService && peer_ != nullptr; ++i) {
         ENetEvent event{};
         int result = enet_host_service(host_, &event, 0);
@@ -70,6 +120,7 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
                 e.kind = TransportEventKind::Disconnected;
                 e.code = event.data;
                 peer_ = nullptr;  // ENet has reset it
+                closed_ = true;
                 break;
             case ENET_EVENT_TYPE_NONE: continue;
         }
@@ -87,7 +138,9 @@ void EnetClientTransport::Send(std::uint8_t channel, std::span<const std::uint8_
 }
 
 void EnetClientTransport::Disconnect(std::uint32_t code) {
-    if (peer_ == nullptr) return;
+    bool asking = !closed_ && peer_ == nullptr;
+    closed_ = true;
+    if (asking || peer_ == nullptr) return;
     // Tells the server at once and forgets the peer: the caller never waits for a goodbye.
     enet_peer_disconnect_now(peer_, code);
     peer_ = nullptr;

@@ -1,5 +1,7 @@
 // The client's ENet end: one host with one peer to the relay, serviced without ever waiting.
-// Same channels, limits and datagram filter as the server end. Depends on transport.h,
+// Same channels, limits and datagram filter as the server end. It asks the relay for a connect
+// cookie first (connect_challenge.h) and connects with it once it is there, asking again every
+// 250 ms until then; the caller's connect timeout covers a relay that never answers. Depends on transport.h,
 // enet_support.h, disconnect_cause.h.
 #pragma once
 
@@ -32,11 +34,25 @@ public:
 
     std::uint64_t ServiceFailures() const { return failures_; }
 
+    // What the intercept shares with the transport while the cookie is awaited.
+    struct Challenge {
+        DatagramFilterCounts* counts = nullptr;
+        ENetAddress server{};
+        bool answered = false;
+        std::uint32_t cookie = 0;
+    };
+
 private:
-    EnetClientTransport(ENetHost* host, ENetPeer* peer) : host_(host), peer_(peer) {}
+    EnetClientTransport(ENetHost* host, ENetAddress server) : host_(host) { challenge_.server = server; }
+    void AskForCookie();
+    // Pumps the socket until the cookie is here, then connects. False once that failed.
+    bool AwaitCookie(std::vector<TransportEvent>& out);
 
     ENetHost* host_;
-    ENetPeer* peer_;  // null once disconnected
+    ENetPeer* peer_ = nullptr;  // null until connected with the cookie, and once disconnected
+    bool closed_ = false;
+    Challenge challenge_;
+    std::uint64_t next_request_ms_ = 0;
     DatagramFilterCounts filter_;
     std::uint64_t failures_ = 0;
 };

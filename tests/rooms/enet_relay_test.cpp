@@ -5,6 +5,8 @@
 #include "rooms/relay/relay_runner.h"
 #include "rooms_harness.h"
 
+#include "rooms/connect_challenge.h"
+
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <netinet/in.h>
@@ -142,9 +144,28 @@ TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {
     EXPECT_TRUE(c.client.IsConnected());
 }
 
+// What a client transport does before its connect: asks the relay for a cookie from the host's
+// own socket. True with the cookie once the relay answered.
+bool FetchCookie(TestNet& n, ENetHost* host, const ENetAddress& server, std::uint32_t& cookie) {
+    auto request = CookieRequest();
+    ENetBuffer out{request.data(), request.size()};
+    if (enet_socket_send(host->socket, &server, &out, 1) <= 0) return false;
+    for (int tries = 0; tries < 200; ++tries) {
+        n.Step();
+        std::uint8_t reply[64];
+        ENetBuffer in{reply, sizeof reply};
+        ENetAddress sender{};
+        int got = enet_socket_receive(host->socket, &sender, &in, 1);
+        if (got > 0 && ParseCookieReply(std::span<const std::uint8_t>(reply, static_cast<std::size_t>(got)), cookie))
+            return true;
+    }
+    return false;
+}
+
 // Connects that are never completed, from many addresses at once (127.0.0.2 and up are this
-// machine too), more than the relay has slots: the guard limits each address and hands the slots
-// of half-open peers back, so a newcomer still gets in.
+// machine too), more than the relay has slots: half of them with a cookie each address fetched
+// for itself, half without. The guard drops those without, limits each address and hands the
+// slots of half-open peers back, so a newcomer still gets in.
 TEST(EnetRelay, AFloodOfHalfOpenConnectsLocksNobodyOut) {
     RoomCoreSettings settings;
     settings.max_clients = 100;
@@ -157,9 +178,14 @@ TEST(EnetRelay, AFloodOfHalfOpenConnectsLocksNobodyOut) {
     for (int a = 2; a < 42; ++a) {
         ENetAddress from{};
         ASSERT_EQ(enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(a)).c_str()), 0);
-        ENetHost* host = enet_host_create(&from, 40, 2, 0, 0);
+        ENetHost* host = enet_host_create(&from, 80, 2, 0, 0);
         ASSERT_NE(host, nullptr);
-        for (int k = 0; k < 40; ++k) enet_host_connect(host, &server, 2, 0);
+        std::uint32_t cookie = 0;
+        ASSERT_TRUE(FetchCookie(n, host, server, cookie));
+        for (int k = 0; k < 40; ++k) {
+            enet_host_connect(host, &server, 2, cookie);
+            enet_host_connect(host, &server, 2, cookie + 1);
+        }
         enet_host_flush(host);  // and never again: no connect is completed
         attackers.push_back(host);
     }
@@ -167,6 +193,7 @@ TEST(EnetRelay, AFloodOfHalfOpenConnectsLocksNobodyOut) {
     Peer& newcomer = n.Connected();
     EXPECT_TRUE(newcomer.client.IsConnected());
     TrafficCounters t = n.Server().Stats().traffic;
+    EXPECT_GE(t.datagrams_filtered, 40u * 40u);  // the connects without a cookie at least
     EXPECT_GT(t.connects_limited, 0u);
     EXPECT_GT(t.half_open_reset, 0u);
     for (ENetHost* host : attackers) enet_host_destroy(host);
@@ -183,7 +210,9 @@ TEST(EnetRelay, AnOversizedPacketIsRefusedWithoutHarm) {
     ENetAddress to{};
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = n.Port();
-    ENetPeer* peer = enet_host_connect(host, &to, 2, 0);
+    std::uint32_t cookie = 0;
+    ASSERT_TRUE(FetchCookie(n, host, to, cookie));
+    ENetPeer* peer = enet_host_connect(host, &to, 2, cookie);
     ASSERT_NE(peer, nullptr);
     bool connected = n.RunUntil([&] {
         ENetEvent e;
