@@ -579,6 +579,38 @@ CHARACTERS = [
 ]
 PALETTE_ROLES = ["skin", "hair", "primary", "secondary", "trim", "metal", "accent"]
 
+# What each skin wears over the base model (outfit pieces the model builder knows), and a hair style
+# instead of the model's own where given: three outfits per character that differ in shape, not only
+# in colour. Same order as the skins above.
+SKIN_OUTFITS = {
+    "corvin": [(["cape", "belt"], None), (["tabard", "helm", "greaves"], None), (["coat", "scarf", "boots"], "long")],
+    "tamsin": [(["sash", "boots"], None), (["hood", "cape"], None), (["breastplate", "skirt", "bracers"], "braids")],
+    "ilo": [(["robe", "sash"], None), (["robe", "hat"], None), (["skirt", "fur", "headband", "bracers"], "topknot")],
+    "vesna": [(["mask", "belt"], None), (["coat", "sash"], "ponytail"), (["hood", "scarf", "bracers"], None)],
+    "ogden": [(["belt", "boots"], None), (["breastplate", "helm"], None), (["fur", "horns", "bracers"], "bald")],
+    "hroa": [(["fur", "belt"], None), (["helm", "cape"], None), (["horns", "breastplate", "boots"], "mohawk")],
+    "pell": [(["headband", "belt"], None), (["coat", "bracers"], "short"), (["hood", "mask"], None)],
+    "dace": [(["gauntlets", "skirt"], None), (["headband", "gauntlets", "boots"], "bald"), (["coat", "scarf"], None)],
+    "mireille": [(["robe", "cape"], None), (["skirt", "sash", "bracers"], "long"), (["coat", "hat", "scarf"], "long")],
+    "grum": [(["belt", "bracers"], None), (["breastplate", "helm", "greaves"], None), (["fur", "horns", "boots"], "beard")],
+    "suri": [(["sash", "skirt"], None), (["cape", "headband"], "ponytail"), (["coat", "mask", "boots"], None)],
+    "rikka": [(["fur", "boots"], None), (["hood", "scarf"], None), (["mask", "skirt", "bracers"], "ponytail")],
+    "isen": [(["coat", "belt"], None), (["robe", "hat"], None), (["breastplate", "mask", "greaves"], "short")],
+    "lio": [(["sash", "skirt"], None), (["cape", "hat"], None), (["coat", "mask", "bracers"], "ponytail")],
+    "oska": [(["belt", "boots"], None), (["coat", "scarf"], "short"), (["breastplate", "helm", "greaves"], "short")],
+    "bastian": [(["tabard", "cape"], None), (["breastplate", "greaves"], "short"), (["fur", "horns", "boots"], "beard")],
+}
+
+
+def skin_entries(c):
+    out = []
+    for s, (outfit, hair) in zip(c["skins"], SKIN_OUTFITS[c["id"]]):
+        entry = {"name": s[0], "palette": dict(zip(PALETTE_ROLES, s[1:])), "outfit": outfit}
+        if hair:
+            entry["hair"] = hair
+        out.append(entry)
+    return out
+
 
 def kd_attack(c):
     return c["knockdown"]
@@ -1148,7 +1180,7 @@ def character_file(i, r):
         "fighter": {"knockdownAtAttack": "Attack%d" % c["knockdown"], "speedRun": c["run"],
                     "speedWalkBack": c["walk"]},
         "clips": "animation/clips/%02d_%s.json" % (i, c["id"]),
-        "skins": [{"name": s[0], "palette": dict(zip(PALETTE_ROLES, s[1:]))} for s in c["skins"]],
+        "skins": skin_entries(c),
         "model": dict(c["model"], grip=c["grip"], weapon=WEAPON_PARTS[c["weapon"]],
                       offhand=OFFHAND_PARTS.get(c["weapon"], [])),
     }

@@ -101,8 +101,29 @@ bool ReadSkins(JsonReader r, std::vector<SkinDef>& out) {
     for (size_t i = 0; i < r.Size(); ++i) {
         JsonReader s = r.Item(i);
         SkinDef skin;
-        if (!s.OnlyKeys({"name", "palette"}) || !s.String("name", skin.name) || !s.Require("palette"))
+        if (!s.OnlyKeys({"name", "palette", "outfit", "hair"}) || !s.String("name", skin.name) ||
+            !s.Require("palette") || !s.String("hair", skin.hair, false))
             return false;
+        if (!skin.hair.empty()) {
+            const auto& styles = FighterHairStyles();
+            if (std::find(styles.begin(), styles.end(), skin.hair) == styles.end())
+                return s.Fail("hair", "unknown hair style \"" + skin.hair + "\"");
+        }
+        if (s.Has("outfit")) {
+            JsonReader o = s.Child("outfit");
+            if (!o.ExpectArray()) return false;
+            const auto& pieces = FighterOutfitPieces();
+            for (size_t k = 0; k < o.Size(); ++k) {
+                const nlohmann::json& piece = o.Item(k).node();
+                if (!piece.is_string()) return o.FailItem(k, "expected the name of an outfit piece");
+                const std::string name = piece.get<std::string>();
+                if (std::find(pieces.begin(), pieces.end(), name) == pieces.end())
+                    return o.FailItem(k, "unknown outfit piece \"" + name + "\"");
+                if (std::find(skin.outfit.begin(), skin.outfit.end(), name) != skin.outfit.end())
+                    return o.FailItem(k, "\"" + name + "\" is worn twice");
+                skin.outfit.push_back(name);
+            }
+        }
         JsonReader p = s.Child("palette");
         if (!p.ExpectObject()) return false;
         for (auto it = p.node().begin(); it != p.node().end(); ++it) {
@@ -188,6 +209,14 @@ bool ReadStart(JsonReader r, Vector3& position, float& yaw) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& FighterOutfitPieces() {
+    static const std::vector<std::string> pieces = {
+        "cape",  "hood",    "helm",   "hat",    "headband", "mask",        "horns",     "scarf",  "tabard",
+        "robe",  "skirt",   "belt",   "sash",   "coat",     "breastplate", "pauldrons", "bracers", "gauntlets",
+        "boots", "greaves", "fur"};
+    return pieces;
+}
 
 const std::vector<std::string>& FighterHairStyles() {
     static const std::vector<std::string> styles = {"short", "long", "ponytail", "bald", "beard", "braids",

@@ -49,5 +49,7 @@ bool IsSafeRelativePath(const std::string& path);
 
 // The hair styles the model builder knows.
 const std::vector<std::string>& FighterHairStyles();
+// The outfit pieces a skin can wear (capes, hoods, robes, armour ...).
+const std::vector<std::string>& FighterOutfitPieces();
 
 }  // namespace kestrune

@@ -20,6 +20,9 @@ void FighterSkin::ApplySkin(int index) {
     const SkinDef& s = skins[size_t(index)];
     for (const Part& p : parts)
         if (MeshRenderer* r = p.renderer.Get()) r->material.baseColor = s.Of(p.role);
+    for (const Look& look : looks)
+        if (GameObject* o = look.object.Get())
+            o->SetActive(std::find(look.skins.begin(), look.skins.end(), index) != look.skins.end());
 }
 
 }  // namespace kestrune
