@@ -69,6 +69,7 @@ void LocalPilot::BeforeFrame(World& world) {
         doubleTapStep_ = 0;
         plan_ = Plan::Attack;
         lastOrder_ = -1;
+        wasIdle_ = false;
         stringLeft_ = 0;
         rest_ = retreat_ = threat_ = stall_ = defenseCooldown_ = 0;
         threatDecided_ = false;
@@ -82,6 +83,10 @@ void LocalPilot::BeforeFrame(World& world) {
         return;
     }
     direction_ = DirectionSign(*player);
+    // The first Idle frame clears every request left over: one made before it must be made again.
+    bool enteredIdle = player->isIdleAnimation && !wasIdle_;
+    wasIdle_ = player->isIdleAnimation;
+    if (enteredIdle) lastOrder_ = -1;
     float dt = world.time.deltaTime;
     defenseCooldown_ -= dt;
     rest_ -= dt;

@@ -76,6 +76,7 @@ private:
     int lastOrder_ = -1;      // the attack order a follow-up was last chosen for
     int stringLeft_ = 0;
     float stall_ = 0;         // seconds the chosen follow-up has not started
+    bool wasIdle_ = false;    // the fighter's Idle flag the frame before
     float rest_ = 0;          // seconds before the next string
     float retreat_ = 0;       // seconds left walking back
     float threat_ = 0;        // seconds the opponent's guard zone has covered the fighter

@@ -12,7 +12,6 @@
 namespace kestrune {
 
 namespace {
-constexpr int kMaxTransitionsPerAdvance = 4;  // a graph that loops on itself cannot hang a frame
 constexpr int kMaxPlayDepth = 4;              // Play from an entry event that plays again ...
 }  // namespace
 
@@ -162,19 +161,14 @@ void Animator::Advance(float deltaTime) {
     Flow flow = FireDueEvents(false);
     if (flow == Flow::Stop || ApplyTracks() == Flow::Stop || flow == Flow::Halt) return;
 
-    for (int hop = 0; hop < kMaxTransitionsPerAdvance; ++hop) {
-        const AnimatorTransition* t = FindTransition();
-        if (!t) return;
-        for (const AnimatorCondition& c : t->conditions)
-            if (c.is && controller_->parameters[size_t(c.parameter)].kind == ParameterKind::Trigger)
-                values_[size_t(c.parameter)] = 0;
-        if (EnterState(t->to, 0, t->blend) != Flow::Go) return;
-    }
-    if (FindTransition())
-        WarnOnce("hops|" + controller_->name + "|" + stateName(),
-                 Describe() + ": controller \"" + controller_->name + "\" took " +
-                     std::to_string(kMaxTransitionsPerAdvance) + " transitions in one frame, stopping in \"" +
-                     stateName() + "\" (a loop in the graph?)");
+    // One transition a frame at most: the state it enters stays current until the next frame's
+    // behaviours have seen it (a chain passing back through Idle runs Idle's clean-up).
+    const AnimatorTransition* t = FindTransition();
+    if (!t) return;
+    for (const AnimatorCondition& c : t->conditions)
+        if (c.is && controller_->parameters[size_t(c.parameter)].kind == ParameterKind::Trigger)
+            values_[size_t(c.parameter)] = 0;
+    EnterState(t->to, 0, t->blend);
 }
 
 void Animator::SetUpState(int state, double normalizedTime) {

@@ -9,6 +9,8 @@
 // - speed 0 (or below, or a frame of 0 scaled time) freezes the state: no time, events, tracks
 //   or transitions; resuming continues exactly where it stopped, even between two events of one
 //   frame. Play still starts a state at once and fires its entry events while frozen.
+// - At most one transition per update: a state entered stays current until the next frame's
+//   behaviours have seen it, so a fighter never passes through Idle unseen.
 // - Leaving a state switches its window children off, except a child the new state's own window
 //   holds on from its first frame: it stays on (with the new offset) rather than blinking.
 // - Disabling the animator (or deactivating its object) switches its window children off and

@@ -114,5 +114,60 @@ TEST(ShippedLocalFighter, EveryCharactersComboButtonsWalkAChain) {
     }
 }
 
+// A touch player holds the arrow toward the opponent and keeps tapping COMBO 1: every chain ends
+// back in Idle for a frame (Attack -> Idle -> Run), which clears the use counters, so the chain
+// starts again however many times it is played.
+TEST(ShippedLocalFighter, HoldingTowardTheOpponentEveryChainStartsAgain) {
+    ShippedFight f(0);
+    ASSERT_NE(f.player, nullptr);
+    GameObject* combo1 = f.world->Find("Combo1");
+    ASSERT_NE(combo1, nullptr);
+    f.Key(KeyCode::RightArrow, true);
+    f.Frames(30);
+    for (int chain = 1; chain <= 4; ++chain) {
+        SCOPED_TRACE("chain " + std::to_string(chain));
+        std::string previous = f.State();
+        bool attacked = false, idleSeen = false;
+        for (int i = 0; i < 150; ++i) {
+            if (i % 6 == 0 && i < 60) f.world->events().Click(*combo1);
+            f.Frame();
+            std::string s = f.State();
+            attacked = attacked || s.rfind("Attack", 0) == 0;
+            if (attacked && f.player->isIdleAnimation) idleSeen = true;
+            previous = s;
+        }
+        EXPECT_TRUE(attacked) << "COMBO 1 starts a chain while the arrow is held";
+        EXPECT_TRUE(idleSeen) << "the chain's end passes through Idle";
+        EXPECT_EQ(f.player->countAttack1, 0) << "Idle cleared the counters";
+        EXPECT_EQ(previous, "Run") << "and the held arrow runs again";
+    }
+    f.Key(KeyCode::RightArrow, false);
+}
+
+// The defense skill asked for during the Skill starts after it, but only after one frame of Idle:
+// the Skill's flag ends there and the bodies collide again.
+TEST(ShippedLocalFighter, DefenseSkillAfterTheSkillPassesThroughIdle) {
+    ShippedFight f(0);
+    ASSERT_NE(f.player, nullptr);
+    GameObject* defense = f.world->Find("DefenseSkill");
+    ASSERT_NE(defense, nullptr);
+    f.Key(KeyCode::M, true);
+    f.Frame();
+    f.Key(KeyCode::M, false);
+    f.Frames(3);
+    ASSERT_EQ(f.State(), "Skill");
+    f.world->events().Click(*defense);
+    ASSERT_TRUE(f.player->animator->GetBool("DefenseSkill"));
+    bool idleSeen = false;
+    for (int i = 0; i < 600 && f.State() != "DefenseSkill"; ++i) {
+        f.Frame();
+        idleSeen = idleSeen || f.player->isIdleAnimation;
+    }
+    ASSERT_EQ(f.State(), "DefenseSkill");
+    EXPECT_TRUE(idleSeen);
+    f.Frame();
+    EXPECT_FALSE(f.player->isSkillAnimation) << "the Skill's flag lasts until Idle, not into the defense skill";
+}
+
 }  // namespace
 }  // namespace kestrune::test

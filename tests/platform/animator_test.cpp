@@ -199,19 +199,28 @@ TEST(Animator, BoolRequestFromSeveralStatesAndDerivedTrigger) {
     struct Case {
         const char* controller;
         const char* from;
+        bool holdRun;
+        std::vector<std::string> states;  // one transition a frame: each state stays for a frame
         int attacksIn2s;  // a bool stays set, so the attack runs again after each return to Idle
     };
-    for (Case c : {Case{"graph", "Idle", 4}, Case{"graph", "Run", 4}, Case{"opponent", "Idle", 1},
-                   Case{"opponent", "Run", 1}}) {
-        SCOPED_TRACE(std::string(c.controller) + " from " + c.from);
+    for (const Case& c : {Case{"graph", "Idle", false, {"Attack1"}, 4},
+                          Case{"graph", "Run", true, {"Attack1"}, 4},
+                          Case{"graph", "Run", false, {"Idle", "Attack1"}, 4},
+                          Case{"opponent", "Idle", false, {"Attack1"}, 1},
+                          Case{"opponent", "Run", false, {"Idle", "Attack1"}, 1}}) {
+        SCOPED_TRACE(std::string(c.controller) + " from " + c.from + (c.holdRun ? " holding Run" : ""));
         Rig r(c.controller);
         r.w.Step(kFrame);
         r.anim->Play(c.from);
+        r.anim->SetBool("Run", c.holdRun);
         r.anim->SetBool("Attack1", true);
-        r.w.Step(kFrame);
-        EXPECT_EQ(r.State(), "Attack1");
+        for (const std::string& state : c.states) {
+            r.w.Step(kFrame);
+            EXPECT_EQ(r.State(), state);
+        }
         EXPECT_EQ(r.anim->GetBool("Attack1"), std::string(c.controller) == "graph");
-        StepFrames(r.w, 119);
+        r.anim->SetBool("Run", false);
+        StepFrames(r.w, 120 - int(c.states.size()));
         EXPECT_EQ(r.Count("a1"), c.attacksIn2s);
     }
     Rig evading;
