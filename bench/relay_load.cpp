@@ -128,6 +128,9 @@ struct Schedule {
     // Advances to the next frame if it is time; says what that frame sends.
     bool Frame(std::int64_t now, double calls_per_second, bool& state, bool& call) {
         if (now < next_frame) return false;
+        // Far behind (the setup took long, or the thread was not scheduled): frames are skipped,
+        // as a game's are, instead of sent in a burst.
+        if (now - next_frame > 100'000'000) next_frame = now;
         next_frame += static_cast<std::int64_t>(1e9 / kFrameRate);
         state_credit += kStateRate / kFrameRate;
         call_credit += calls_per_second / kFrameRate;
@@ -282,7 +285,12 @@ private:
                 case EventKind::StateRecord: Record(relay_us, relay_counts.states_received, RecordStamp(e.record)); break;
                 case EventKind::RemoteCall: Record(relay_us, relay_counts.calls_received, ArgsStamp(e.args)); break;
                 case EventKind::ConnectFailed:
-                case EventKind::Disconnected: Fail(p); break;
+                case EventKind::Disconnected:
+                    if (p.ready && !p.failed)
+                        std::fprintf(stderr, "bench_relay_load: %s lost a client: %s %s\n", p.key.c_str(),
+                                     DisconnectCauseName(e.cause), e.reason.c_str());
+                    Fail(p);
+                    break;
                 default: break;
             }
         }
@@ -531,7 +539,14 @@ bool RunRelay(const Options& options, int threads, RelayFigures& f) {
     // The shipped limits: the peer table the relay really has.
     RelayOptions relay_options;
     relay_options.port = 0;
-    relay_options.core.max_clients_per_address = relay_options.core.max_clients;  // everyone is on 127.0.0.1
+    // Everyone is on 127.0.0.1 and connects within seconds: no per-address limits.
+    relay_options.core.max_clients_per_address = relay_options.core.max_clients;
+    relay_options.connect_guard.connects_per_second = 1e6;
+    relay_options.connect_guard.connect_burst = 1e6;
+    // Only what ends a client is worth a line here.
+    relay_options.log = [](const std::string& line) {
+        if (line.rfind("kicked", 0) == 0) std::fprintf(stderr, "bench_relay_load: relay %s\n", line.c_str());
+    };
     RelayRunner relay;
     if (!relay.Start(relay_options)) {
         std::fprintf(stderr, "bench_relay_load: %s\n", relay.Error().c_str());

@@ -14,6 +14,9 @@ constexpr std::size_t kMaxPacketBytes = kMaxBundleBytes + 64;
 constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
 constexpr int kMaxEventsPerService = 4096;
 constexpr std::uint64_t kCookieRetryMs = 250;
+// The relay takes a cookie for two to four seconds: a connect still unanswered after this starts
+// over with a fresh one rather than repeat an expired one.
+constexpr std::uint64_t kConnectWithCookieMs = 1500;
 
 int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     auto* c = static_cast<EnetClientTransport::Challenge*>(host->compressor.context);
@@ -87,6 +90,7 @@ bool EnetClientTransport::AwaitCookie(std::vector<TransportEvent>& out) {
         return false;
     }
     enet_host_flush(host_);  // the connect goes out now, not at the next service
+    connect_sent_ms_ = SteadyNowMs();
     return true;
 }
 
@@ -97,6 +101,12 @@ EnetClientTransport::~EnetClientTransport() {
 
 void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
     if (closed_) return;
+    if (peer_ != nullptr && !connected_ && SteadyNowMs() >= connect_sent_ms_ + kConnectWithCookieMs) {
+        enet_peer_reset(peer_);
+        peer_ = nullptr;
+        challenge_.answered = false;
+        AskForCookie();
+    }
     if (peer_ == nullptr && !AwaitCookie(out)) return;
     for (int i = 0; i < kMaxEventsPerService && peer_ != nullptr; ++i) {
         ENetEvent event{};
@@ -109,7 +119,10 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
         if (result == 0) return;
         TransportEvent e;
         switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT: e.kind = TransportEventKind::Connected; break;
+            case ENET_EVENT_TYPE_CONNECT:
+                e.kind = TransportEventKind::Connected;
+                connected_ = true;
+                break;
             case ENET_EVENT_TYPE_RECEIVE:
                 e.kind = TransportEventKind::Received;
                 e.channel = event.channelID;

@@ -1,7 +1,8 @@
 // The client's ENet end: one host with one peer to the relay, serviced without ever waiting.
 // Same channels, limits and datagram filter as the server end. It asks the relay for a connect
 // cookie first (connect_challenge.h) and connects with it once it is there, asking again every
-// 250 ms until then; the caller's connect timeout covers a relay that never answers. Depends on transport.h,
+// 250 ms until then, and for a new one when the connect is not answered while the cookie is
+// fresh; the caller's connect timeout covers a relay that never answers. Depends on transport.h,
 // enet_support.h, disconnect_cause.h.
 #pragma once
 
@@ -51,8 +52,10 @@ private:
     ENetHost* host_;
     ENetPeer* peer_ = nullptr;  // null until connected with the cookie, and once disconnected
     bool closed_ = false;
+    bool connected_ = false;
     Challenge challenge_;
     std::uint64_t next_request_ms_ = 0;
+    std::uint64_t connect_sent_ms_ = 0;
     DatagramFilterCounts filter_;
     std::uint64_t failures_ = 0;
 };

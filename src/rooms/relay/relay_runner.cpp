@@ -39,6 +39,7 @@ bool RelayRunner::Start(const RelayOptions& options) {
     enet.port = options.port;
     enet.max_connections = options.core.max_clients;
     enet.max_per_address = options.core.max_clients_per_address;
+    enet.connect_guard = options.connect_guard;
     enet.log = options.log;
     error_.clear();
     auto transport = EnetServerTransport::Open(enet, error_);

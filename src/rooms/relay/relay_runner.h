@@ -3,6 +3,7 @@
 // taken, so the caller can use the relay already listening there. Depends on relay_server.h.
 #pragma once
 
+#include "rooms/relay/connect_guard.h"
 #include "rooms/relay/fault_injector.h"
 #include "rooms/relay/relay_server.h"
 
@@ -18,6 +19,7 @@ struct RelayOptions {
     std::string bind_address = "127.0.0.1";
     std::uint16_t port = 7777;  // 0: any free port
     RoomCoreSettings core;
+    ConnectGuardSettings connect_guard;
     // Called on the relay's thread: it must be safe to call from there. May be empty.
     LogSink log;
     // A worse network on purpose, for tests; off by default.
