@@ -148,14 +148,14 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     Text* skinLabels[2] = {};
     Button* skinButtons[2] = {};
     for (int side = 0; side < 2; ++side) {
-        const float x = side == 0 ? -690 : 690;
-        Text& name = MakeText(w, canvas, side == 0 ? "PlayerName" : "EnemyName", {kTop, kTop, {x, -40}, {540, 60}}, "", kName);
+        const float x = side == 0 ? -690 : 690, skinX = side == 0 ? -610 : 610;
+        Text& name = MakeText(w, canvas, side == 0 ? "PlayerName" : "EnemyName", {kTop, kTop, {x, -36}, {500, 60}}, "", kName);
         auto& label = name.gameObject().AddComponent<ShownEntryLabel>();
         label.entries = side == 0 ? select.listCharacter : select.listEnemy;
         label.names = CharacterNames(content);
         label.noneText = side == 0 ? "" : "OPPONENT";
         Button& skin = MakeButton(w, canvas, side == 0 ? "ButtonSkinPlayer" : "ButtonSkinEnemy",
-                                  {kBottom, kBottom, {x, 60}, {260, 84}}, Rgba(60, 70, 110), "SKIN 1", kButton);
+                                  {kBottom, kBottom, {skinX, 50}, {260, 84}}, Rgba(60, 70, 110), "SKIN 1", kButton);
         skin.onClick.AddListener([controller, side] {
             if (CharacterSelect* s = controller.Get()) side == 0 ? s->ButtonSetSkinPlayer() : s->ButtonSetSkinEnemy();
         });
@@ -165,7 +165,7 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     skinButtons[1]->interactable = false;  // usable once the opponent's turn starts
     select.buttonSkinEnemy = skinButtons[1];
 
-    Button& back = MakeButton(w, canvas, "ButtonBack", {kTopLeft, kTopLeft, {30, -30}, {170, 76}}, Rgba(70, 90, 130), "BACK",
+    Button& back = MakeButton(w, canvas, "ButtonBack", {kBottomLeft, kBottomLeft, {30, 50}, {150, 84}}, Rgba(70, 90, 130), "BACK",
                               kButton);
     back.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();

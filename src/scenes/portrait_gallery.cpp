@@ -142,10 +142,17 @@ bool PortraitGallery::Render(World& world) {
         look.skyHorizon = Darker(s.Of(PaletteRole::Accent), 0.6f);
         look.skyBottom = look.skyHorizon;
         lens.fieldOfView = 28;
-        GameObject& model = BuildDisplayModel(booth, *content_, c.index, DisplaySide::Player, "Model", visual, meshes);
+        GameObject* built = nullptr;
+        {
+            // Fields are wired before the components wake, as for a template.
+            World::BuildBatch batch(booth);
+            built = &BuildDisplayModel(booth, *content_, c.index, DisplaySide::Player, "Model", visual, meshes);
+        }
+        GameObject& model = *built;
         for (int f = 0; f < kPoseFrames; ++f) booth.Step(kFrame);
         const float h = c.model.height;
-        Aim(camera, {0.35f, 1.55f * h, 2.6f}, {0, 1.42f * h, 0});
+        // From the model's left, the side away from the weapon hand.
+        Aim(camera, {-0.9f, 1.5f * h, 2.5f}, {0, 1.4f * h, 0});
         PicturePtr p = studio->Render(booth, kPortraitSize, kPortraitSize, PortraitName(c.index), error);
         if (!p) ok = false;
         characters.push_back(p);
@@ -156,7 +163,12 @@ bool PortraitGallery::Render(World& world) {
     sun.SetActive(false);  // each stage brings its own sun
     for (size_t i = 0; ok && i < content_->stages.size(); ++i) {
         lens.fieldOfView = 45;
-        GameObject& stage = BuildStage(booth, *content_, int(i), visual, meshes);
+        GameObject* built = nullptr;
+        {
+            World::BuildBatch batch(booth);
+            built = &BuildStage(booth, *content_, int(i), visual, meshes);
+        }
+        GameObject& stage = *built;
         booth.Step(kFrame);
         Aim(camera, {0, 2.6f, -9.0f}, {0, 1.6f, 2.0f});
         PicturePtr p = studio->Render(booth, kStageWidth, kStageHeight, StagePictureName(int(i)), error);

@@ -30,7 +30,7 @@ const TextStyle kName{44, TextFont::Display, FontStyle::Bold, TextAnchor::Middle
 const TextStyle kButton{52, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()};
 
 Image& Portrait(World& w, GameObject& canvas, const std::string& name, float x, Color rim) {
-    Image& frame = MakeImage(w, canvas, name + "Frame", {kTop, kTop, {x, -150}, {236, 236}}, rim, 18);
+    Image& frame = MakeImage(w, canvas, name + "Frame", {kTop, kTop, {x, -140}, {236, 236}}, rim, 18);
     frame.raycastTarget = false;
     Image& portrait = MakeImage(w, frame.gameObject(), name, {kCenter, kCenter, {}, {220, 220}}, Color::White(), 12);
     portrait.raycastTarget = false;
@@ -39,7 +39,7 @@ Image& Portrait(World& w, GameObject& canvas, const std::string& name, float x, 
 
 void NameLabel(World& w, GameObject& canvas, const std::string& name, float x, const std::vector<Ref<GameObject>>& models,
                const Content& content) {
-    Text& text = MakeText(w, canvas, name, {kTop, kTop, {x, -400}, {560, 60}}, "", kName);
+    Text& text = MakeText(w, canvas, name, {kTop, kTop, {x, -390}, {360, 60}}, "", kName);
     auto& label = text.gameObject().AddComponent<ShownEntryLabel>();
     label.entries = models;
     label.names = CharacterNames(content);
@@ -52,8 +52,8 @@ void BuildReadyGameScene(World& w, const FrontSceneKit& kit) {
     AddRunServices(w);
 
     GameObject& camera = AddMainCamera(w, "MainCamera");
-    camera.transform().localPosition = {0, 1.25f, -6.0f};
-    camera.GetComponent<Camera>()->fieldOfView = 42;
+    camera.transform().localPosition = {0, 1.15f, -7.2f};
+    camera.GetComponent<Camera>()->fieldOfView = 40;
 
     auto& ready = w.CreateObject("ReadyGame").AddComponent<ReadyGame>();
     ready.listStage = AddStageBackdrops(w, kit);
@@ -67,10 +67,10 @@ void BuildReadyGameScene(World& w, const FrontSceneKit& kit) {
     ready.gameText = &title;
     MakeText(w, canvas, "Versus", {kTop, kTop, {0, -230}, {300, 120}}, "VS",
              TextStyle{96, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(250, 196, 60)});
-    ready.portrailPlayer = &Portrait(w, canvas, "PortrailPlayer", -640, Rgba(40, 120, 240));
-    ready.portrailEnemy = &Portrait(w, canvas, "PortrailEnemy", 640, Rgba(220, 50, 50));
-    NameLabel(w, canvas, "PlayerName", -640, ready.listPlayer, content);
-    NameLabel(w, canvas, "EnemyName", 640, ready.listEnemy, content);
+    ready.portrailPlayer = &Portrait(w, canvas, "PortrailPlayer", -770, Rgba(40, 120, 240));
+    ready.portrailEnemy = &Portrait(w, canvas, "PortrailEnemy", 770, Rgba(220, 50, 50));
+    NameLabel(w, canvas, "PlayerName", -770, ready.listPlayer, content);
+    NameLabel(w, canvas, "EnemyName", 770, ready.listEnemy, content);
 
     // The progress bar: a 415-wide track, the fill grows from its left end.
     Image& track = MakeImage(w, canvas, "ProgressTrack", {kBottom, kBottom, {0, 190}, {431, 40}}, Rgba(12, 14, 24, 0.85f), 10);
