@@ -1235,7 +1235,9 @@ def camera_opening_clips():
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--check", action="store_true", help="print the balance table only")
+    ap.add_argument("--out", default=DATA, help="the folder to write (default: the game's data/)")
     args = ap.parse_args()
+    out = args.out
     rows = derive_stats()
     print("%-3s %-18s %-16s %-6s %6s %5s %6s %6s %6s" % ("#", "name", "weapon", "stars", "HP", "def",
                                                         "hit", "dps", "power"))
@@ -1247,19 +1249,19 @@ def main():
             r["effective"] * r["geometry"], r["ratio"]))
     if args.check:
         return 0
-    dump(os.path.join(DATA, "animation", "graph.json"), graph())
-    dump(os.path.join(DATA, "animation", "graph_opponent.json"), {"base": "graph", "triggers": OPPONENT_TRIGGERS})
-    dump(os.path.join(DATA, "animation", "clips", "default.json"), {"clips": shared_clips()})
-    dump(os.path.join(DATA, "animation", "camera_opening.json"), camera_opening())
-    dump(os.path.join(DATA, "animation", "camera_opening_clips.json"), camera_opening_clips())
-    dump(os.path.join(DATA, "characters", "shared.json"), shared_file())
+    dump(os.path.join(out, "animation", "graph.json"), graph())
+    dump(os.path.join(out, "animation", "graph_opponent.json"), {"base": "graph", "triggers": OPPONENT_TRIGGERS})
+    dump(os.path.join(out, "animation", "clips", "default.json"), {"clips": shared_clips()})
+    dump(os.path.join(out, "animation", "camera_opening.json"), camera_opening())
+    dump(os.path.join(out, "animation", "camera_opening_clips.json"), camera_opening_clips())
+    dump(os.path.join(out, "characters", "shared.json"), shared_file())
     for i, r in enumerate(rows):
         c = r["c"]
-        dump(os.path.join(DATA, "characters", "%02d_%s.json" % (i, c["id"])), character_file(i, r))
-        dump(os.path.join(DATA, "animation", "clips", "%02d_%s.json" % (i, c["id"])),
+        dump(os.path.join(out, "characters", "%02d_%s.json" % (i, c["id"])), character_file(i, r))
+        dump(os.path.join(out, "animation", "clips", "%02d_%s.json" % (i, c["id"])),
              {"clips": character_clips(c)})
-    dump(os.path.join(DATA, "stages.json"), {"stages": stages(), "skillProfile": SKILL_PROFILE})
-    print("wrote %s" % DATA)
+    dump(os.path.join(out, "stages.json"), {"stages": stages(), "skillProfile": SKILL_PROFILE})
+    print("wrote %s" % out)
     return 0
 
 

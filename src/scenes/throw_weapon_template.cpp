@@ -40,9 +40,9 @@ GameObject& BuildThrowWeapon(World& w, const Content& content, int index, bool o
         if (!weapon) continue;
         for (const FieldSetting& s : values) {
             const FieldInfo* f = component->Type().FindField(s.name);
-            std::string why;
-            if (f && !f->set(*component, s.value, w, why))
-                w.log.Error(root.name + ": ThrowWeapon." + s.name + ": " + why);
+            std::string why = "no such field";
+            if (!f || !f->set(*component, s.value, w, why))
+                w.log.Error(c.file + ": template " + root.name + ": ThrowWeapon." + s.name + ": " + why);
         }
     }
     return root;

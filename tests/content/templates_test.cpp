@@ -31,8 +31,9 @@ public:
     float speedRun = 0, speedWalkBack = 0;
     KnockdownAtAttack knockdownAtAttack = KnockdownAtAttack::Attack8;
     TemplateRef throwWeaponGO, slashVFX, hitVFX;
-    Ref<Transform> positionSlashVFX1, positionThrowWeapon2, positionHitVFXPhai;
-    Ref<GameObject> cinematicCameraLeft;
+    Ref<Transform> positionSlashVFX1, positionSlashVFX2, positionThrowWeapon1, positionThrowWeapon2;
+    Ref<Transform> positionHitVFXTrai, positionHitVFXPhai;
+    Ref<GameObject> cinematicCameraLeft, cinematicCameraRight;
 };
 
 template <class C>
@@ -40,8 +41,10 @@ std::vector<FieldInfo> StandInFields() {
     return {Field("speedRun", &C::speedRun), Field("speedWalkBack", &C::speedWalkBack),
             Field("knockdownAtAttack", &C::knockdownAtAttack), Field("throwWeaponGO", &C::throwWeaponGO),
             Field("slashVFX", &C::slashVFX), Field("hitVFX", &C::hitVFX),
-            Field("positionSlashVFX1", &C::positionSlashVFX1), Field("positionThrowWeapon2", &C::positionThrowWeapon2),
-            Field("positionHitVFXPhai", &C::positionHitVFXPhai), Field("cinematicCameraLeft", &C::cinematicCameraLeft)};
+            Field("positionSlashVFX1", &C::positionSlashVFX1), Field("positionSlashVFX2", &C::positionSlashVFX2),
+            Field("positionThrowWeapon1", &C::positionThrowWeapon1), Field("positionThrowWeapon2", &C::positionThrowWeapon2),
+            Field("positionHitVFXTrai", &C::positionHitVFXTrai), Field("positionHitVFXPhai", &C::positionHitVFXPhai),
+            Field("cinematicCameraLeft", &C::cinematicCameraLeft), Field("cinematicCameraRight", &C::cinematicCameraRight)};
 }
 
 class StandInPlayer final : public StandInController {
