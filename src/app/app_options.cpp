@@ -48,6 +48,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
                 error = "--windowed takes WIDTHxHEIGHT, for example 1280x720";
                 return false;
             }
+            o.sizeGiven = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return false;
         } else if (a == "--fullscreen") {
@@ -85,10 +86,10 @@ std::string AppUsage() {
            "                       started by the game when none is running)\n"
            "  --prefs PATH         preference store (default: $XDG_DATA_HOME/kestrune/prefs.sqlite3)\n"
            "  --data DIR           content folder (default: the game's data/)\n"
-           "  --windowed WxH       window size (default 1280x720)\n"
+           "  --windowed WxH       window size (default: the settings' size, else 1280x720)\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
-           "  --scene NAME         the scene the window opens on (default Gameplay; Demo shows the\n"
-           "                       renderer's test stage)\n"
+           "  --scene NAME         the scene the window opens on (default Logo, then the menu; Demo\n"
+           "                       shows the renderer's test stage, TestEntry the test fight's entry)\n"
            "  --help               this text\n";
 }
 

@@ -12,6 +12,7 @@ struct AppOptions {
     std::string prefsPath;   // empty = the user's data folder
     std::string dataDir;     // empty = the content shipped with the game
     int width = 1280, height = 720;
+    bool sizeGiven = false;  // --windowed was given: it wins over the settings' window size
     bool fullscreen = false;
     bool window = false;     // scenario: run in a real window
     std::string scene;       // the scene the window opens on

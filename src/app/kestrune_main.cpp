@@ -1,5 +1,6 @@
 // kestrune: the game. With no command it opens the window; `scenario` runs scenario files headless
 // (or in a window); `simulate` plays computer-vs-computer matches headless.
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -10,7 +11,10 @@
 #include "content/content.h"
 #include "app/scenario_pilot.h"
 #include "platform/sdl/game_window.h"
+#include "frontend/desktop_settings.h"
+#include "platform/open_url.h"
 #include "state/pref_keys.h"
+#include "state/settings_keys.h"
 #include "platform/internal/scenario_runner.h"
 #include "platform/graphics.h"
 #include "platform/world.h"
@@ -83,8 +87,7 @@ int RunScenarios(const AppOptions& options) {
     return failed == 0 ? 0 : 1;
 }
 
-// The game in a window. Until the main menu is built the window opens on a match against the
-// computer (or on the scene named by --scene).
+// The game in a window, opening on the logo screen (or on the scene named by --scene).
 int RunGame(const AppOptions& options) {
     std::string error;
     std::shared_ptr<const Content> content = LoadGameContent(options, error);
@@ -94,15 +97,27 @@ int RunGame(const AppOptions& options) {
     }
     std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/false, StoreUse::Player);
     RegisterDemoScene(*world);
-    std::string scene = options.scene.empty() ? "Gameplay" : options.scene;
+    std::string scene = options.scene.empty() ? "Logo" : options.scene;
     if (!world->scenes.Find(scene)) {
         std::cerr << "kestrune: no scene named \"" << scene << "\"\n";
         return 2;
     }
-    if (world->prefs.GetString(pref::kModeGame).empty()) world->prefs.SetString(pref::kModeGame, pref::kModeVersusComputer);
-    if (world->prefs.GetInt(pref::kLevelAI) == 0) world->prefs.SetInt(pref::kLevelAI, 3);
+    // A developer opening a fight directly on a fresh store gets a playable one.
+    if (!options.scene.empty() && world->prefs.GetString(pref::kModeGame).empty())
+        world->prefs.SetString(pref::kModeGame, pref::kModeVersusComputer);
+    if (!options.scene.empty() && world->prefs.GetInt(pref::kLevelAI) == 0) world->prefs.SetInt(pref::kLevelAI, 3);
+    world->openUrl = OpenUrlWithXdgOpen;
+    ApplyDesktopSettings(*world);
     world->LoadSceneNow(scene);
     WindowOptions window = WindowOptionsFrom(options);
+    window.fullscreen = window.fullscreen || world->graphics().display.fullscreen;
+    int savedWidth = 0, savedHeight = 0;
+    const std::string saved = world->prefs.GetString(pref::kWindowSize);
+    if (!options.sizeGiven && std::sscanf(saved.c_str(), "%dx%d", &savedWidth, &savedHeight) == 2 &&
+        savedWidth >= 320 && savedHeight >= 200 && savedWidth <= 7680 && savedHeight <= 4320) {
+        window.width = savedWidth;
+        window.height = savedHeight;
+    }
     // A second copy on this machine plays on a profile of its own; the title tells the two apart.
     if (world->prefs.Profile() > 1) window.title += " (profile " + std::to_string(world->prefs.Profile()) + ")";
     return RunWindow(*world, window);

@@ -33,6 +33,12 @@ void ApplyPadAndArrowKeys(Player& player, const Input& input, GameManager& gm) {
     ClickOnPress(input, KeyCode::PadX, gm.heavyAttack.Get());
     ClickOnPress(input, KeyCode::PadY, gm.attackSkill.Get());
     ClickOnPress(input, KeyCode::PadLeftShoulder, gm.defenseSkill.Get());
+    // The keyboard's keys of the five buttons (rebindable in the settings).
+    ClickOnPress(input, KeyCode::Alpha1, gm.combo1.Get());
+    ClickOnPress(input, KeyCode::Alpha2, gm.combo2.Get());
+    ClickOnPress(input, KeyCode::Alpha3, gm.heavyAttack.Get());
+    ClickOnPress(input, KeyCode::Alpha4, gm.attackSkill.Get());
+    ClickOnPress(input, KeyCode::Alpha5, gm.defenseSkill.Get());
 }
 
 }  // namespace kestrune

@@ -1,7 +1,10 @@
 // The scene flow of the menu controller: fades, the back key and the returns to the main menu.
 #include "frontend/menu.h"
 
+#include "frontend/desktop_settings.h"
+#include "frontend/key_bindings.h"
 #include "frontend/sound_manager.h"
+#include "frontend/ui_navigation.h"
 #include "platform/advertising.h"
 #include "platform/game_object.h"
 #include "platform/graphics.h"
@@ -41,9 +44,16 @@ const TypeInfo& Menu::StaticType() {
          Field("victoryTextForChina", &Menu::victoryTextForChina), Field("buttonStart", &Menu::buttonStart),
          Field("bgTranstation", &Menu::bgTranstation), Field("listCharacter", &Menu::listCharacter),
          Field("listStage", &Menu::listStage), Field("textInVictoryScene", &Menu::textInVictoryScene),
-         Field("idSkinPlayerText", &Menu::idSkinPlayerText), Field("idSkinEnemyText", &Menu::idSkinEnemyText)},
+         Field("idSkinPlayerText", &Menu::idSkinPlayerText), Field("idSkinEnemyText", &Menu::idSkinEnemyText),
+         Field("navigation", &Menu::navigation)},
         {Operation("ButtonBack", &Menu::ButtonBack), Operation("ReturnMainMenu", &Menu::ReturnMainMenu),
-         Operation("ReturnMainMenuNoAds", &Menu::ReturnMainMenuNoAds)});
+         Operation("ReturnMainMenuNoAds", &Menu::ReturnMainMenuNoAds), Operation("EnterArcade", &Menu::EnterArcade),
+         Operation("EnterVersusComputer", &Menu::EnterVersusComputer),
+         Operation("EnterTraining", &Menu::EnterTraining), Operation("EnterMultiplayer", &Menu::EnterMultiplayer),
+         Operation("PanelSetting", &Menu::PanelSetting), Operation("PanelMoreGames", &Menu::PanelMoreGames),
+         Operation("PanelEnterName", &Menu::PanelEnterName), Operation("ExitGame", &Menu::ExitGame),
+         Operation("NeverRateGame", &Menu::NeverRateGame), Operation("LaterRateGame", &Menu::LaterRateGame),
+         Operation("RateGame", &Menu::RateGame), Operation("Ranking", &Menu::Ranking)});
     return t;
 }
 
@@ -56,6 +66,12 @@ void Menu::Awake() { world().SetInstance(this); }
 
 void Menu::Start() {
     world().graphics().quality.targetFrameRate = int(kTargetFrameRate);
+    // The player's window, pacing and scale settings, and the fight's key bindings in fights only.
+    ApplyDesktopSettings(world());
+    const std::string& scene = world().activeSceneName();
+    ApplyKeyBindings(world(), scene == kGameplayScene || scene == kGameplayOnlineScene || scene == "GameplayTest");
+    if (world().activeSceneName() == kMenuScene) StartMainMenu();
+    if (world().activeSceneName() == "Victory") StartVictory();
     StartCoroutine(TranstationStartScene(1));
     if (Advertising* ads = world().GetInstance<Advertising>()) {
         if (world().activeSceneName() == kMenuScene) ads->RequestBanner();
@@ -67,6 +83,8 @@ void Menu::Update() {
     // In "GameplayOnline" the match controller owns the back key.
     if (world().activeSceneName() == kGameplayOnlineScene) return;
     if (!world().input.GetBackKeyDown() || ExitPanelShown()) return;
+    // Another panel is open: the back key closes it (the navigation's business), not the game.
+    if (navigation && navigation->PanelOpen()) return;
     OpenExitPanel();
     PlayClick();
 }

@@ -16,6 +16,7 @@ namespace kestrune {
 class GameObject;
 class Image;
 class Text;
+class UINavigation;
 
 class Menu : public Behaviour {
     KESTRUNE_COMPONENT(Menu)
@@ -50,6 +51,22 @@ public:
     void ButtonBack();
     void ReturnMainMenu();
     void ReturnMainMenuNoAds();
+    // The main menu's buttons (menu_main.cpp).
+    void EnterArcade();
+    void EnterVersusComputer();
+    void EnterTraining();
+    void EnterMultiplayer();
+    void PanelSetting();
+    void PanelMoreGames();
+    void PanelEnterName();
+    void ExitGame();
+    void NeverRateGame();
+    void LaterRateGame();
+    void RateGame();
+    void Ranking();
+
+    // Keyboard and pad navigation of the scene; while it has a panel open, the back key is its.
+    Ref<UINavigation> navigation;
 
     void Awake() override;
     void Start() override;
@@ -59,6 +76,11 @@ private:
     bool ExitPanelShown() const;
     void OpenExitPanel();
     void PlayClick();
+    // The scene-specific steps of Start (menu_main.cpp).
+    void StartMainMenu();
+    void StartVictory();
+    void EnterMode(const char* mode);
+    void ShowPanel(const Ref<GameObject>& panel);
 };
 
 }  // namespace kestrune

@@ -33,7 +33,9 @@ Image* NavItem::RingImage() const {
 
 const TypeInfo& UINavigation::StaticType() {
     static const TypeInfo t = DefineType<UINavigation, Behaviour>(
-        "UINavigation", {Field("ringColor", &UINavigation::ringColor), Field("blocker", &UINavigation::blocker)},
+        "UINavigation",
+        {Field("ringColor", &UINavigation::ringColor), Field("blocker", &UINavigation::blocker),
+         Field("ringShown", &UINavigation::ringShown_)},
         {});
     return t;
 }
@@ -183,6 +185,8 @@ void UINavigation::HideRing() {
     ringImage_ = nullptr;
 }
 
+void UINavigation::OnEnable() { enabledFrame_ = world().time.frameCount; }
+
 void UINavigation::OnDisable() {
     HideRing();
     ringShown_ = false;
@@ -196,6 +200,7 @@ void UINavigation::LateUpdate() {
         HideRing();
     }
     if (stack_.empty() || (blocker && blocker->activeInHierarchy())) return;
+    if (enabledFrame_ == world().time.frameCount && world().time.frameCount > 0) return;
     Panel& top = panels_[size_t(stack_.back())];
     if (top.openedFrame == world().time.frameCount) {
         if (ringShown_) ShowRing(Current(top));

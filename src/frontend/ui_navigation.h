@@ -14,7 +14,8 @@
 //   nav.AddRow(screen, {&settings});
 //   int settingsPanel = nav.AddPanel(&panelObject, &closeButton);  // back presses closeButton
 //   nav.AddRow(settingsPanel, {&musicSlider});
-// A panel opened on the frame a key went down ignores that key (the key that opened it).
+// A panel opened on the frame a key went down ignores that key (the key that opened it), and so
+// does the navigation on the frame it is enabled again.
 #pragma once
 
 #include <vector>
@@ -69,6 +70,7 @@ public:
     bool Focus(Component* control);
 
     void LateUpdate() override;
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
@@ -92,6 +94,7 @@ private:
     std::vector<Panel> panels_;
     std::vector<int> stack_;  // open panels, oldest first
     bool ringShown_ = false;
+    int enabledFrame_ = -1;  // keys of the frame it was switched back on belong to whoever did that
     // The image the ring sits on and what it looked like before.
     Ref<Image> ringImage_;
     Color savedOutline;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/debug_draw.h"
+#include "platform/display_settings.h"
 #include "platform/frame_timing.h"
 #include "platform/post_process_profile.h"
 #include "platform/quality_settings.h"

@@ -53,8 +53,24 @@ std::string KeyName(KeyCode key) {
     return "None";
 }
 
+std::array<KeyCode, Input::kKeys> Input::IdentityMap() {
+    std::array<KeyCode, kKeys> map{};
+    for (size_t k = 0; k < kKeys; ++k) map[k] = KeyCode(k);
+    return map;
+}
+
+void Input::SetKeyMap(const std::vector<std::pair<KeyCode, KeyCode>>& physicalToLogical) {
+    ReleaseAll();
+    keyMap_ = IdentityMap();
+    for (const auto& [physical, logical] : physicalToLogical)
+        if (physical != KeyCode::None && physical != KeyCode::Count && logical != KeyCode::Count)
+            keyMap_[Index(physical)] = logical;
+}
+
 void Input::QueueKey(KeyCode key, bool down) {
     if (key == KeyCode::None || key == KeyCode::Count) return;
+    key = keyMap_[Index(key)];
+    if (key == KeyCode::None) return;
     queuedKeys_.push_back({key, down});
 }
 
@@ -82,8 +98,9 @@ void Input::BeginFrame() {
 namespace {
 template <class F>
 bool Button(std::string_view name, F&& key) {
-    if (name == "Fire1") return key(KeyCode::LeftControl) || key(KeyCode::Mouse0);
-    if (name == "Fire2") return key(KeyCode::LeftAlt) || key(KeyCode::Mouse1);
+    // Keys nothing else uses: a click or a modifier must never change the render scale.
+    if (name == "Fire1") return key(KeyCode::F7);
+    if (name == "Fire2") return key(KeyCode::F8);
     return false;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
@@ -48,6 +49,13 @@ public:
     void SetScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
     // Drops every held key (the window lost focus): each held key reads as released next frame.
     void ReleaseAll();
+    // Rebinding: from now on a device's `physical` key reads as `logical` (KeyCode::None: it reads
+    // as nothing). Keys without an entry read as themselves. Held keys are let go first, so no key
+    // stays down under its old meaning.
+    void SetKeyMap(const std::vector<std::pair<KeyCode, KeyCode>>& physicalToLogical);
+    void ClearKeyMap() { SetKeyMap({}); }
+    // What a device key reads as under the map.
+    KeyCode Translate(KeyCode physical) const { return keyMap_[Index(physical)]; }
 
     // Frame side: called by the World first thing in a frame.
     void BeginFrame();
@@ -57,8 +65,8 @@ public:
     bool GetKeyUp(KeyCode key) const { return up_[Index(key)]; }
     // The device back key (Escape; a gamepad's Back button maps onto it).
     bool GetBackKeyDown() const { return GetKeyDown(KeyCode::Escape); }
-    // Virtual buttons: "Fire1" (left Control or the left mouse button), "Fire2" (left Alt or the
-    // right mouse button). An unknown name reads false.
+    // Virtual buttons: "Fire1" (F7) and "Fire2" (F8), the render-scale steps. An unknown name reads
+    // false.
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;
     bool GetButtonUp(std::string_view name) const;
@@ -76,6 +84,8 @@ private:
     };
     static constexpr size_t kKeys = size_t(KeyCode::Count);
     std::array<bool, kKeys> held_{}, down_{}, up_{};
+    std::array<KeyCode, kKeys> keyMap_ = IdentityMap();
+    static std::array<KeyCode, kKeys> IdentityMap();
     std::vector<KeyChange> queuedKeys_;
     std::vector<PointerEvent> queuedPointers_, pointers_;
     std::string queuedText_, text_;

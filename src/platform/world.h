@@ -3,6 +3,7 @@
 // them in the frame order the game relies on. Two Worlds can live side by side in one process.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +120,9 @@ public:
     void LoadSceneNow(const std::string& name);
 
     // ---- services ----
+    // Opens a web page or file in the desktop's viewer; false with a reason. Empty (headless and in
+    // tests): nothing is opened and the caller reports that.
+    std::function<bool(const std::string& url, std::string& error)> openUrl;
     Time time;
     Input input;
     Random random;

@@ -5,6 +5,7 @@
 #include "frontend/procedural_sounds.h"
 #include "frontend/sound_manager.h"
 #include "frontend/ui_builder.h"
+#include "scenes/front_services.h"
 #include "platform/advertising.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
@@ -98,6 +99,7 @@ void AddRunServices(World& world) {
 }
 
 Menu& AddMenu(World& world, GameObject* exitPanel) {
+    AddFrontServices(world);
     GameObject& canvas = MakeCanvas(world, "TransitionCanvas", kOverlayCanvasOrder);
     GameObject& fade = MakeStretched(world, canvas, "BgTranstation");
     auto& image = fade.AddComponent<Image>();

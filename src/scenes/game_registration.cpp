@@ -7,6 +7,9 @@
 #include "scenes/front_scene_kit.h"
 #include "scenes/gameplay_online_scene.h"
 #include "scenes/gameplay_scene.h"
+#include "scenes/logo_scene.h"
+#include "scenes/menu_scene.h"
+#include "scenes/test_scenes.h"
 #include "platform/world.h"
 
 namespace kestrune {

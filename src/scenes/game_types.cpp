@@ -13,6 +13,22 @@
 #include "frontend/shown_entry_label.h"
 #include "frontend/sound_manager.h"
 #include "frontend/ui_navigation.h"
+#include "frontend/background_logo.h"
+#include "frontend/chang_stage.h"
+#include "frontend/desktop_settings.h"
+#include "frontend/dynamic_resolution.h"
+#include "frontend/key_bindings_panel.h"
+#include "frontend/localize_text.h"
+#include "frontend/orbit_camera.h"
+#include "frontend/readout_switch.h"
+#include "frontend/ready_for_gameplay.h"
+#include "frontend/setting_quality.h"
+#include "frontend/setup_button.h"
+#include "frontend/setup_localize.h"
+#include "frontend/show_fps.h"
+#include "frontend/text_field.h"
+#include "frontend/touch_controls.h"
+#include "frontend/ui_panel.h"
 #include "platform/advertising.h"
 #include "match/camera_follow.h"
 #include "match/debug_overlay_behaviour.h"
@@ -36,7 +52,12 @@ void RegisterGameTypes(World& world) {
           &ListCombo::StaticType(), &AI::StaticType(), &GameManager::StaticType(), &CameraFollow::StaticType(),
 #include "match/ready_game.h"
           &DebugOverlay::StaticType(),
-          &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &UINavigation::StaticType(), &NetworkView::StaticType(),
+          &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &UINavigation::StaticType(),
+          &BackgroundLogo::StaticType(), &ChangStage::StaticType(), &DesktopSettings::StaticType(),
+          &DynamicResolution::StaticType(), &KeyBindingsPanel::StaticType(), &LocalizeText::StaticType(),
+          &OrbitCamera::StaticType(), &ReadoutSwitch::StaticType(), &ReadyForGameplay::StaticType(),
+          &SettingQuality::StaticType(), &SetupButton::StaticType(), &SetupLocalize::StaticType(),
+          &ShowFPS::StaticType(), &TextField::StaticType(), &TouchControls::StaticType(), &UIPanel::StaticType(), &NetworkView::StaticType(),
           &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),
           &ShowPing::StaticType(), &NetworkSmoothing::StaticType(), &NetworkRigidbody::StaticType(),
           &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),

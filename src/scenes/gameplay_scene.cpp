@@ -6,8 +6,10 @@
 #include "content/content.h"
 #include "scenes/content_templates.h"
 #include "scenes/flow_scenes.h"
+#include "scenes/fight_front_end.h"
 #include "scenes/gameplay_hud.h"
 #include "frontend/procedural_sounds.h"
+#include "frontend/menu.h"
 #include "frontend/ui_builder.h"
 #include "match/camera_follow.h"
 #include "match/debug_overlay_behaviour.h"
@@ -96,7 +98,8 @@ void BuildGameplay(World& w, const SceneAssets& assets) {
     GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kPanelCanvasOrder);
     GameObject& pause = BuildPausePanel(w, panelCanvas, gm);
     BuildMoveList(w, panelCanvas, gm, setup.characters);
-    AddMenu(w, &pause);
+    Menu& menu = AddMenu(w, &pause);
+    AddFightFrontEnd(w, panelCanvas, pause, gm, menu, gm.listProfile);
     w.CreateObject("DebugOverlay").AddComponent<DebugOverlay>();
 }
 

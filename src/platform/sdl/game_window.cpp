@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -55,6 +56,14 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         return nullptr;
     }
     p.videoStarted = true;
+    // Without a display SDL falls back to drivers that draw nowhere: the game would run unseen. Only
+    // a driver asked for by name (SDL_VIDEODRIVER) is taken as meant.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !std::getenv("SDL_VIDEODRIVER")) {
+        error = std::string("no display (SDL found only its invisible \"") + driver + "\" video driver; is DISPLAY set?)";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -116,6 +125,22 @@ int GameWindow::drawableHeight() const {
 const FrameStats& GameWindow::lastFrame() const { return parts_->renderer->stats(); }
 int GameWindow::maxSamples() const { return parts_->renderer->maxSamples(); }
 
+void GameWindow::ApplyDisplay(DisplaySettings& display) {
+    if (display.fullscreen != fullscreen_) {
+        SetFullscreen(display.fullscreen);
+        display.fullscreen = fullscreen_;  // a refusal shows as the old mode
+    }
+    if (display.windowWidth > 0 && display.windowHeight > 0 &&
+        (display.windowWidth != appliedWidth_ || display.windowHeight != appliedHeight_)) {
+        appliedWidth_ = display.windowWidth;
+        appliedHeight_ = display.windowHeight;
+        SDL_SetWindowSize(parts_->window, display.windowWidth, display.windowHeight);
+        SDL_SetWindowPosition(parts_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        parts_->log.Info("Window: " + std::to_string(display.windowWidth) + "x" +
+                         std::to_string(display.windowHeight));
+    }
+}
+
 void GameWindow::SetFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(parts_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         parts_->log.Warning(std::string("Window: cannot change fullscreen (") + SDL_GetError() + ")");
@@ -144,6 +169,7 @@ bool GameWindow::PumpEvents(World& world) {
                 break;
             case WindowAction::ToggleFullscreen:
                 SetFullscreen(!fullscreen_);
+                world.graphics().display.fullscreen = fullscreen_;  // the settings show what F11 did
                 break;
             case WindowAction::Screenshot:
                 screenshotPending_ = true;
@@ -152,6 +178,7 @@ bool GameWindow::PumpEvents(World& world) {
                 break;
         }
     }
+    ApplyDisplay(world.graphics().display);
     world.input.SetScreenSize(drawableWidth(), drawableHeight());
     if (closed_) {
         world.Quit();

@@ -23,6 +23,7 @@ struct WindowOptions {
     std::string screenshotDir;  // F12 writes here ("" = the working folder)
 };
 
+struct DisplaySettings;
 struct FrameStats;
 
 class GameWindow {
@@ -45,10 +46,12 @@ public:
     // The current frame as RGBA rows from the top, for render tests.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
-    void SetFullscreen(bool on);
     // Offscreen pictures of a World's scene, while this window's context lives.
     PictureStudio& studio();
 
+    void SetFullscreen(bool on);
+    // Fullscreen and window size as the game asks (the window size matters out of fullscreen).
+    void ApplyDisplay(DisplaySettings& display);
     bool fullscreen() const { return fullscreen_; }
     int drawableWidth() const;
     int drawableHeight() const;
@@ -66,6 +69,7 @@ private:
     bool closed_ = false;
     bool screenshotPending_ = false;
     int swapInterval_ = -2;  // not yet set
+    int appliedWidth_ = 0, appliedHeight_ = 0;  // the last window size the game asked for
     World* lastWorld_ = nullptr;
 };
 

@@ -60,7 +60,7 @@ TEST_F(InputDeviceTest, KeysPointersAndFocusLoss) {
     const Input& in = world->input;
     EXPECT_TRUE(in.GetKeyDown(KeyCode::LeftArrow));
     EXPECT_TRUE(in.GetKey(KeyCode::J));
-    EXPECT_TRUE(in.GetButton("Fire1")) << "the left mouse button";
+    EXPECT_TRUE(in.GetKey(KeyCode::Mouse0)) << "the left mouse button";
     std::vector<PointerEvent> downs = Downs();
     ASSERT_EQ(downs.size(), 3u);
     const PointerEvent& mouse = downs[0];
@@ -88,7 +88,7 @@ TEST_F(InputDeviceTest, KeysPointersAndFocusLoss) {
     Frame();
     EXPECT_TRUE(in.GetKeyUp(KeyCode::LeftArrow));
     EXPECT_FALSE(in.GetKey(KeyCode::J));
-    EXPECT_FALSE(in.GetButton("Fire1"));
+    EXPECT_FALSE(in.GetKey(KeyCode::Mouse0));
     int ups = 0;
     for (const PointerEvent& p : in.pointerEvents()) ups += p.type == PointerEvent::Type::Up;
     EXPECT_EQ(ups, 3) << "the mouse and both fingers still down come up";

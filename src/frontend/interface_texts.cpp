@@ -1,0 +1,108 @@
+// The two text lists.
+#include "frontend/interface_texts.h"
+
+namespace kestrune {
+
+namespace {
+
+struct Entry {
+    TextId id;
+    const char* english;
+    const char* chinese;
+};
+
+// One line per text, in TextId order (checked when the lists are made).
+const Entry kEntries[] = {
+    {TextId::Arcade, "ARCADE", "街机模式"},
+    {TextId::VersusComputer, "VS COMPUTER", "人机对战"},
+    {TextId::Training, "TRAINING", "训练模式"},
+    {TextId::Multiplayer, "ONLINE", "在线对战"},
+    {TextId::Settings, "SETTINGS", "设置"},
+    {TextId::EnterName, "NAME", "名字"},
+    {TextId::MoreGames, "MORE GAMES", "更多游戏"},
+    {TextId::Ranking, "RANKING", "排行榜"},
+    {TextId::Exit, "EXIT", "退出"},
+    {TextId::Rating, "RATING", "积分"},
+    {TextId::Victories, "ARCADE WINS", "街机通关"},
+    {TextId::RateTitle, "ENJOYING KESTRUNE?", "喜欢 KESTRUNE 吗？"},
+    {TextId::RateBody, "Tell us on the game's page.", "请到游戏页面给我们评分。"},
+    {TextId::RateNow, "RATE", "评分"},
+    {TextId::RateLater, "LATER", "以后"},
+    {TextId::RateNever, "NEVER", "不再提示"},
+    {TextId::ExitTitle, "LEAVE THE GAME?", "退出游戏？"},
+    {TextId::ExitBody, "Your progress is saved.", "你的进度已保存。"},
+    {TextId::Yes, "YES", "是"},
+    {TextId::No, "NO", "否"},
+    {TextId::Close, "CLOSE", "关闭"},
+    {TextId::SettingsTitle, "SETTINGS", "设置"},
+    {TextId::Graphics, "GRAPHICS", "画面"},
+    {TextId::Low, "LOW", "低"},
+    {TextId::Medium, "MEDIUM", "中"},
+    {TextId::High, "HIGH", "高"},
+    {TextId::Ultra, "ULTRA", "极高"},
+    {TextId::Custom, "CUSTOM", "自定义"},
+    {TextId::AmbientOcclusion, "AMBIENT OCCLUSION", "环境光遮蔽"},
+    {TextId::Bloom, "BLOOM", "泛光"},
+    {TextId::Vignette, "VIGNETTE", "暗角"},
+    {TextId::ColorGrading, "COLOR GRADING", "色彩校正"},
+    {TextId::DepthOfField, "DEPTH OF FIELD", "景深"},
+    {TextId::AntiAliasing, "ANTI-ALIASING", "抗锯齿"},
+    {TextId::Music, "MUSIC", "音乐"},
+    {TextId::Effects, "EFFECTS", "音效"},
+    {TextId::Display, "DISPLAY & SOUND", "显示与声音"},
+    {TextId::Fullscreen, "FULLSCREEN", "全屏"},
+    {TextId::WindowSize, "WINDOW SIZE", "窗口大小"},
+    {TextId::VSync, "VSYNC", "垂直同步"},
+    {TextId::FrameRateCap, "FRAME RATE CAP", "帧率上限"},
+    {TextId::RenderScale, "RENDER SCALE", "渲染比例"},
+    {TextId::TouchControls, "TOUCH CONTROLS", "触屏按键"},
+    {TextId::Language, "LANGUAGE", "语言"},
+    {TextId::ShowFps, "SHOW FPS", "显示帧率"},
+    {TextId::Controls, "CONTROLS", "操作"},
+    {TextId::KeyboardKeys, "KEYBOARD  /  GAMEPAD", "键盘  /  手柄"},
+    {TextId::PadButtons, "GAMEPAD", "手柄"},
+    {TextId::PressAKey, "PRESS A KEY", "请按键"},
+    {TextId::KeyTaken, "TAKEN BY", "已被占用："},
+    {TextId::EnterNameTitle, "YOUR NAME", "你的名字"},
+    {TextId::EnterNameBody, "Shown above your fighter.", "显示在你的角色上方。"},
+    {TextId::MoreGamesTitle, "MORE GAMES", "更多游戏"},
+    {TextId::MoreGamesBody, "Nothing to show in this build.", "此版本暂无内容。"},
+    {TextId::Paused, "PAUSED", "暂停"},
+    {TextId::Resume, "RESUME", "继续"},
+    {TextId::MoveList, "MOVE LIST", "出招表"},
+    {TextId::MainMenu, "MAIN MENU", "主菜单"},
+    {TextId::Stay, "STAY", "留下"},
+    {TextId::LeaveScreen, "LEAVE THIS SCREEN?", "离开此画面？"},
+    {TextId::On, "ON", "开"},
+    {TextId::Off, "OFF", "关"},
+    {TextId::Auto, "AUTO", "自动"},
+    {TextId::Always, "ALWAYS", "总是"},
+    {TextId::Never, "NEVER", "从不"},
+    {TextId::None, "NONE", "无"},
+    {TextId::English, "ENGLISH", "ENGLISH"},
+    {TextId::Chinese, "中文", "中文"},
+    {TextId::Back, "BACK", "返回"},
+    {TextId::Sound, "SOUND", "声音"},
+};
+
+std::vector<std::string> Column(bool chinese) {
+    std::vector<std::string> out(size_t(TextId::Count));
+    for (const Entry& e : kEntries) out[size_t(e.id)] = chinese ? e.chinese : e.english;
+    return out;
+}
+
+static_assert(sizeof kEntries / sizeof kEntries[0] == size_t(TextId::Count), "one entry per text");
+
+}  // namespace
+
+const std::vector<std::string>& EnglishTexts() {
+    static const std::vector<std::string> texts = Column(false);
+    return texts;
+}
+
+const std::vector<std::string>& ChineseTexts() {
+    static const std::vector<std::string> texts = Column(true);
+    return texts;
+}
+
+}  // namespace kestrune

@@ -1,0 +1,33 @@
+// Showing the readouts.
+#include "frontend/readout_switch.h"
+
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/reflect.h"
+#include "platform/text.h"
+#include "platform/world.h"
+#include "state/settings_keys.h"
+
+namespace kestrune {
+
+const TypeInfo& ReadoutSwitch::StaticType() {
+    static const TypeInfo t = DefineType<ReadoutSwitch, Behaviour>(
+        "ReadoutSwitch",
+        {Field("fpsReadout", &ReadoutSwitch::fpsReadout), Field("resolutionReadout", &ReadoutSwitch::resolutionReadout),
+         Field("resolutionShown", &ReadoutSwitch::resolutionShown)},
+        {});
+    return t;
+}
+
+void ReadoutSwitch::Update() {
+    World& w = world();
+    if (w.input.GetKeyDown(KeyCode::F3)) resolutionShown = !resolutionShown;
+    // Only the labels hide: their components go on measuring.
+    auto show = [](const Ref<GameObject>& o, bool on) {
+        if (Text* t = o ? o->GetComponent<Text>() : nullptr) t->SetEnabled(on);
+    };
+    show(fpsReadout, w.prefs.GetInt(pref::kShowFPS) != 0);
+    show(resolutionReadout, resolutionShown);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,49 @@
+// Typing into a field.
+#include "frontend/text_field.h"
+
+#include "platform/button.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/reflect.h"
+#include "platform/text.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+const TypeInfo& TextField::StaticType() {
+    static const TypeInfo t = DefineType<TextField, Behaviour>(
+        "TextField",
+        {Field("text", &TextField::text), Field("textComponent", &TextField::textComponent),
+         Field("typing", &TextField::typing)},
+        {Operation("BeginTyping", &TextField::BeginTyping)});
+    return t;
+}
+
+void TextField::BeginTyping() {
+    typing = true;
+    beganFrame_ = world().time.frameCount;
+    Show();
+}
+
+void TextField::Show() {
+    if (textComponent) textComponent->text = typing ? text + "_" : text;
+}
+
+void TextField::Update() {
+    if (!typing) {
+        Show();
+        return;
+    }
+    const Input& in = world().input;
+    // Printable ASCII only: the fields hold numbers and short words.
+    for (char c : in.textThisFrame())
+        if (c >= 0x20 && c < 0x7f && text.size() < kMaxLength) text.push_back(c);
+    if (in.GetKeyDown(KeyCode::Backspace) && !text.empty()) text.pop_back();
+    // The frame that began typing saw the press that began it.
+    bool ended = beganFrame_ != world().time.frameCount &&
+                 (in.GetKeyDown(KeyCode::Return) || in.GetKeyDown(KeyCode::Escape) || !in.pointerEvents().empty());
+    if (ended) typing = false;
+    Show();
+}
+
+}  // namespace kestrune

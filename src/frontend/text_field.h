@@ -1,0 +1,33 @@
+// TextField: a one-line field the player types into. A click (or Return on its focus) starts
+// typing, typed characters go to the end, Backspace removes the last one, Return or a click
+// elsewhere ends it. Its label shows the text with a caret while typing. Depends on behaviour.h,
+// text.h and button.h (the field's own button takes the click).
+#pragma once
+
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/object.h"
+
+namespace kestrune {
+
+class Text;
+
+class TextField : public Behaviour {
+    KESTRUNE_COMPONENT(TextField)
+public:
+    static constexpr size_t kMaxLength = 24;  // bytes
+
+    std::string text;
+    Ref<Text> textComponent;
+    bool typing = false;
+
+    void BeginTyping();
+    void Update() override;
+
+private:
+    void Show();
+    int beganFrame_ = -1;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,37 @@
+// Texts and readouts of every scene.
+#include "scenes/front_services.h"
+
+#include "frontend/dynamic_resolution.h"
+#include "frontend/interface_texts.h"
+#include "frontend/localize_text.h"
+#include "frontend/readout_switch.h"
+#include "frontend/show_fps.h"
+#include "frontend/ui_builder.h"
+#include "platform/game_object.h"
+#include "platform/text.h"
+#include "platform/world.h"
+
+namespace kestrune {
+
+namespace {
+constexpr int kReadoutCanvasOrder = 90;  // above the panels, below the fades
+}  // namespace
+
+void AddFrontServices(World& world) {
+    auto& texts = world.CreateObject("LocalizeText").AddComponent<LocalizeText>();
+    texts.englishText = EnglishTexts();
+    texts.chinaText = ChineseTexts();
+
+    GameObject& canvas = MakeCanvas(world, "ReadoutCanvas", kReadoutCanvasOrder);
+    const TextStyle style{26, TextFont::Body, FontStyle::Bold, TextAnchor::UpperLeft, Rgba(255, 255, 160)};
+    Text& fps = MakeText(world, canvas, "FPSReadout", {kTopLeft, {0, 1}, {16, -10}, {320, 40}}, "", style);
+    fps.gameObject().AddComponent<ShowFPS>().fpsText = &fps;
+    Text& resolution =
+        MakeText(world, canvas, "ResolutionReadout", {kTopLeft, {0, 1}, {16, -52}, {620, 170}}, "", style);
+    resolution.gameObject().AddComponent<DynamicResolution>().screenText = &resolution;
+    auto& readouts = canvas.AddComponent<ReadoutSwitch>();
+    readouts.fpsReadout = &fps.gameObject();
+    readouts.resolutionReadout = &resolution.gameObject();
+}
+
+}  // namespace kestrune
