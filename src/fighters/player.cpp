@@ -283,11 +283,13 @@ void Player::ButtonPressDown(bool isPress) {
 
 void Player::ButtonPressLeft(bool isPress) {
     isPressLeft = isPress;
+    if (isPress) isTapLeft = true;
     TintArrow(2, isPress, kArrowAlphaLeftRight);
 }
 
 void Player::ButtonPressRight(bool isPress) {
     isPressRight = isPress;
+    if (isPress) isTapRight = true;
     TintArrow(3, isPress, kArrowAlphaLeftRight);
 }
 
@@ -310,6 +312,10 @@ void Player::Update() {
 
     // The pad and the arrow keys act like the on-screen controls' events, ahead of the step.
     if (controlling && typeController == TypeController::Player) ApplyPadAndArrowKeys(*this, w.input, *gm);
+    // This frame's arrows: held, or pressed and let go since the last frame.
+    bool holdRight = isPressRight || isTapRight;
+    bool holdLeft = isPressLeft || isTapLeft;
+    isTapRight = isTapLeft = false;
 
     // 1. Online the fighters wait for the round to play.
     if (online && gm->statusGame != StatusGame::Playing) return;
@@ -338,8 +344,10 @@ void Player::Update() {
     // 9. After the match end the states are still mirrored, nothing more.
     if (gm->statusGame == StatusGame::End) return;
 
-    // 10 - 14.
-    DoubleTap();
+    // 10 - 14. Nothing is read while the opening camera move runs, a double tap included.
+    CameraFollow* camera = gm->FightCamera();
+    bool opening = camera && camera->isReadyCamera;
+    if (!opening) DoubleTap(holdRight, holdLeft);
     if (opponent && opponent->rootPosition) positionEnemy = opponent->rootPosition->position();
     MirrorIdleAndHits();
 
@@ -352,8 +360,6 @@ void Player::Update() {
     RecomputeDirection();
 
     // 16. The opening camera move holds the controls.
-    CameraFollow* camera = gm->FightCamera();
-    bool opening = camera && camera->isReadyCamera;
     if (GameObject* panel = gm->buttonPanelGO.Get()) SetShown(*panel, !opening);
     if (opening) return;
 
@@ -529,7 +535,7 @@ void Player::EndCombo(GameManager& gm, Fighter* opponent) {
         opponent->statusCharacter->currentHP = opponent->statusCharacter->maxHP;
 }
 
-void Player::DoubleTap() {
+void Player::DoubleTap(bool holdRight, bool holdLeft) {
     Animator& a = *animator;
     // Evade toward the opponent, step back away from it; a second request while in it clears it.
     auto request = [&](bool toward) {
@@ -539,7 +545,7 @@ void Player::DoubleTap() {
         else a.SetTrigger(id);
     };
 
-    DoubleTaps taps = CountDoubleTaps(isPressRight, isPressLeft);
+    DoubleTaps taps = CountDoubleTaps(holdRight, holdLeft);
     if (taps.right) request(direction == 1);
     if (taps.left) request(direction != 1);
 }

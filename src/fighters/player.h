@@ -22,6 +22,9 @@ class Player : public Fighter {
 public:
     // ---- on-screen arrows ----
     bool isPressLeft = false, isPressRight = false;
+    // Pressed since the last step read them: a press released before the next frame still counts
+    // as held for that one frame.
+    bool isTapLeft = false, isTapRight = false;
     bool isPressUp = false, isPressDown = false;  // drive only the arrows' tint
     Ref<GameObject> dpad;
 
@@ -103,7 +106,7 @@ private:
     void PruneFollowUps();
     void DrawHUD(GameManager& gm);
     void EndCombo(GameManager& gm, Fighter* opponent);
-    void DoubleTap();
+    void DoubleTap(bool holdRight, bool holdLeft);
     void MirrorIdleAndHits();
     void GuardThreat(const Fighter* opponent);
     void HeldDirections(const Input& input);

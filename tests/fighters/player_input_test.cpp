@@ -84,6 +84,28 @@ TEST(PlayerDoubleTap, FirstPressHeldTooLongIsForgotten) {
     }
 }
 
+// A flick of an arrow (pressed and let go between two frames, as at a low frame rate or on a
+// quick d-pad) counts as held for one frame: it starts a step and counts as a tap.
+TEST(PlayerArrows, PressAndReleaseBetweenTwoFramesCountsAsOneFrameHeld) {
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "key" : "arrow");
+        LocalFight f;
+        f.Frames(3);
+        Arrow arrow{f, "Right", byKey};
+        arrow.Set(true);
+        arrow.Set(false);
+        f.Frames(1);
+        EXPECT_TRUE(f.Param("Run")) << "one frame of running toward the opponent";
+        f.Frames(1);
+        EXPECT_FALSE(f.Param("Run")) << "and let go on the next";
+        f.Frames(2);
+        arrow.Set(true);
+        arrow.Set(false);
+        f.Frames(1);
+        EXPECT_EQ(f.State(), "Evade") << "two flicks are a double tap";
+    }
+}
+
 TEST(PlayerArrows, TintFollowsThePress) {
     LocalFight f;
     GameObject* right = f.world->Find("Right");
@@ -144,6 +166,59 @@ TEST(PlayerGuard, HoldingAwayWhileKnockedDownGuards) {
     away.Set(true);
     f.Frames(1);
     EXPECT_TRUE(f.Param("Gaurd"));
+}
+
+// While the opening camera move runs, and once the match is at End, no input acts: the fighter
+// stays on its mark in Idle whatever is pressed.
+TEST(PlayerGates, NothingActsDuringTheOpeningOrAfterTheEnd) {
+    struct Case {
+        const char* what;
+        void (*press)(LocalFight&);
+    };
+    const Case cases[] = {
+        {"double tap of the on-screen arrow",
+         [](LocalFight& f) {
+             Arrow right{f, "Right", false};
+             right.Tap(2, 2);
+             right.Tap(2, 2);
+         }},
+        {"double tap of the arrow key",
+         [](LocalFight& f) {
+             Arrow right{f, "Right", true};
+             right.Tap(2, 2);
+             right.Tap(2, 2);
+         }},
+        {"held arrow", [](LocalFight& f) { Arrow{f, "Right", false}.Tap(30, 1); }},
+        {"held key D",
+         [](LocalFight& f) {
+             f.world->input.QueueKey(KeyCode::D, true);
+             f.Frames(30);
+             f.world->input.QueueKey(KeyCode::D, false);
+         }},
+        {"keys E, Q, H and M",
+         [](LocalFight& f) {
+             for (KeyCode k : {KeyCode::E, KeyCode::Q, KeyCode::H, KeyCode::M}) TapKey(f, k);
+         }},
+        {"pad A and COMBO 1", [](LocalFight& f) {
+             TapKey(f, KeyCode::PadA);
+             if (GameObject* combo1 = f.world->Find("Combo1")) f.world->events().Click(*combo1);
+         }},
+    };
+    for (bool atEnd : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (atEnd ? " after the end" : " during the opening"));
+            LocalFight f("VersusComputer", !atEnd);
+            f.Stats().currentMana = f.Stats().maxMana;
+            if (atEnd) f.gm->statusGame = StatusGame::End;
+            f.Frames(2);
+            float mark = f.player->transform().position().x;
+            c.press(f);
+            f.Frames(5);
+            EXPECT_EQ(f.State(), "Idle");
+            EXPECT_FLOAT_EQ(f.player->transform().position().x, mark);
+            for (const char* p : {"Evade", "Step Back", "Run", "Attack1", "Skill"}) EXPECT_FALSE(f.Param(p)) << p;
+        }
+    }
 }
 
 TEST(PlayerPad, FaceButtonsAndLeftShoulderPressTheOnScreenButtons) {
