@@ -152,7 +152,7 @@ bool PortraitGallery::Render(World& world) {
         for (int f = 0; f < kPoseFrames; ++f) booth.Step(kFrame);
         const float h = c.model.height;
         // From the model's left, the side away from the weapon hand.
-        Aim(camera, {-0.9f, 1.5f * h, 2.5f}, {0, 1.4f * h, 0});
+        Aim(camera, {-0.8f, 1.68f * h, 2.3f}, {0, 1.56f * h, 0});
         PicturePtr p = studio->Render(booth, kPortraitSize, kPortraitSize, PortraitName(c.index), error);
         if (!p) ok = false;
         characters.push_back(p);
@@ -169,6 +169,7 @@ bool PortraitGallery::Render(World& world) {
             built = &BuildStage(booth, *content_, int(i), visual, meshes);
         }
         GameObject& stage = *built;
+        stage.SetActive(true);  // a stage is built hidden until a fight shows it
         booth.Step(kFrame);
         Aim(camera, {0, 2.6f, -9.0f}, {0, 1.6f, 2.0f});
         PicturePtr p = studio->Render(booth, kStageWidth, kStageHeight, StagePictureName(int(i)), error);
