@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "fighters/fight_rules.h"
+#include "fighters/animation_names.h"
 #include "ai/fighter_reading.h"
 #include "fighters/enemy.h"
 #include "fighters/player.h"
@@ -38,15 +40,12 @@ constexpr LevelRow kLevelTable[5] = {
 
 constexpr float kCloseRange = 2.5f;     // closer than this the computer does not stand and trade
 constexpr float kFarRange = 6.0f;       // farther than this it closes in unless an idle is due
-constexpr float kArenaEdge = 7.0f;      // beyond this it evades out of the corner
-constexpr float kDefenseSkillMana = 60;
 
 constexpr int kAttackIds[9] = {
-    int(StringToHash("Attack1")), int(StringToHash("Attack2")), int(StringToHash("Attack3")),
-    int(StringToHash("Attack4")), int(StringToHash("Attack5")), int(StringToHash("Attack6")),
-    int(StringToHash("Attack7")), int(StringToHash("Attack8")), int(StringToHash("Attack9"))};
-constexpr int kSkillId = int(StringToHash("Skill"));
-constexpr int kDefenseSkillId = int(StringToHash("DefenseSkill"));
+    int(anim::kAttack[1]), int(anim::kAttack[2]), int(anim::kAttack[3]), int(anim::kAttack[4]), int(anim::kAttack[5]),
+    int(anim::kAttack[6]), int(anim::kAttack[7]), int(anim::kAttack[8]), int(anim::kAttack[9])};
+constexpr int kSkillId = int(anim::kSkill);
+constexpr int kDefenseSkillId = int(anim::kDefenseSkill);
 
 bool InAttack(const Fighter& f, int n) {
     const bool flags[9] = {f.isAttack1Animation, f.isAttack2Animation, f.isAttack3Animation,
@@ -138,7 +137,7 @@ void AI::Update() {
     // Hurt or guarding with mana to spare: answer with the defense skill.
     if ((self->isHit01Animation || self->isHit02Animation || self->isHit03Animation || self->isGaurdAnimation ||
          self->isBlockAnimation) &&
-        self->statusCharacter && self->statusCharacter->currentMana >= kDefenseSkillMana) {
+        self->statusCharacter && self->statusCharacter->currentMana >= kDefenseSkillCost) {
         if (Animator* a = self->animator.Get()) a->SetBool(kDefenseSkillId, true);
     }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "fighters/fight_rules.h"
 #include "ai/fighter_reading.h"
 #include "fighters/enemy.h"
 #include "fighters/player.h"
@@ -19,9 +20,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr float kArenaEdge = 7.0f;
 constexpr float kStallLimit = 0.6f;         // a chosen follow-up that has not started by then is dropped
-constexpr float kDefenseSkillMana = 60;
 constexpr float kDefenseSkillCooldown = 0.8f;
 constexpr float kKeyChance = 0.6f;          // attacks by key rather than by button
 constexpr float kMoveKeyChance = 0.3f;      // holds by keys D / A rather than by the arrows
@@ -193,7 +192,7 @@ void LocalPilot::AnswerWithDefenseSkill(World& world, Player& player) {
     bool pressed = player.isHit01Animation || player.isHit02Animation || player.isHit03Animation ||
                    player.isGaurdAnimation || player.isBlockAnimation;
     StatusCharacter* stats = player.statusCharacter.Get();
-    if (!pressed || !stats || stats->currentMana < kDefenseSkillMana || defenseCooldown_ > 0) return;
+    if (!pressed || !stats || stats->currentMana < kDefenseSkillCost || defenseCooldown_ > 0) return;
     defenseCooldown_ = kDefenseSkillCooldown;
     if (random_.Value() >= row_.defenseChance) return;
     if (random_.Value() < kKeyChance) Tap(world, KeyCode::R);

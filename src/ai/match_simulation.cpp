@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "fighters/animation_names.h"
 #include "ai/local_pilot.h"
 #include "fighters/enemy.h"
 #include "fighters/player.h"
@@ -23,10 +24,6 @@ constexpr const char* kFightScene = "Gameplay";
 
 // The pilot draws from its own stream, so the opponent's draws do not depend on how it plays.
 uint64_t PilotSeed(uint64_t matchSeed) { return matchSeed * 6364136223846793005ull + 1442695040888963407ull; }
-
-bool InState(const Fighter& f, const char* state) {
-    return f.animator && f.animator->GetCurrentStateInfo(0).IsName(state);
-}
 
 // Follows one round (one load of the fight scene) from its first frame to its end.
 class RoundWatch {
@@ -87,10 +84,10 @@ private:
         int combo = f.countCombo;
         counts.hits += combo >= seen.combo ? combo - seen.combo : combo;
         seen.combo = combo;
-        bool skill = InState(f, "Skill");
+        bool skill = f.IsInState(anim::kSkill);
         if (skill && !seen.inSkill) ++counts.skills;
         seen.inSkill = skill;
-        bool defense = InState(f, "DefenseSkill");
+        bool defense = f.IsInState(anim::kDefenseSkill);
         if (defense && !seen.inDefenseSkill) ++counts.defenseSkills;
         seen.inDefenseSkill = defense;
     }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "fighters/enemy.h"
+#include "fighters/fight_rules.h"
+#include "fighters/animation_names.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
@@ -24,37 +26,8 @@ namespace kestrune {
 
 namespace {
 
-constexpr uint32_t kIdle = StringToHash("Idle");
-constexpr uint32_t kRun = StringToHash("Run");
-constexpr uint32_t kWalkBack = StringToHash("Walk Back");
-constexpr uint32_t kAttack[11] = {0,
-                                  StringToHash("Attack1"),
-                                  StringToHash("Attack2"),
-                                  StringToHash("Attack3"),
-                                  StringToHash("Attack4"),
-                                  StringToHash("Attack5"),
-                                  StringToHash("Attack6"),
-                                  StringToHash("Attack7"),
-                                  StringToHash("Attack8"),
-                                  StringToHash("Attack9"),
-                                  StringToHash("Attack10")};
-constexpr uint32_t kSkill = StringToHash("Skill");
-constexpr uint32_t kEvade = StringToHash("Evade");
-constexpr uint32_t kStepBack = StringToHash("Step Back");
-constexpr uint32_t kGaurd = StringToHash("Gaurd");
-constexpr uint32_t kBlock = StringToHash("Block");
-constexpr uint32_t kDefenseSkill = StringToHash("DefenseSkill");
-constexpr uint32_t kHit01 = StringToHash("Hit01");
-constexpr uint32_t kHit02 = StringToHash("Hit02");
-constexpr uint32_t kHit03 = StringToHash("Hit03");
-constexpr uint32_t kHitKnockdown = StringToHash("Hit Knockdown");
-constexpr uint32_t kGetUp = StringToHash("Get Up");
+using namespace anim;  // the graph's names, read as their hashes
 
-constexpr float kAttackHitStop = 0.15f;
-constexpr float kLightHitStop = 0.05f;  // the knockdown move, the copy's Attack4 and the Skill
-constexpr float kSkillCost = 100;
-constexpr float kComboTimeOut = 2;
-constexpr float kGuardWithoutThreat = 1;
 
 void Hide(GameObject* object) {
     if (object && object->activeSelf()) object->SetActive(false);
@@ -246,11 +219,11 @@ void Enemy::WriteAttackRecord(int n, Player* local, bool onlineCopy) {
                          (n == 8 && knockdownAtAttack == KnockdownAtAttack::Attack8);
     bool lightAttack4 = n == 4 && onlineCopy;
     if (knockdownMove || lightAttack4) {
-        local->maxTimeHit = kLightHitStop;
+        local->maxTimeHit = kHitStopShort;
         return;
     }
     local->forceHitX = *stats->ForceHitAttack(n);
-    local->maxTimeHit = kAttackHitStop;
+    local->maxTimeHit = kHitStopNormal;
     local->isKnockdown = false;
 }
 
@@ -266,7 +239,7 @@ void Enemy::WriteSkillRecord(Player* local) {
         stats->currentMana -= kSkillCost;
         onceTime1 = false;
     }
-    if (local) local->maxTimeHit = kLightHitStop;
+    if (local) local->maxTimeHit = kHitStopShort;
 }
 
 void Enemy::MirrorStatesAsComputer(uint32_t s, Player* local) {

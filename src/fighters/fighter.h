@@ -163,6 +163,9 @@ public:
     void CreateHitVFX();   // the hit spark on the anchor of the side the fighter faces
     void PlayHitSound();   // through the fight scene's sound player
 
+    // True while the animator's current state on layer 0 is `stateHash` (an anim:: name).
+    bool IsInState(uint32_t stateHash) const;
+
 protected:
     // ---- hits and damage: the opponent's strikes touching this fighter now (player_hits.cpp,
     // enemy_hits.cpp) ----
@@ -197,8 +200,6 @@ protected:
     // type 0 opens it and carries out a pending flip when the facing disagrees with `direction`.
     void AllowStartRun(int type);
     void AllowStartWalkBack(int type);
-    // True while the animator's current state on layer 0 has that name.
-    bool IsInState(std::string_view state) const;
     Vector3 Velocity() const;
     void SetVelocity(Vector3 v);
     float RootX() const;  // own "RootPosition" x (the object's x without one)

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "fighters/fight_rules.h"
+#include "fighters/animation_names.h"
 #include "fighters/enemy.h"
 #include "fighters/fighter.h"
 #include "fighters/player.h"
@@ -37,7 +39,6 @@ constexpr float kResultDelay = 0.5f;  // seconds of fixed-step time into the slo
 constexpr float kShakeStep = 0.02f;
 constexpr float kKnockdownForce = 2000;
 constexpr float kKnockdownHitStop = 0.08f;
-constexpr float kDefenseSkillCost = 60;
 constexpr float kDefenseSkillPush = -3000;
 constexpr float kTrainingFloorHP = 10;
 constexpr int kLightReactionCount = 4;
@@ -121,7 +122,7 @@ bool Fighter::RunDefenseEffect(GameManager& gm) {
         if (timeEffectDefense < kStaggerZoomIn) SetFieldOfView(gm, kStaggerFieldOfView);
         else if (timeEffectDefense < kStaggerZoomOut) SetFieldOfView(gm, kNormalFieldOfView);
         else timeEffectDefense = 0;
-        if (IsInState("Skill") || IsInState("Hit Knockdown") || IsInState("Get Up")) {
+        if (IsInState(anim::kSkill) || IsInState(anim::kHitKnockdown) || IsInState(anim::kGetUp)) {
             SetLayerCollisionPlayerEnemy(1);
             isEffectDefense = false;
         } else if (a) {
@@ -152,10 +153,6 @@ Fighter* OpponentOf(const Fighter& fighter) {
     return gm->player.Get();
 }
 
-bool InState(const Fighter& fighter, std::string_view state) {
-    return fighter.animator && fighter.animator->GetCurrentStateInfo(0).IsName(state);
-}
-
 bool IsTraining(const Fighter& fighter) { return GamePrefs(fighter.world()).IsMode("Training"); }
 
 // ---------------------------------------------------------------- guard window and reaction
@@ -166,7 +163,7 @@ void PlayReaction(Fighter& fighter, Collider& other, bool isWeapon) {
     static constexpr const char* kLightReactions[kLightReactionCount] = {"Hit01", "Hit03", "Hit01", "Hit02"};
     Animator* animator = fighter.animator.Get();
     if (animator) {
-        bool guarding = InState(fighter, "Gaurd") || (InState(fighter, "Block") && animator->GetBool(fighter.idGaurd));
+        bool guarding = fighter.IsInState(anim::kGaurd) || (fighter.IsInState(anim::kBlock) && animator->GetBool(fighter.idGaurd));
         if (guarding) {
             animator->Play("Block", 0, 0);
         } else if (fighter.isKnockdown) {
@@ -290,7 +287,7 @@ void StartDeath(Fighter& victim, Fighter* attacker, const char* winnerScoreKey) 
 }
 
 void StartDeathSlowMotion(Fighter& victim, int eloChange) {
-    if (!victim.onceTimeHit3 || !InState(victim, "Die")) return;
+    if (!victim.onceTimeHit3 || !victim.IsInState(anim::kDie)) return;
     GameManager* gm = MatchOf(victim);
     if (gm) SetFieldOfView(*gm, kDeathFieldOfView);
     victim.world().time.timeScale = kDeathTimeScale;
@@ -353,7 +350,7 @@ void ApplyDefenseSkill(Fighter& performer, int type) {
     if (opponent->statusCharacter && opponent->statusCharacter->currentHP > 0) {
         opponent->isEffectDefense = true;
         // Pushed backwards along its own facing.
-        if (!InState(*opponent, "Skill")) opponent->AddForceAttackX(kDefenseSkillPush);
+        if (!opponent->IsInState(anim::kSkill)) opponent->AddForceAttackX(kDefenseSkillPush);
     } else {
         opponent->isEffectDefense = false;
     }

@@ -21,7 +21,6 @@ namespace hits {
 // for the other side its `player`. Null outside a fight scene.
 Fighter* OpponentOf(const Fighter& fighter);
 // True while the fighter's animation state machine is in `state` on layer 0.
-bool InState(const Fighter& fighter, std::string_view state);
 // The mode under "ModeGame" is "Training".
 bool IsTraining(const Fighter& fighter);
 

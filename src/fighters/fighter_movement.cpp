@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fighters/fighter.h"
+#include "fighters/animation_names.h"
 #include "fighters/fighter_hits.h"
 #include "match/game_manager.h"
 #include "platform/network_view.h"
@@ -29,21 +30,21 @@ constexpr float kRestSpeedSquared = 1e-6f;
 bool AtRest(Vector3 v) { return v.x * v.x + v.y * v.y + v.z * v.z < kRestSpeedSquared; }
 
 // The states in which a pending facing flip is carried out at once.
-constexpr std::string_view kFreeToTurn[] = {
-    "Idle", "Hit01", "Hit02", "Hit03", "Hit Knockdown", "Block", "DefenseSkill", "Gaurd", "Get Up"};
+constexpr uint32_t kFreeToTurn[] = {
+    anim::kIdle, anim::kHit01, anim::kHit02, anim::kHit03, anim::kHitKnockdown, anim::kBlock, anim::kDefenseSkill, anim::kGaurd, anim::kGetUp};
 // The attacks during which a started run or walk back goes on although its own state has ended.
-constexpr std::string_view kMotionCarriers[] = {
-    "Attack2", "Attack3", "Attack4", "Attack6", "Attack7", "Attack8", "Attack10"};
+constexpr uint32_t kMotionCarriers[] = {
+    anim::kAttack[2], anim::kAttack[3], anim::kAttack[4], anim::kAttack[6], anim::kAttack[7], anim::kAttack[8], anim::kAttack[10]};
 // The moves a run may start straight out of once their clip has opened the window.
-constexpr std::string_view kRunCancels[] = {"Attack1", "Attack5", "Attack9", "Step Back", "Evade"};
-constexpr std::string_view kWalkBackCancels[] = {"Attack1", "Attack5", "Attack9", "Evade"};
-constexpr std::string_view kAttacking[] = {
-    "Attack1", "Attack2", "Attack3", "Attack4", "Attack5", "Attack6", "Attack7", "Attack8", "Attack9", "Attack10",
-    "Skill"};
+constexpr uint32_t kRunCancels[] = {anim::kAttack[1], anim::kAttack[5], anim::kAttack[9], anim::kStepBack, anim::kEvade};
+constexpr uint32_t kWalkBackCancels[] = {anim::kAttack[1], anim::kAttack[5], anim::kAttack[9], anim::kEvade};
+constexpr uint32_t kAttacking[] = {
+    anim::kAttack[1], anim::kAttack[2], anim::kAttack[3], anim::kAttack[4], anim::kAttack[5], anim::kAttack[6], anim::kAttack[7], anim::kAttack[8], anim::kAttack[9], anim::kAttack[10],
+    anim::kSkill};
 
 template <size_t N>
-bool IsOneOf(const std::string& state, const std::string_view (&names)[N]) {
-    for (std::string_view n : names)
+bool IsOneOf(uint32_t state, const uint32_t (&names)[N]) {
+    for (uint32_t n : names)
         if (state == n) return true;
     return false;
 }
@@ -52,8 +53,8 @@ bool IsOneOf(const std::string& state, const std::string_view (&names)[N]) {
 
 // ---------------------------------------------------------------- small reads and writes
 
-bool Fighter::IsInState(std::string_view state) const {
-    return animator && animator->GetCurrentStateInfo(0).IsName(state);
+bool Fighter::IsInState(uint32_t stateHash) const {
+    return animator && !animator->GetCurrentStateInfo(0).name.empty() && animator->GetCurrentStateInfo(0).nameHash == stateHash;
 }
 
 Vector3 Fighter::Velocity() const { return rigidbody ? rigidbody->velocity() : Vector3::Zero(); }
@@ -90,11 +91,11 @@ void Fighter::SetLayerCollisionPlayerEnemy(int value) {
         return;
     }
     const Fighter* opponent = hits::OpponentOf(*this);
-    bool opponentDown = opponent && (opponent->IsInState("Hit Knockdown") || opponent->IsInState("Get Up"));
-    bool opponentEvading = opponent && opponent->IsInState("Evade");
+    bool opponentDown = opponent && (opponent->IsInState(anim::kHitKnockdown) || opponent->IsInState(anim::kGetUp));
+    bool opponentEvading = opponent && opponent->IsInState(anim::kEvade);
     bool restore = !opponentEvading && !opponentDown;
     // An evade that ends over a fallen opponent must not leave the bodies inside each other.
-    if (IsInState("Evade") && opponentDown) restore = true;
+    if (IsInState(anim::kEvade) && opponentDown) restore = true;
     if (!restore) return;
     for (const auto& pair : side_->collisionPairs) physics.IgnoreLayerCollision(pair[0], pair[1], false);
 }
@@ -180,12 +181,12 @@ bool Fighter::ScheduleSwapOnDirectionChange() {
 
 void Fighter::ApplyPendingSwap() {
     if (!isSwapDirectionNormal) return;
-    std::string state = animator ? animator->GetCurrentStateInfo(0).name : std::string();
+    uint32_t state = animator ? animator->GetCurrentStateInfo(0).nameHash : 0;
     if (IsOneOf(state, kFreeToTurn)) {
         WriteFacing(tempDirection);
         isSwapDirectionNormal = false;
     }
-    if (state == "Run" || state == "Walk Back") {
+    if (state == anim::kRun || state == anim::kWalkBack) {
         // Crossed over while moving: the next frame handles both presses as released.
         isPressD = isPressA = false;
         onceTimePressUpD = onceTimePressUpA = true;
@@ -197,12 +198,12 @@ void Fighter::RecomputeDirection() { direction = RootX() < positionEnemy.x ? 1 :
 void Fighter::RunMotion() {
     Animator* a = animator.Get();
     if (!a) return;
-    std::string state = a->GetCurrentStateInfo(0).name;
+    uint32_t state = a->GetCurrentStateInfo(0).nameHash;
     bool cancel = IsOneOf(state, kRunCancels);
     if (isStartRun) {
         if (std::fabs(RootX() - positionEnemy.x) >= kRunMinDistance && a->speed != 0)
             SetVelocity({speedRun * float(direction), 0, 0});
-        if (state != "Run" && !IsOneOf(state, kMotionCarriers) && !(cancel && isAllowStartRun)) {
+        if (state != anim::kRun && !IsOneOf(state, kMotionCarriers) && !(cancel && isAllowStartRun)) {
             a->SetBool(idRun, false);
             SetVelocity(Vector3::Zero());
             isStartRun = false;
@@ -217,11 +218,11 @@ void Fighter::RunMotion() {
 void Fighter::WalkBackMotion() {
     Animator* a = animator.Get();
     if (!a) return;
-    std::string state = a->GetCurrentStateInfo(0).name;
+    uint32_t state = a->GetCurrentStateInfo(0).nameHash;
     bool cancel = IsOneOf(state, kWalkBackCancels);
     if (isStartWalkBack) {
         if (a->speed != 0) SetVelocity({-speedWalkBack * float(direction), 0, 0});
-        if (state != "Walk Back" && !IsOneOf(state, kMotionCarriers) && !(cancel && isAllowStartWalkBack)) {
+        if (state != anim::kWalkBack && !IsOneOf(state, kMotionCarriers) && !(cancel && isAllowStartWalkBack)) {
             a->SetBool(idWalkBack, false);
             SetVelocity(Vector3::Zero());
             isStartWalkBack = false;
@@ -234,7 +235,7 @@ void Fighter::WalkBackMotion() {
 }
 
 void Fighter::HandleVelocityStop() {
-    std::string state = animator ? animator->GetCurrentStateInfo(0).name : std::string();
+    uint32_t state = animator ? animator->GetCurrentStateInfo(0).nameHash : 0;
     if (!IsOneOf(state, kAttacking)) isHandleStopVelocity = false;
     if (boxAttack && boxAttack->activeSelf()) {
         isHandleStopVelocity = true;
@@ -256,9 +257,9 @@ void Fighter::HandleDriftPin() {
         transform().SetPosition(firstPosition);
     }
     const Fighter* opponent = hits::OpponentOf(*this);
-    if (opponent && opponent->IsInState("Evade") && std::fabs(RootX() - positionEnemy.x) <= kEvadeReleaseDistance)
+    if (opponent && opponent->IsInState(anim::kEvade) && std::fabs(RootX() - positionEnemy.x) <= kEvadeReleaseDistance)
         isMove = true;
-    if (!IsInState("Idle")) isMove = true;
+    if (!IsInState(anim::kIdle)) isMove = true;
 }
 
 }  // namespace kestrune

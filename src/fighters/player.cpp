@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "fighters/fight_rules.h"
+#include "fighters/animation_names.h"
 #include "fighters/enemy.h"
 #include "fighters/gamepad.h"
 #include "fighters/status_character.h"
@@ -41,12 +43,7 @@ void SetShown(GameObject& object, bool shown) {
 // Timing of the chain and of the one-shot requests, seconds.
 constexpr float kPruneAfter = 0.1f;       // follow-up pruning, and the Skill request's life
 constexpr float kDodgeRequestLife = 0.2f; // "Evade" / "Step Back"
-constexpr float kComboTimeOut = 2;
-constexpr float kGuardWithoutThreat = 1;
-constexpr float kSkillCost = 100;         // whatever the fighter's maxMana
 // Hit-stop seconds the opponent record hands over.
-constexpr float kHitStopNormal = 0.15f;
-constexpr float kHitStopShort = 0.05f;
 // Second skill icon, beside the bar of the side the opponent is on.
 constexpr Vector2 kSkillIconOpponentRight{-100, 3.7f};
 constexpr Vector2 kSkillIconOpponentLeft{100, 3.7f};
@@ -54,8 +51,6 @@ constexpr Vector2 kSkillIconOpponentLeft{100, 3.7f};
 // The attacks' keys, Attack1 .. Attack9.
 constexpr KeyCode kAttackKeys[9] = {KeyCode::H, KeyCode::J, KeyCode::K, KeyCode::L, KeyCode::U,
                                     KeyCode::I, KeyCode::O, KeyCode::P, KeyCode::F};
-constexpr const char* kAttackStates[10] = {"Attack1", "Attack2", "Attack3", "Attack4", "Attack5",
-                                           "Attack6", "Attack7", "Attack8", "Attack9", "Attack10"};
 
 float& AttackTimer(Player& p, int n) {
     float* timers[9] = {&p.timeAttack1, &p.timeAttack2, &p.timeAttack3, &p.timeAttack4, &p.timeAttack5,
@@ -405,7 +400,7 @@ void Player::PruneFollowUps() {
 
 void Player::MirrorAttack(int n, Fighter* opponent, bool controlling) {
     Animator& a = *animator;
-    if (!IsInState(kAttackStates[n - 1])) {
+    if (!IsInState(anim::kAttack[n])) {
         AttackTimer(*this, n) = 0;
         AttackFlag(n) = false;
         AttackEdge(n) = true;
@@ -435,7 +430,7 @@ void Player::MirrorStates(GameManager& gm, Fighter* opponent, bool controlling) 
 
     for (int n = 1; n <= 9; ++n) MirrorAttack(n, opponent, controlling);
 
-    if (IsInState("Attack10")) {
+    if (IsInState(anim::kAttack[10])) {
         WriteAttackRecord(10, opponent);
         isAttack10Animation = true;
         ClearIfSet(a, idEvade);
@@ -445,7 +440,7 @@ void Player::MirrorStates(GameManager& gm, Fighter* opponent, bool controlling) 
         isAttack10Animation = false;
     }
 
-    if (IsInState("Skill")) {
+    if (IsInState(anim::kSkill)) {
         isInscreaseMana = false;
         thuTuAttack = 10;
         isSkillAnimation = true;
@@ -470,7 +465,7 @@ void Player::MirrorStates(GameManager& gm, Fighter* opponent, bool controlling) 
         if (isIdleAnimation) isSkillAnimation = false;
     }
 
-    auto dodge = [&](const char* state, bool& flag, float& timer, int id) {
+    auto dodge = [&](uint32_t state, bool& flag, float& timer, int id) {
         if (IsInState(state)) {
             flag = true;
             if (controlling && a.GetBool(id)) {
@@ -484,10 +479,10 @@ void Player::MirrorStates(GameManager& gm, Fighter* opponent, bool controlling) 
             flag = false;
         }
     };
-    dodge("Evade", isEvadeAnimation, timeEvade, idEvade);
-    dodge("Step Back", isStepBackAnimation, timeStepBack, idStepBack);
+    dodge(anim::kEvade, isEvadeAnimation, timeEvade, idEvade);
+    dodge(anim::kStepBack, isStepBackAnimation, timeStepBack, idStepBack);
 
-    auto neutral = [&](const char* state, bool& flag) {
+    auto neutral = [&](uint32_t state, bool& flag) {
         bool current = IsInState(state);
         flag = current;
         if (current) {
@@ -496,14 +491,14 @@ void Player::MirrorStates(GameManager& gm, Fighter* opponent, bool controlling) 
         }
         return current;
     };
-    if (neutral("Gaurd", isGaurdAnimation)) SetLayerCollisionPlayerEnemy(1);
-    neutral("Block", isBlockAnimation);
-    neutral("DefenseSkill", isDefenseSkillAnimation);
-    bool running = neutral("Run", isRunAnimation);
+    if (neutral(anim::kGaurd, isGaurdAnimation)) SetLayerCollisionPlayerEnemy(1);
+    neutral(anim::kBlock, isBlockAnimation);
+    neutral(anim::kDefenseSkill, isDefenseSkillAnimation);
+    bool running = neutral(anim::kRun, isRunAnimation);
     // The footsteps follow this phone's own fighter only.
     if (controlling && gm.runningSoundPlayer)
         gm.runningSoundPlayer->volume = running ? GamePrefs(world()).EffectSoundVolume() : 0.0f;
-    neutral("Walk Back", isWalkBackAnimation);
+    neutral(anim::kWalkBack, isWalkBackAnimation);
 
     if (!a.GetBool(idRun)) isStartRun = false;
     if (!a.GetBool(idWalkBack)) isStartWalkBack = false;
@@ -552,7 +547,7 @@ void Player::DoubleTap(bool holdRight, bool holdLeft) {
 
 void Player::MirrorIdleAndHits() {
     Animator& a = *animator;
-    if (IsInState("Idle")) {
+    if (IsInState(anim::kIdle)) {
         thuTuAttack = 0;
         isIdleAnimation = true;
         isInscreaseMana = true;
@@ -568,17 +563,17 @@ void Player::MirrorIdleAndHits() {
         onceTimeIdle = true;
         isIdleAnimation = false;
     }
-    if (IsInState("Hit Knockdown")) {
+    if (IsInState(anim::kHitKnockdown)) {
         thuTuAttack = 0;
         isInscreaseMana = true;
     }
     struct HitState {
-        const char* name;
+        uint32_t name;
         bool* flag;
     };
-    const HitState hitStates[5] = {{"Hit01", &isHit01Animation}, {"Hit02", &isHit02Animation},
-                                   {"Hit03", &isHit03Animation}, {"Hit Knockdown", &isHitKnockdownAnimation},
-                                   {"Get Up", &isGetUpAnimation}};
+    const HitState hitStates[5] = {{anim::kHit01, &isHit01Animation}, {anim::kHit02, &isHit02Animation},
+                                   {anim::kHit03, &isHit03Animation}, {anim::kHitKnockdown, &isHitKnockdownAnimation},
+                                   {anim::kGetUp, &isGetUpAnimation}};
     for (const HitState& h : hitStates) {
         *h.flag = IsInState(h.name);
         if (*h.flag) {
@@ -593,7 +588,7 @@ void Player::GuardThreat(const Fighter* opponent) {
     if (opponent && opponent->boxDefender && opponent->boxDefender->activeSelf()) {
         if (direction == 1 && !isPressA) a.SetBool(idGaurd, false);
         if (direction == -1 && !isPressD) a.SetBool(idGaurd, false);
-    } else if (isCanGaurd && !IsInState("Hit Knockdown") && !IsInState("Get Up")) {
+    } else if (isCanGaurd && !IsInState(anim::kHitKnockdown) && !IsInState(anim::kGetUp)) {
         isCanGaurd = false;
         a.SetBool(idGaurd, false);
     }
@@ -601,8 +596,8 @@ void Player::GuardThreat(const Fighter* opponent) {
 
 void Player::GuardWhileHoldingAway() {
     Animator& a = *animator;
-    bool raise = isCanGaurd ? !(IsInState("Step Back") || IsInState("Evade"))
-                            : IsInState("Hit Knockdown") || IsInState("Get Up");
+    bool raise = isCanGaurd ? !(IsInState(anim::kStepBack) || IsInState(anim::kEvade))
+                            : IsInState(anim::kHitKnockdown) || IsInState(anim::kGetUp);
     if (!raise) return;
     a.SetBool(idGaurd, true);
     a.SetBool(idWalkBack, false);
@@ -612,7 +607,7 @@ void Player::ReleaseDirection(bool towardOpponent) {
     Animator& a = *animator;
     a.SetBool(idRun, false);
     a.SetBool(idWalkBack, false);
-    if (IsInState(towardOpponent ? "Run" : "Walk Back")) SetVelocity(Vector3::Zero());
+    if (IsInState(towardOpponent ? anim::kRun : anim::kWalkBack)) SetVelocity(Vector3::Zero());
     isStartRun = false;
     isStartWalkBack = false;
 }
@@ -622,11 +617,11 @@ void Player::HeldDirections(const Input& input) {
     bool right = input.GetKey(KeyCode::D) || isPressD;
     bool left = input.GetKey(KeyCode::A) || isPressA;
     bool facingPlusX = FacingSign() > 0;
-    std::string state = a.GetCurrentStateInfo(0).name;
-    bool reeling = state == "Hit01" || state == "Hit02" || state == "Hit03" || state == "Hit Knockdown" ||
-                   state == "DefenseSkill";
-    bool movable = state == "Idle" || state == "Evade" || state == "Step Back" ||
-                   std::find(std::begin(kAttackStates), std::end(kAttackStates), state) != std::end(kAttackStates);
+    uint32_t state = a.GetCurrentStateInfo(0).nameHash;
+    bool reeling = state == anim::kHit01 || state == anim::kHit02 || state == anim::kHit03 || state == anim::kHitKnockdown ||
+                   state == anim::kDefenseSkill;
+    bool movable = state == anim::kIdle || state == anim::kEvade || state == anim::kStepBack ||
+                   std::find(std::begin(anim::kAttack) + 1, std::end(anim::kAttack), state) != std::end(anim::kAttack);
 
     // Toward the opponent while facing it runs; away while facing it walks back.
     auto run = [&] {
@@ -647,7 +642,7 @@ void Player::HeldDirections(const Input& input) {
     }
     if (isCanGaurd) {
         timeGaurdGetup = 0;
-    } else if (IsInState("Gaurd")) {
+    } else if (IsInState(anim::kGaurd)) {
         timeGaurdGetup += world().time.deltaTime;
         if (timeGaurdGetup > kGuardWithoutThreat) {
             a.SetBool(idGaurd, false);
