@@ -245,6 +245,9 @@ void GameManager::RunAnnouncements() {
     timeStart += world().time.deltaTime;
     float t = timeStart;
     if (t < kReadyAt || t >= kAnnouncementsOver) return;
+    // A knock-out inside the "FIGHT!!!" window ends the round for good: the announcements no
+    // longer touch the state or the title, which now shows the result.
+    if (statusGame == StatusGame::End) return;
     if (t < kFightAt) {
         SetShown(titleGO.Get(), true);
         if (titleText) titleText->text = "READY";
