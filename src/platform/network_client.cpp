@@ -557,6 +557,7 @@ void NetworkClient::OnLeftRoom() {
     views_.clear();
     RefreshSceneViews();
     serializeClock_ = 0;
+    sendClock_ = 0;
 }
 
 void NetworkClient::OnRemoteCall(const rooms::Event& e) {
@@ -598,9 +599,18 @@ void NetworkClient::StreamStates(float unscaledDeltaTime) {
     if (phase_ != Phase::Online || !client_->InRoom()) return;
     int sendRate = std::clamp(settings.sendRate, 1, kMaxRate);
     int rate = std::clamp(settings.serializationRate, 1, sendRate);
+    // The send tick: what was queued since the last one (calls, creations, state records) leaves in
+    // one datagram, at most sendRate times a second.
+    double sendInterval = 1.0 / sendRate;
+    sendClock_ += unscaledDeltaTime;
+    bool sendTick = sendClock_ + 1e-9 >= sendInterval;
+    if (sendTick) sendClock_ = std::min(sendClock_ - sendInterval, sendInterval);
     double interval = 1.0 / rate;
     serializeClock_ += unscaledDeltaTime;
-    if (serializeClock_ + 1e-9 < interval) return;
+    if (serializeClock_ + 1e-9 < interval) {
+        if (sendTick) client_->Flush();
+        return;
+    }
     // One record per interval at most; a long frame does not make a burst.
     serializeClock_ = std::min(serializeClock_ - interval, interval);
 

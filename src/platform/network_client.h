@@ -131,6 +131,7 @@ private:
     static constexpr int kMaxDropLines = 100;
     int dropsLogged_ = 0;
     double serializeClock_ = 0;
+    double sendClock_ = 0;
 };
 
 }  // namespace kestrune

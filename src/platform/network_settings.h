@@ -30,8 +30,9 @@ struct NetworkSettings {
     EmbeddedRelayFactory embeddedRelay;
     std::uint32_t relayProbeTimeoutMs = 500;
     bool autoJoinLobby = true;
-    // Messages a second the game wants sent. Outgoing traffic leaves at every Poll (once a frame),
-    // so this bounds the state-stream rate rather than the flush.
+    // Send ticks a second: in a room, what was queued since the last tick (calls, creations, state
+    // records) leaves together in one datagram at each, on a Poll (once a frame at most). It also
+    // bounds the state-stream rate.
     int sendRate = 20;
     int serializationRate = 10;  // state records a second per owned object
     // A room of one on this machine: nothing is sent, calls run locally.
