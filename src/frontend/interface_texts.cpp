@@ -83,6 +83,15 @@ const Entry kEntries[] = {
     {TextId::Chinese, "中文", "中文"},
     {TextId::Back, "BACK", "返回"},
     {TextId::Sound, "SOUND", "声音"},
+    {TextId::ChooseFighter, "CHOOSE YOUR FIGHTER", "选择你的斗士"},
+    {TextId::Attack, "ATTACK", "攻击"},
+    {TextId::HP, "HP", "生命"},
+    {TextId::Defense, "DEFENSE", "防御"},
+    {TextId::ComputerLevel, "COMPUTER LEVEL", "电脑难度"},
+    {TextId::Opponent, "OPPONENT", "对手"},
+    {TextId::ArcadeLadder, "ARCADE LADDER", "街机挑战"},
+    {TextId::VictoryTitle, "VICTORY!", "胜利！"},
+    {TextId::AllFightsWon, "ALL TWELVE FIGHTS WON", "十二场全胜"},
 };
 
 std::vector<std::string> Column(bool chinese) {

@@ -16,7 +16,8 @@ enum class TextId {
     FrameRateCap, RenderScale, TouchControls, Language, ShowFps, Controls, KeyboardKeys, PadButtons,
     PressAKey, KeyTaken, EnterNameTitle, EnterNameBody, MoreGamesTitle, MoreGamesBody, Paused, Resume,
     MoveList, MainMenu, Stay, LeaveScreen, On, Off, Auto, Always, Never, None, English, Chinese, Back,
-    Sound, Count
+    Sound, ChooseFighter, Attack, HP, Defense, ComputerLevel, Opponent, ArcadeLadder, VictoryTitle,
+    AllFightsWon, Count
 };
 
 // index = TextId

@@ -34,16 +34,18 @@ const TextStyle kSmall{30, TextFont::Display, FontStyle::Bold, TextAnchor::Middl
 const TextStyle kButton{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()};
 const TextStyle kMark{26, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()};
 
-const char* ModeTitle(const std::string& mode) {
-    if (mode == "Arcade") return "ARCADE";
-    if (mode == "VersusComputer") return "VERSUS COMPUTER";
-    if (mode == "Training") return "TRAINING";
-    if (mode == "Multiplayer") return "ONLINE";
-    return "";
+// The mode's name under the title; none for a mode the menu does not write.
+bool ModeTitle(const std::string& mode, TextId& out) {
+    if (mode == "Arcade") out = TextId::Arcade;
+    else if (mode == "VersusComputer") out = TextId::VersusComputer;
+    else if (mode == "Training") out = TextId::Training;
+    else if (mode == "Multiplayer") out = TextId::Multiplayer;
+    else return false;
+    return true;
 }
 
 // A row of five star slots: each a dim star with the filled star as child 0.
-GameObject& StarRow(World& w, GameObject& parent, const std::string& name, const std::string& title, float y,
+GameObject& StarRow(World& w, GameObject& parent, const std::string& name, TextId title, float y,
                     const PicturePtr& dim, const PicturePtr& lit) {
     GameObject& row = MakeRect(w, parent, name, {kCenter, {0, 0.5f}, {-250, y}, {5 * 44.0f, 44}});
     for (int k = 0; k < CharacterSelect::kStars; ++k) {
@@ -55,7 +57,7 @@ GameObject& StarRow(World& w, GameObject& parent, const std::string& name, const
         star.picture = lit;
         star.raycastTarget = false;
     }
-    MakeText(w, parent, name + "Title", {kCenter, {0, 0.5f}, {-420, y}, {170, 44}}, title, kSmall);
+    Localized(MakeText(w, parent, name + "Title", {kCenter, {0, 0.5f}, {-420, y}, {170, 44}}, "", kSmall), title);
     return row;
 }
 
@@ -89,9 +91,10 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     GameObject& canvas = MakeCanvas(w, "Canvas", kScreenCanvasOrder);
     Image& shade = MakeImage(w, canvas, "CenterShade", {kCenter, kCenter, {}, {820, 1080}}, Rgba(10, 12, 22, 0.72f));
     shade.raycastTarget = false;
-    MakeText(w, canvas, "Title", {kTop, kTop, {0, -20}, {820, 80}}, "CHOOSE YOUR FIGHTER", kTitle);
-    MakeText(w, canvas, "ModeText", {kTop, kTop, {0, -92}, {820, 44}}, ModeTitle(w.prefs.GetString("ModeGame")),
-             TextStyle{34, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(250, 196, 60)});
+    Localized(MakeText(w, canvas, "Title", {kTop, kTop, {0, -20}, {820, 80}}, "", kTitle), TextId::ChooseFighter);
+    Text& modeText = MakeText(w, canvas, "ModeText", {kTop, kTop, {0, -92}, {820, 44}}, "",
+                              TextStyle{34, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(250, 196, 60)});
+    if (TextId mode; ModeTitle(w.prefs.GetString("ModeGame"), mode)) Localized(modeText, mode);
 
     // The 16 character buttons: background (with the two marks as children 1 and 2), portrait child 0.
     std::vector<Button*> grid;
@@ -118,9 +121,9 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
 
     const PicturePtr dim = MakeStarPicture("StarDim", 64, Rgba(70, 76, 100));
     const PicturePtr lit = MakeStarPicture("StarLit", 64, Rgba(255, 204, 60));
-    select.attackStatusUI = &StarRow(w, canvas, "AttackStars", "ATTACK", -250, dim, lit);
-    select.hpStatusUI = &StarRow(w, canvas, "HPStars", "HP", -300, dim, lit);
-    select.defenseStatusUI = &StarRow(w, canvas, "DefenseStars", "DEFENSE", -350, dim, lit);
+    select.attackStatusUI = &StarRow(w, canvas, "AttackStars", TextId::Attack, -250, dim, lit);
+    select.hpStatusUI = &StarRow(w, canvas, "HPStars", TextId::HP, -300, dim, lit);
+    select.defenseStatusUI = &StarRow(w, canvas, "DefenseStars", TextId::Defense, -350, dim, lit);
 
     // The stage selector: the picture, its name and the next-stage button.
     GameObject& stageGO = MakeRect(w, canvas, "StageSelector", {kCenter, kCenter, {205, -300}, {380, 150}});
@@ -153,7 +156,7 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
         auto& label = name.gameObject().AddComponent<ShownEntryLabel>();
         label.entries = side == 0 ? select.listCharacter : select.listEnemy;
         label.names = CharacterNames(content);
-        label.noneText = side == 0 ? "" : "OPPONENT";
+        label.noneText = side == 0 ? "" : InterfaceText(w, TextId::Opponent);
         Button& skin = MakeButton(w, canvas, side == 0 ? "ButtonSkinPlayer" : "ButtonSkinEnemy",
                                   {kBottom, kBottom, {skinX, 50}, {260, 84}}, Rgba(60, 70, 110), "SKIN 1", kButton);
         skin.onClick.AddListener([controller, side] {
@@ -167,6 +170,7 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
 
     Button& back = MakeButton(w, canvas, "ButtonBack", {kBottomLeft, kBottomLeft, {30, 50}, {150, 84}}, Rgba(70, 90, 130), "BACK",
                               kButton);
+    Localized(back, TextId::Back);
     back.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();
     });
@@ -176,7 +180,7 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     GameObject& levelPanel = MakeStretched(w, panelCanvas, "PanelLevelEnemy");
     levelPanel.AddComponent<Image>().color = Rgba(0, 0, 0, 0.6f);
     Image& window = MakeImage(w, levelPanel, "Window", {kCenter, kCenter, {}, {1160, 380}}, Rgba(28, 32, 48, 0.96f), 24);
-    MakeText(w, window.gameObject(), "Title", {kTop, kTop, {0, -30}, {1100, 90}}, "COMPUTER LEVEL", kTitle);
+    Localized(MakeText(w, window.gameObject(), "Title", {kTop, kTop, {0, -30}, {1100, 90}}, "", kTitle), TextId::ComputerLevel);
     std::vector<NavItem> levels;
     for (int level = 1; level <= 5; ++level) {
         Button& b = MakeButton(w, window.gameObject(), "ButtonLevel" + std::to_string(level),

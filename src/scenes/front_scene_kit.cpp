@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/setup_localize.h"
 #include "frontend/ui_navigation.h"
 #include "platform/button.h"
 #include "platform/game_object.h"
+#include "platform/text.h"
 #include "platform/world.h"
 #include "scenes/character_select_scene.h"
 #include "scenes/content_templates.h"
 #include "scenes/ready_game_scene.h"
+#include "scenes/settings_panel.h"
 #include "scenes/victory_scene.h"
 
 namespace kestrune {
@@ -99,6 +102,22 @@ std::vector<std::string> StageNames(const Content& content) {
         names.push_back(upper);
     }
     return names;
+}
+
+Text& Localized(Text& label, TextId id) {
+    label.text = EnglishTexts()[size_t(id)];
+    Localize(label, int(id));
+    return label;
+}
+
+Button& Localized(Button& button, TextId id) {
+    if (button.gameObject().childCount() > 0)
+        if (Text* label = button.gameObject().GetChild(0)->GetComponent<Text>()) Localized(*label, id);
+    return button;
+}
+
+std::string InterfaceText(const World& world, TextId id) {
+    return (ChosenLanguage(world) == Language::China ? ChineseTexts() : EnglishTexts())[size_t(id)];
 }
 
 Button* FindButton(GameObject& root, const std::string& name) {

@@ -11,6 +11,7 @@
 
 #include "content/content.h"
 #include "content/part_mesh.h"
+#include "frontend/interface_texts.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/picture.h"
@@ -22,6 +23,7 @@ namespace kestrune {
 
 class Button;
 class GameObject;
+class Text;
 class UINavigation;
 class World;
 
@@ -42,6 +44,12 @@ std::vector<Ref<GameObject>> AddCharacterModels(World& world, const FrontSceneKi
 std::vector<Ref<GameObject>> AddStageBackdrops(World& world, const FrontSceneKit& kit);
 std::vector<std::string> CharacterNames(const Content& content);
 std::vector<std::string> StageNames(const Content& content);
+
+// The label shows interface text `id` in the player's language (English until the label starts).
+Text& Localized(Text& label, TextId id);
+Button& Localized(Button& button, TextId id);  // its label
+// Text `id` in the language chosen now, for texts a controller writes (a label's empty state).
+std::string InterfaceText(const World& world, TextId id);
 
 // The button named `name` at or below `root`; null when there is none.
 Button* FindButton(GameObject& root, const std::string& name);

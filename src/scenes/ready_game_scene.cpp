@@ -80,8 +80,9 @@ void BuildReadyGameScene(World& w, const FrontSceneKit& kit) {
                             Rgba(250, 196, 60), 6);
     fill.raycastTarget = false;
     ready.fillProgress = fill.gameObject().GetComponent<RectTransform>();
-    MakeText(w, canvas, "LadderLabel", {kBottom, kBottom, {0, 240}, {600, 44}}, "ARCADE LADDER",
-             TextStyle{30, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(230, 232, 240)});
+    Localized(MakeText(w, canvas, "LadderLabel", {kBottom, kBottom, {0, 240}, {600, 44}}, "",
+                       TextStyle{30, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(230, 232, 240)}),
+              TextId::ArcadeLadder);
 
     Button& fight = MakeButton(w, canvas, "ButtonFight", {kBottom, kBottom, {0, 50}, {420, 116}}, Rgba(210, 60, 50), "FIGHT!",
                                kButton);
@@ -89,8 +90,9 @@ void BuildReadyGameScene(World& w, const FrontSceneKit& kit) {
     fight.onClick.AddListener([controller] {
         if (ReadyGame* r = controller.Get()) r->ButtonFight();
     });
-    Button& back = MakeButton(w, canvas, "ButtonBack", {kTopLeft, kTopLeft, {30, -30}, {170, 76}}, Rgba(70, 90, 130), "MENU",
+    Button& back = MakeButton(w, canvas, "ButtonBack", {kTopLeft, kTopLeft, {30, -30}, {260, 76}}, Rgba(70, 90, 130), "",
                               TextStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Localized(back, TextId::MainMenu);
     back.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();
     });

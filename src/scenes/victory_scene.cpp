@@ -35,16 +35,20 @@ void BuildVictoryScene(World& w, const FrontSceneKit& kit) {
     GameObject& canvas = MakeCanvas(w, "Canvas", kScreenCanvasOrder);
     Image& shade = MakeImage(w, canvas, "Shade", {kLeft, kLeft, {0, 0}, {900, 1080}}, Rgba(10, 12, 22, 0.6f));
     shade.raycastTarget = false;
-    MakeText(w, canvas, "Title", {kLeft, kLeft, {80, 260}, {800, 200}}, "VICTORY!",
-             TextStyle{170, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleLeft, Rgba(250, 196, 60)});
-    MakeText(w, canvas, "Subtitle", {kLeft, kLeft, {86, 120}, {800, 70}}, "ALL TWELVE FIGHTS WON",
-             TextStyle{52, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleLeft, Color::White()});
-    MakeText(w, canvas, "VictoriesTitle", {kLeft, kLeft, {86, 10}, {500, 60}}, "ARCADE VICTORIES",
-             TextStyle{40, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleLeft, Rgba(210, 214, 230)});
+    Localized(MakeText(w, canvas, "Title", {kLeft, kLeft, {80, 260}, {800, 200}}, "",
+                       TextStyle{170, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleLeft, Rgba(250, 196, 60)}),
+              TextId::VictoryTitle);
+    Localized(MakeText(w, canvas, "Subtitle", {kLeft, kLeft, {86, 120}, {800, 70}}, "",
+                       TextStyle{52, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleLeft, Color::White()}),
+              TextId::AllFightsWon);
+    Localized(MakeText(w, canvas, "VictoriesTitle", {kLeft, kLeft, {86, 10}, {500, 60}}, "",
+                       TextStyle{40, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleLeft, Rgba(210, 214, 230)}),
+              TextId::Victories);
     Text& count = MakeText(w, canvas, "TextInVictoryScene", {kLeft, kLeft, {86, -90}, {500, 140}}, "",
                            TextStyle{130, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleLeft, Color::White()});
     Button& back = MakeButton(w, canvas, "ButtonReturnMenu", {kLeft, kLeft, {86, -300}, {420, 116}}, Rgba(210, 60, 50),
                               "MAIN MENU", TextStyle{52, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Localized(back, TextId::MainMenu);
     back.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();
     });
