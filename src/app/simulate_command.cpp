@@ -1,11 +1,13 @@
 // `kestrune simulate`.
 #include "app/simulate_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <memory>
 
 #include "app/game_world.h"
+#include "app/online_simulation.h"
 #include "platform/world.h"
 
 namespace kestrune {
@@ -107,8 +109,25 @@ int RunArcade(World& world, const SimulateArguments& args, std::ostream& out, st
 }  // namespace
 
 int RunSimulate(const AppOptions& options, std::ostream& out, std::ostream& err) {
-    SimulateArguments args;
     std::string error;
+    if (std::find(options.arguments.begin(), options.arguments.end(), "--online") != options.arguments.end()) {
+        OnlineSimulationOptions online;
+        online.server = options.server;
+        if (!ParseOnlineSimulationArguments(options.arguments, online, error)) {
+            err << "kestrune simulate: " << error << "\n";
+            return 2;
+        }
+        AppOptions session = options;
+        session.prefsPath.clear();
+        std::shared_ptr<const Content> content = LoadGameContent(session, error);
+        if (!content) {
+            err << "kestrune simulate: " << error << "\n";
+            return 2;
+        }
+        std::unique_ptr<World> world = MakeGameWorld(session, content, /*headless=*/true, StoreUse::Fresh);
+        return RunOnlineSimulation(*world, online, out, err);
+    }
+    SimulateArguments args;
     if (!ParseSimulateArguments(options.arguments, args, error)) {
         err << "kestrune simulate: " << error << "\n";
         return 2;

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Two headless phones play one online match through a real kestrune-relay on a free loopback
+port (optionally with the relay's fault injection on) and must agree: one side's win is the
+other's loss, the HP each reports for the other is what that side reports for itself, both saw
+the same stage from different seats, and the ratings moved by +15 and -7."""
+import json
+import socket
+import subprocess
+import sys
+import time
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+def lines_of(text):
+    out = []
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("{"):
+            out.append(json.loads(line))
+    return out
+
+def main():
+    relay, game = sys.argv[1], sys.argv[2]
+    faults = sys.argv[3:]
+    port = free_port()
+    server = subprocess.Popen([relay, "--port", str(port)] + faults, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              text=True)
+    phones = []
+    try:
+        time.sleep(0.3)
+        if server.poll() is not None:
+            print("relay did not start:", server.stderr.read())
+            return 1
+        common = ["simulate", "--online", "--server", "127.0.0.1:%d" % port, "--wait", "40"]
+        # A strong pilot against a weak one: a knockout well before the round clock runs out.
+        for player, seed, stage, level in ((0, 11, 2, 5), (5, 12, 4, 1)):
+            phones.append(subprocess.Popen([game] + common + ["--player", str(player), "--seed", str(seed),
+                                                              "--stage", str(stage), "--level", str(level)],
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+            # Two phones that ask for a room at the same moment each create one and never meet:
+            # the second starts once the first has had time to make its room.
+            time.sleep(2.5)
+        results = []
+        for p in phones:
+            out, err = p.communicate(timeout=170)
+            if p.returncode != 0:
+                print("a phone ended with", p.returncode, "\n", err[-3000:])
+                return 1
+            results.append(lines_of(out))
+    finally:
+        for p in phones:
+            if p.poll() is None:
+                p.kill()
+        server.terminate()
+        try:
+            relay_log = server.communicate(timeout=10)[1]
+        except subprocess.TimeoutExpired:
+            server.kill()
+            relay_log = ""
+    if faults and "FAULT INJECTION ON" not in relay_log:
+        print("the relay did not say its faults are on")
+        return 1
+    a = [l for l in results[0] if "match" in l][0]
+    b = [l for l in results[1] if "match" in l][0]
+    for side in (results[0], results[1]):
+        if not any("round" in l for l in side):
+            print("a phone printed no round line")
+            return 1
+    print("A:", json.dumps(a))
+    print("B:", json.dumps(b))
+    problems = []
+    if sorted([a["result"], b["result"]]) != ["loss", "win"]:
+        problems.append("results %s / %s" % (a["result"], b["result"]))
+    for me, other in ((a, b), (b, a)):
+        if abs(me["hp"]["opponent"] - other["hp"]["mine"]) > 0.01:
+            problems.append("HP seen for the other side %.2f, it says %.2f" % (me["hp"]["opponent"], other["hp"]["mine"]))
+        change = me["elo"]["after"] - me["elo"]["before"]
+        if change != (15 if me["result"] == "win" else -7):
+            problems.append("rating change %d after a %s" % (change, me["result"]))
+    if sorted([a["seat"], b["seat"]]) != [0, 1]:
+        problems.append("seats %d and %d" % (a["seat"], b["seat"]))
+    seat0 = a if a["seat"] == 0 else b
+    if a["stage"] != b["stage"] or a["stage"] != (2 if seat0 is a else 4):
+        problems.append("stages %d and %d" % (a["stage"], b["stage"]))
+    for p in problems:
+        print("disagreement:", p)
+    return 1 if problems else 0
+
+if __name__ == "__main__":
+    sys.exit(main())
