@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,7 +61,15 @@ public:
     }
 
     const sockaddr_in& address() const { return address_; }
-    double cpu_seconds() const { return cpu_seconds_.load(); }
+    // Read from the thread's own CPU clock, so it is current even while the thread is busy.
+    double cpu_seconds() {
+        clockid_t clock{};
+        timespec ts{};
+        if (!thread_.joinable() || pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &ts) != 0)
+            return 0;
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    }
     std::uint64_t forwarded() const { return forwarded_.load(); }
     const std::string& error() const { return error_; }
 
@@ -100,10 +109,7 @@ private:
         sockaddr_in from[kBatch]{};
         while (!stopping_) {
             pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 5) <= 0) {
-                Publish();
-                continue;
-            }
+            if (poll(&p, 1, 5) <= 0) continue;
             while (true) {
                 for (int i = 0; i < kBatch; ++i) {
                     iov[i] = {buffers.data() + i * 2048, 2048};
@@ -129,15 +135,7 @@ private:
                 }
                 if (m > 0 && sendmmsg(fd_, out, static_cast<unsigned>(m), 0) > 0) forwarded_ += static_cast<std::uint64_t>(m);
             }
-            Publish();
         }
-        Publish();
-    }
-
-    void Publish() {
-        timespec ts{};
-        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
-            cpu_seconds_ = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
     }
 
     int fd_ = -1;
@@ -145,7 +143,6 @@ private:
     std::vector<sockaddr_in> partner_;  // by source port
     std::thread thread_;
     std::atomic<bool> stopping_{false};
-    std::atomic<double> cpu_seconds_{0};
     std::atomic<std::uint64_t> forwarded_{0};
     std::string error_;
 };

@@ -600,7 +600,7 @@ bool RunRelay(const Options& options, int threads, RelayFigures& f) {
     RelayRunnerStats after = relay.Stats();
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     // A little longer for what is in flight.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     phase = static_cast<int>(Phase::Stop);
     for (auto& w : workers) w->Join();
     relay.Stop();
