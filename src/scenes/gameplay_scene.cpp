@@ -27,7 +27,9 @@ namespace kestrune {
 namespace {
 
 constexpr int kHudCanvasOrder = 0;
-constexpr int kPanelCanvasOrder = 10;
+// Above the fades' overlay (100): a pause opened during a fade holds the fade, so its panel must
+// still take the clicks that resume or leave.
+constexpr int kPanelCanvasOrder = 110;
 
 // Shared by every build of the scene in one World.
 struct SceneAssets {
