@@ -288,3 +288,6 @@ TypeInfo DefineType(std::string name, std::vector<FieldInfo> fields, std::vector
 }
 
 }  // namespace kestrune
+
+// A reflected field named after its member, the name written once: KESTRUNE_FIELD(Fighter, speedRun).
+#define KESTRUNE_FIELD(Class, member) ::kestrune::Field(#member, &Class::member)
