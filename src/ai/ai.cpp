@@ -64,17 +64,17 @@ const EnumInfo& ReflectEnum(AI::Status) {
 const TypeInfo& AI::StaticType() {
     static const TypeInfo t = DefineType<AI, Behaviour>(
         "AI",
-        {Field("levelAI", &AI::levelAI), Field("enemy", &AI::enemy), Field("player", &AI::player),
-         Field("distance", &AI::distance), Field("distanceTanCong", &AI::distanceTanCong),
-         Field("timeTanCong", &AI::timeTanCong), Field("maxTimeTanCong", &AI::maxTimeTanCong),
-         Field("timePhongThu", &AI::timePhongThu), Field("maxTimePhongThu", &AI::maxTimePhongThu),
-         Field("timeIdle", &AI::timeIdle), Field("maxTimeIdle", &AI::maxTimeIdle),
-         Field("cooldownIdle", &AI::cooldownIdle), Field("maxCooldownIdle", &AI::maxCooldownIdle),
-         Field("isRunForward", &AI::isRunForward), Field("isWalkBack", &AI::isWalkBack),
-         Field("isAttack", &AI::isAttack), Field("status", &AI::status),
-         Field("delayGaurd", &AI::delayGaurd), Field("maxDelayGaurd", &AI::maxDelayGaurd),
-         Field("countAttack", &AI::countAttack), Field("maxCountAttack", &AI::maxCountAttack),
-         Field("tempThuTuAttack", &AI::tempThuTuAttack)});
+        {KESTRUNE_FIELD(AI, levelAI), KESTRUNE_FIELD(AI, enemy), KESTRUNE_FIELD(AI, player),
+         KESTRUNE_FIELD(AI, distance), KESTRUNE_FIELD(AI, distanceTanCong),
+         KESTRUNE_FIELD(AI, timeTanCong), KESTRUNE_FIELD(AI, maxTimeTanCong),
+         KESTRUNE_FIELD(AI, timePhongThu), KESTRUNE_FIELD(AI, maxTimePhongThu),
+         KESTRUNE_FIELD(AI, timeIdle), KESTRUNE_FIELD(AI, maxTimeIdle),
+         KESTRUNE_FIELD(AI, cooldownIdle), KESTRUNE_FIELD(AI, maxCooldownIdle),
+         KESTRUNE_FIELD(AI, isRunForward), KESTRUNE_FIELD(AI, isWalkBack),
+         KESTRUNE_FIELD(AI, isAttack), KESTRUNE_FIELD(AI, status),
+         KESTRUNE_FIELD(AI, delayGaurd), KESTRUNE_FIELD(AI, maxDelayGaurd),
+         KESTRUNE_FIELD(AI, countAttack), KESTRUNE_FIELD(AI, maxCountAttack),
+         KESTRUNE_FIELD(AI, tempThuTuAttack)});
     return t;
 }
 

@@ -23,8 +23,8 @@ constexpr int kOpponentAttackBoxLayer = 11;
 
 const TypeInfo& Enemy::StaticType() {
     static const TypeInfo t = DefineType<Enemy, Fighter>(
-        "Enemy", {Field("isPressDAI", &Enemy::isPressDAI), Field("isPressAAI", &Enemy::isPressAAI),
-                  Field("isEvade", &Enemy::isEvade), Field("isStepBack", &Enemy::isStepBack)},
+        "Enemy", {KESTRUNE_FIELD(Enemy, isPressDAI), KESTRUNE_FIELD(Enemy, isPressAAI),
+                  KESTRUNE_FIELD(Enemy, isEvade), KESTRUNE_FIELD(Enemy, isStepBack)},
         {// hits and damage
          Operation("HandleDefenseSkill", &Enemy::HandleDefenseSkill),
          // the per-frame step's animation events

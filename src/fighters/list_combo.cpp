@@ -8,10 +8,10 @@ namespace kestrune {
 const TypeInfo& ListCombo::StaticType() {
     using L = ListCombo;
     static const TypeInfo t = DefineType<L, Component>(
-        "ListCombo", {Field("from0", &L::from0), Field("from1", &L::from1), Field("from2", &L::from2),
-                      Field("from3", &L::from3), Field("from4", &L::from4), Field("from5", &L::from5),
-                      Field("from6", &L::from6), Field("from7", &L::from7), Field("from8", &L::from8),
-                      Field("from9", &L::from9)});
+        "ListCombo", {KESTRUNE_FIELD(L, from0), KESTRUNE_FIELD(L, from1), KESTRUNE_FIELD(L, from2),
+                      KESTRUNE_FIELD(L, from3), KESTRUNE_FIELD(L, from4), KESTRUNE_FIELD(L, from5),
+                      KESTRUNE_FIELD(L, from6), KESTRUNE_FIELD(L, from7), KESTRUNE_FIELD(L, from8),
+                      KESTRUNE_FIELD(L, from9)});
     return t;
 }
 

@@ -28,8 +28,8 @@ const EnumInfo& ReflectEnum(SkinCharacter::SkinType) {
 const TypeInfo& SkinCharacter::StaticType() {
     static const TypeInfo t = DefineType<SkinCharacter, Behaviour>(
         "SkinCharacter",
-        {Field("renderer", &SkinCharacter::renderer), Field("networkView", &SkinCharacter::networkView),
-         Field("type", &SkinCharacter::type),
+        {KESTRUNE_FIELD(SkinCharacter, renderer), KESTRUNE_FIELD(SkinCharacter, networkView),
+         KESTRUNE_FIELD(SkinCharacter, type),
          Property<SkinCharacter, int>("skinCount", &SkinCharacter::SkinCount, nullptr)},
         {Operation("SetSkinOnline_RPC", &SkinCharacter::SetSkinOnline_RPC),
          Operation("SetSkinOnline", &SkinCharacter::SetSkinOnline)});

@@ -9,22 +9,22 @@ const TypeInfo& StatusCharacter::StaticType() {
     using S = StatusCharacter;
     static const TypeInfo t = DefineType<S, Behaviour>(
         "StatusCharacter",
-        {Field("currentHP", &S::currentHP), Field("maxHP", &S::maxHP),
-         Field("currentMana", &S::currentMana), Field("maxMana", &S::maxMana),
-         Field("defense", &S::defense), Field("levelAttack", &S::levelAttack), Field("heSo", &S::heSo),
-         Field("damagedAttack1", &S::damagedAttack1), Field("damagedAttack2", &S::damagedAttack2),
-         Field("damagedAttack3", &S::damagedAttack3), Field("damagedAttack4", &S::damagedAttack4),
-         Field("damagedAttack5", &S::damagedAttack5), Field("damagedAttack6", &S::damagedAttack6),
-         Field("damagedAttack7", &S::damagedAttack7), Field("damagedAttack8", &S::damagedAttack8),
-         Field("damagedAttack9", &S::damagedAttack9), Field("damagedAttack10", &S::damagedAttack10),
-         Field("damagedSkillNormal", &S::damagedSkillNormal),
-         Field("damagedSkillKnockdown", &S::damagedSkillKnockdown),
-         Field("forceHitAttack1", &S::forceHitAttack1), Field("forceHitAttack2", &S::forceHitAttack2),
-         Field("forceHitAttack3", &S::forceHitAttack3), Field("forceHitAttack4", &S::forceHitAttack4),
-         Field("forceHitAttack5", &S::forceHitAttack5), Field("forceHitAttack6", &S::forceHitAttack6),
-         Field("forceHitAttack7", &S::forceHitAttack7), Field("forceHitAttack8", &S::forceHitAttack8),
-         Field("forceHitAttack9", &S::forceHitAttack9), Field("forceHitAttack10", &S::forceHitAttack10),
-         Field("forceHitSkill", &S::forceHitSkill)});
+        {KESTRUNE_FIELD(S, currentHP), KESTRUNE_FIELD(S, maxHP),
+         KESTRUNE_FIELD(S, currentMana), KESTRUNE_FIELD(S, maxMana),
+         KESTRUNE_FIELD(S, defense), KESTRUNE_FIELD(S, levelAttack), KESTRUNE_FIELD(S, heSo),
+         KESTRUNE_FIELD(S, damagedAttack1), KESTRUNE_FIELD(S, damagedAttack2),
+         KESTRUNE_FIELD(S, damagedAttack3), KESTRUNE_FIELD(S, damagedAttack4),
+         KESTRUNE_FIELD(S, damagedAttack5), KESTRUNE_FIELD(S, damagedAttack6),
+         KESTRUNE_FIELD(S, damagedAttack7), KESTRUNE_FIELD(S, damagedAttack8),
+         KESTRUNE_FIELD(S, damagedAttack9), KESTRUNE_FIELD(S, damagedAttack10),
+         KESTRUNE_FIELD(S, damagedSkillNormal),
+         KESTRUNE_FIELD(S, damagedSkillKnockdown),
+         KESTRUNE_FIELD(S, forceHitAttack1), KESTRUNE_FIELD(S, forceHitAttack2),
+         KESTRUNE_FIELD(S, forceHitAttack3), KESTRUNE_FIELD(S, forceHitAttack4),
+         KESTRUNE_FIELD(S, forceHitAttack5), KESTRUNE_FIELD(S, forceHitAttack6),
+         KESTRUNE_FIELD(S, forceHitAttack7), KESTRUNE_FIELD(S, forceHitAttack8),
+         KESTRUNE_FIELD(S, forceHitAttack9), KESTRUNE_FIELD(S, forceHitAttack10),
+         KESTRUNE_FIELD(S, forceHitSkill)});
     return t;
 }
 

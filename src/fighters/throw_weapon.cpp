@@ -21,10 +21,10 @@ const EnumInfo& ReflectEnum(TypeMovement) {
 
 const TypeInfo& ThrowWeapon::StaticType() {
     static const TypeInfo t = DefineType<ThrowWeapon, Behaviour>(
-        "ThrowWeapon", {Field("speedRotate", &ThrowWeapon::speedRotate), Field("speedMove", &ThrowWeapon::speedMove),
-                        Field("direction", &ThrowWeapon::direction), Field("owner", &ThrowWeapon::owner),
-                        Field("typeMovement", &ThrowWeapon::typeMovement),
-                        Field("myTransfrom", &ThrowWeapon::myTransfrom)});
+        "ThrowWeapon", {KESTRUNE_FIELD(ThrowWeapon, speedRotate), KESTRUNE_FIELD(ThrowWeapon, speedMove),
+                        KESTRUNE_FIELD(ThrowWeapon, direction), KESTRUNE_FIELD(ThrowWeapon, owner),
+                        KESTRUNE_FIELD(ThrowWeapon, typeMovement),
+                        KESTRUNE_FIELD(ThrowWeapon, myTransfrom)});
     return t;
 }
 

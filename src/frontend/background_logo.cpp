@@ -12,9 +12,9 @@ namespace kestrune {
 const TypeInfo& BackgroundLogo::StaticType() {
     static const TypeInfo t = DefineType<BackgroundLogo, Behaviour>(
         "BackgroundLogo",
-        {Field("background", &BackgroundLogo::background), Field("logo", &BackgroundLogo::logo),
-         Field("nameText", &BackgroundLogo::nameText),
-         Field("time", &BackgroundLogo::time), Field("color", &BackgroundLogo::color)},
+        {KESTRUNE_FIELD(BackgroundLogo, background), KESTRUNE_FIELD(BackgroundLogo, logo),
+         KESTRUNE_FIELD(BackgroundLogo, nameText),
+         KESTRUNE_FIELD(BackgroundLogo, time), KESTRUNE_FIELD(BackgroundLogo, color)},
         {});
     return t;
 }

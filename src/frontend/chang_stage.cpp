@@ -8,7 +8,7 @@ namespace kestrune {
 
 const TypeInfo& ChangStage::StaticType() {
     static const TypeInfo t = DefineType<ChangStage, Behaviour>(
-        "ChangStage", {Field("idStage", &ChangStage::idStage), Field("stages", &ChangStage::stages)},
+        "ChangStage", {KESTRUNE_FIELD(ChangStage, idStage), KESTRUNE_FIELD(ChangStage, stages)},
         {Operation("ChangStageGameplay", &ChangStage::ChangStageGameplay)});
     return t;
 }

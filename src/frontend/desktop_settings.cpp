@@ -56,12 +56,12 @@ void ApplyDesktopSettings(World& world) {
 const TypeInfo& DesktopSettings::StaticType() {
     static const TypeInfo t = DefineType<DesktopSettings, Behaviour>(
         "DesktopSettings",
-        {Field("fullscreenText", &DesktopSettings::fullscreenText),
-         Field("windowSizeText", &DesktopSettings::windowSizeText), Field("vsyncText", &DesktopSettings::vsyncText),
-         Field("frameRateCapText", &DesktopSettings::frameRateCapText),
-         Field("renderScaleText", &DesktopSettings::renderScaleText),
-         Field("touchControlsText", &DesktopSettings::touchControlsText),
-         Field("languageText", &DesktopSettings::languageText), Field("showFpsText", &DesktopSettings::showFpsText)},
+        {KESTRUNE_FIELD(DesktopSettings, fullscreenText),
+         KESTRUNE_FIELD(DesktopSettings, windowSizeText), KESTRUNE_FIELD(DesktopSettings, vsyncText),
+         KESTRUNE_FIELD(DesktopSettings, frameRateCapText),
+         KESTRUNE_FIELD(DesktopSettings, renderScaleText),
+         KESTRUNE_FIELD(DesktopSettings, touchControlsText),
+         KESTRUNE_FIELD(DesktopSettings, languageText), KESTRUNE_FIELD(DesktopSettings, showFpsText)},
         {Operation("ToggleFullscreen", &DesktopSettings::ToggleFullscreen),
          Operation("NextWindowSize", &DesktopSettings::NextWindowSize),
          Operation("ToggleVSync", &DesktopSettings::ToggleVSync),

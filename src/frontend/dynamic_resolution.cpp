@@ -40,16 +40,16 @@ std::string ResolutionFrameText(float widthScale, float heightScale, int width, 
 const TypeInfo& DynamicResolution::StaticType() {
     static const TypeInfo t = DefineType<DynamicResolution, Behaviour>(
         "DynamicResolution",
-        {Field("screenText", &DynamicResolution::screenText),
-         Field("maxResolutionWidthScale", &DynamicResolution::maxResolutionWidthScale),
-         Field("maxResolutionHeightScale", &DynamicResolution::maxResolutionHeightScale),
-         Field("minResolutionWidthScale", &DynamicResolution::minResolutionWidthScale),
-         Field("minResolutionHeightScale", &DynamicResolution::minResolutionHeightScale),
-         Field("scaleWidthIncrement", &DynamicResolution::scaleWidthIncrement),
-         Field("scaleHeightIncrement", &DynamicResolution::scaleHeightIncrement),
-         Field("m_widthScale", &DynamicResolution::m_widthScale),
-         Field("m_heightScale", &DynamicResolution::m_heightScale),
-         Field("resizeCount", &DynamicResolution::resizeCount)},
+        {KESTRUNE_FIELD(DynamicResolution, screenText),
+         KESTRUNE_FIELD(DynamicResolution, maxResolutionWidthScale),
+         KESTRUNE_FIELD(DynamicResolution, maxResolutionHeightScale),
+         KESTRUNE_FIELD(DynamicResolution, minResolutionWidthScale),
+         KESTRUNE_FIELD(DynamicResolution, minResolutionHeightScale),
+         KESTRUNE_FIELD(DynamicResolution, scaleWidthIncrement),
+         KESTRUNE_FIELD(DynamicResolution, scaleHeightIncrement),
+         KESTRUNE_FIELD(DynamicResolution, m_widthScale),
+         KESTRUNE_FIELD(DynamicResolution, m_heightScale),
+         KESTRUNE_FIELD(DynamicResolution, resizeCount)},
         {Operation("DetermineResolution", &DynamicResolution::DetermineResolution)});
     return t;
 }

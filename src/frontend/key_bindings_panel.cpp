@@ -23,9 +23,9 @@ bool InFight(const World& w) {
 const TypeInfo& KeyBindingsPanel::StaticType() {
     static const TypeInfo t = DefineType<KeyBindingsPanel, Behaviour>(
         "KeyBindingsPanel",
-        {Field("keyLabels", &KeyBindingsPanel::keyLabels), Field("padLabels", &KeyBindingsPanel::padLabels),
-         Field("statusText", &KeyBindingsPanel::statusText), Field("listeningAction", &KeyBindingsPanel::listeningAction),
-         Field("listeningPad", &KeyBindingsPanel::listeningPad)},
+        {KESTRUNE_FIELD(KeyBindingsPanel, keyLabels), KESTRUNE_FIELD(KeyBindingsPanel, padLabels),
+         KESTRUNE_FIELD(KeyBindingsPanel, statusText), KESTRUNE_FIELD(KeyBindingsPanel, listeningAction),
+         KESTRUNE_FIELD(KeyBindingsPanel, listeningPad)},
         {Operation("ResetAll", &KeyBindingsPanel::ResetAll)});
     return t;
 }

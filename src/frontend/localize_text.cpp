@@ -9,7 +9,7 @@ namespace kestrune {
 
 const TypeInfo& LocalizeText::StaticType() {
     static const TypeInfo t = DefineType<LocalizeText, Behaviour>(
-        "LocalizeText", {Field("englishText", &LocalizeText::englishText), Field("chinaText", &LocalizeText::chinaText)},
+        "LocalizeText", {KESTRUNE_FIELD(LocalizeText, englishText), KESTRUNE_FIELD(LocalizeText, chinaText)},
         {});
     return t;
 }

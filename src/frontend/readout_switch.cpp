@@ -13,8 +13,8 @@ namespace kestrune {
 const TypeInfo& ReadoutSwitch::StaticType() {
     static const TypeInfo t = DefineType<ReadoutSwitch, Behaviour>(
         "ReadoutSwitch",
-        {Field("fpsReadout", &ReadoutSwitch::fpsReadout), Field("resolutionReadout", &ReadoutSwitch::resolutionReadout),
-         Field("resolutionShown", &ReadoutSwitch::resolutionShown)},
+        {KESTRUNE_FIELD(ReadoutSwitch, fpsReadout), KESTRUNE_FIELD(ReadoutSwitch, resolutionReadout),
+         KESTRUNE_FIELD(ReadoutSwitch, resolutionShown)},
         {});
     return t;
 }

@@ -13,8 +13,8 @@ namespace kestrune {
 const TypeInfo& ReadyForGameplay::StaticType() {
     static const TypeInfo t = DefineType<ReadyForGameplay, Behaviour>(
         "ReadyForGameplay",
-        {Field("idPlayerText", &ReadyForGameplay::idPlayerText), Field("idEnemyText", &ReadyForGameplay::idEnemyText),
-         Field("idStageText", &ReadyForGameplay::idStageText), Field("deathText", &ReadyForGameplay::deathText)},
+        {KESTRUNE_FIELD(ReadyForGameplay, idPlayerText), KESTRUNE_FIELD(ReadyForGameplay, idEnemyText),
+         KESTRUNE_FIELD(ReadyForGameplay, idStageText), KESTRUNE_FIELD(ReadyForGameplay, deathText)},
         {Operation("ButtonEnterGameplay", &ReadyForGameplay::ButtonEnterGameplay)});
     return t;
 }

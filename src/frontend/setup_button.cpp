@@ -8,7 +8,7 @@ namespace kestrune {
 
 const TypeInfo& SetupButton::StaticType() {
     static const TypeInfo t =
-        DefineType<SetupButton, Behaviour>("SetupButton", {Field("button", &SetupButton::button)}, {});
+        DefineType<SetupButton, Behaviour>("SetupButton", {KESTRUNE_FIELD(SetupButton, button)}, {});
     return t;
 }
 

@@ -22,9 +22,9 @@ Language ChosenLanguage(const World& world) {
 const TypeInfo& SetupLocalize::StaticType() {
     static const TypeInfo t = DefineType<SetupLocalize, Behaviour>(
         "SetupLocalize",
-        {Field("language", &SetupLocalize::language), Field("idLocalize", &SetupLocalize::idLocalize),
-         Field("isUnactive", &SetupLocalize::isUnactive), Field("isSetSizeFont", &SetupLocalize::isSetSizeFont),
-         Field("sizeFont", &SetupLocalize::sizeFont)},
+        {KESTRUNE_FIELD(SetupLocalize, language), KESTRUNE_FIELD(SetupLocalize, idLocalize),
+         KESTRUNE_FIELD(SetupLocalize, isUnactive), KESTRUNE_FIELD(SetupLocalize, isSetSizeFont),
+         KESTRUNE_FIELD(SetupLocalize, sizeFont)},
         {});
     return t;
 }

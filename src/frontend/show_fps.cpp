@@ -13,7 +13,7 @@ namespace kestrune {
 
 const TypeInfo& ShowFPS::StaticType() {
     static const TypeInfo t = DefineType<ShowFPS, Behaviour>(
-        "ShowFPS", {Field("fpsText", &ShowFPS::fpsText), Field("deltaTime", &ShowFPS::deltaTime)}, {});
+        "ShowFPS", {KESTRUNE_FIELD(ShowFPS, fpsText), KESTRUNE_FIELD(ShowFPS, deltaTime)}, {});
     return t;
 }
 

@@ -9,8 +9,8 @@ namespace kestrune {
 
 const TypeInfo& ShownEntryLabel::StaticType() {
     static const TypeInfo t = DefineType<ShownEntryLabel, Behaviour>(
-        "ShownEntryLabel", {Field("entries", &ShownEntryLabel::entries), Field("noneText", &ShownEntryLabel::noneText),
-                            Field("label", &ShownEntryLabel::label)});
+        "ShownEntryLabel", {KESTRUNE_FIELD(ShownEntryLabel, entries), KESTRUNE_FIELD(ShownEntryLabel, noneText),
+                            KESTRUNE_FIELD(ShownEntryLabel, label)});
     return t;
 }
 

@@ -12,8 +12,8 @@ const TypeInfo& SoundManager::StaticType() {
     using ReadOnlyName = void (SoundManager::*)(std::string);
     static const TypeInfo t = DefineType<SoundManager, Behaviour>(
         "SoundManager",
-        {Field("soundGunHit", &SoundManager::soundGunHit), Field("soundJump", &SoundManager::soundJump),
-         Field("soundCoin", &SoundManager::soundCoin), Field("audioSource", &SoundManager::audioSource),
+        {KESTRUNE_FIELD(SoundManager, soundGunHit), KESTRUNE_FIELD(SoundManager, soundJump),
+         KESTRUNE_FIELD(SoundManager, soundCoin), KESTRUNE_FIELD(SoundManager, audioSource),
          Property("clickRight", &SoundManager::clickRightName, ReadOnlyName(nullptr)),
          Property("clickWrong", &SoundManager::clickWrongName, ReadOnlyName(nullptr))},
         {Operation("PlayClickRight", &SoundManager::PlayClickRight),

@@ -13,8 +13,8 @@ namespace kestrune {
 const TypeInfo& TextField::StaticType() {
     static const TypeInfo t = DefineType<TextField, Behaviour>(
         "TextField",
-        {Field("text", &TextField::text), Field("textComponent", &TextField::textComponent),
-         Field("typing", &TextField::typing)},
+        {KESTRUNE_FIELD(TextField, text), KESTRUNE_FIELD(TextField, textComponent),
+         KESTRUNE_FIELD(TextField, typing)},
         {Operation("BeginTyping", &TextField::BeginTyping)});
     return t;
 }

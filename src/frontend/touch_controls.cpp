@@ -14,8 +14,8 @@ namespace kestrune {
 const TypeInfo& TouchControls::StaticType() {
     static const TypeInfo t = DefineType<TouchControls, Behaviour>(
         "TouchControls",
-        {Field("controls", &TouchControls::controls), Field("keyHints", &TouchControls::keyHints),
-         Field("pointerUsedLast", &TouchControls::pointerUsedLast), Field("drawn", &TouchControls::drawn)},
+        {KESTRUNE_FIELD(TouchControls, controls), KESTRUNE_FIELD(TouchControls, keyHints),
+         KESTRUNE_FIELD(TouchControls, pointerUsedLast), KESTRUNE_FIELD(TouchControls, drawn)},
         {});
     return t;
 }

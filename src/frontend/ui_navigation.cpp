@@ -34,7 +34,7 @@ Image* NavItem::RingImage() const {
 const TypeInfo& UINavigation::StaticType() {
     static const TypeInfo t = DefineType<UINavigation, Behaviour>(
         "UINavigation",
-        {Field("ringColor", &UINavigation::ringColor), Field("blocker", &UINavigation::blocker),
+        {KESTRUNE_FIELD(UINavigation, ringColor), KESTRUNE_FIELD(UINavigation, blocker),
          Field("ringShown", &UINavigation::ringShown_)},
         {});
     return t;

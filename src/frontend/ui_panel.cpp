@@ -10,7 +10,7 @@ namespace kestrune {
 
 const TypeInfo& UIPanel::StaticType() {
     static const TypeInfo t = DefineType<UIPanel, Behaviour>(
-        "UIPanel", {Field("isNormalTimeScale", &UIPanel::isNormalTimeScale)},
+        "UIPanel", {KESTRUNE_FIELD(UIPanel, isNormalTimeScale)},
         {Operation("ClosePanel", &UIPanel::ClosePanel)});
     return t;
 }

@@ -28,14 +28,14 @@ Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
 const TypeInfo& CameraFollow::StaticType() {
     static const TypeInfo t = DefineType<CameraFollow, Behaviour>(
         "CameraFollow",
-        {Field("animator", &CameraFollow::animator), Field("player", &CameraFollow::player),
-         Field("enemy", &CameraFollow::enemy), Field("target", &CameraFollow::target),
-         Field("velocity", &CameraFollow::velocity), Field("smoothTime", &CameraFollow::smoothTime),
-         Field("isNormal", &CameraFollow::isNormal), Field("firstPosition1", &CameraFollow::firstPosition1),
+        {KESTRUNE_FIELD(CameraFollow, animator), KESTRUNE_FIELD(CameraFollow, player),
+         KESTRUNE_FIELD(CameraFollow, enemy), KESTRUNE_FIELD(CameraFollow, target),
+         KESTRUNE_FIELD(CameraFollow, velocity), KESTRUNE_FIELD(CameraFollow, smoothTime),
+         KESTRUNE_FIELD(CameraFollow, isNormal), KESTRUNE_FIELD(CameraFollow, firstPosition1),
          Property("firstRotation1", &CameraFollow::firstRotation1Euler, &CameraFollow::SetFirstRotation1Euler),
-         Field("firstPosition2", &CameraFollow::firstPosition2),
+         KESTRUNE_FIELD(CameraFollow, firstPosition2),
          Property("firstRotation2", &CameraFollow::firstRotation2Euler, &CameraFollow::SetFirstRotation2Euler),
-         Field("time", &CameraFollow::time), Field("isReadyCamera", &CameraFollow::isReadyCamera)});
+         KESTRUNE_FIELD(CameraFollow, time), KESTRUNE_FIELD(CameraFollow, isReadyCamera)});
     return t;
 }
 

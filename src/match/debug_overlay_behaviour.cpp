@@ -35,7 +35,7 @@ std::vector<std::string> Wrap(const std::string& line, size_t columns) {
 const TypeInfo& DebugOverlay::StaticType() {
     static const TypeInfo t = DefineType<DebugOverlay, Behaviour>(
         "DebugOverlay",
-        {Field("showBoxes", &DebugOverlay::showBoxes), Field("showInspector", &DebugOverlay::showInspector)});
+        {KESTRUNE_FIELD(DebugOverlay, showBoxes), KESTRUNE_FIELD(DebugOverlay, showInspector)});
     return t;
 }
 

@@ -33,10 +33,10 @@ void ShowPortrait(const Ref<Image>& image, const std::vector<PicturePtr>& portra
 const TypeInfo& ReadyGame::StaticType() {
     static const TypeInfo t = DefineType<ReadyGame, Behaviour>(
         "ReadyGame",
-        {Field("gameText", &ReadyGame::gameText), Field("portrailPlayer", &ReadyGame::portrailPlayer),
-         Field("portrailEnemy", &ReadyGame::portrailEnemy), Field("listPlayer", &ReadyGame::listPlayer),
-         Field("listEnemy", &ReadyGame::listEnemy), Field("listStage", &ReadyGame::listStage),
-         Field("fillProgress", &ReadyGame::fillProgress)},
+        {KESTRUNE_FIELD(ReadyGame, gameText), KESTRUNE_FIELD(ReadyGame, portrailPlayer),
+         KESTRUNE_FIELD(ReadyGame, portrailEnemy), KESTRUNE_FIELD(ReadyGame, listPlayer),
+         KESTRUNE_FIELD(ReadyGame, listEnemy), KESTRUNE_FIELD(ReadyGame, listStage),
+         KESTRUNE_FIELD(ReadyGame, fillProgress)},
         {Operation("ButtonFight", &ReadyGame::ButtonFight)});
     return t;
 }

@@ -13,10 +13,10 @@ namespace kestrune {
 const TypeInfo& NetworkRigidbody::StaticType() {
     static const TypeInfo t = DefineType<NetworkRigidbody, Behaviour>(
         "NetworkRigidbody",
-        {Field("m_SynchronizeVelocity", &NetworkRigidbody::m_SynchronizeVelocity),
-         Field("m_SynchronizeAngularVelocity", &NetworkRigidbody::m_SynchronizeAngularVelocity),
-         Field("m_Body", &NetworkRigidbody::m_Body), Field("velocityReceived", &NetworkRigidbody::velocityReceived),
-         Field("speedLerp2", &NetworkRigidbody::speedLerp2)});
+        {KESTRUNE_FIELD(NetworkRigidbody, m_SynchronizeVelocity),
+         KESTRUNE_FIELD(NetworkRigidbody, m_SynchronizeAngularVelocity),
+         KESTRUNE_FIELD(NetworkRigidbody, m_Body), KESTRUNE_FIELD(NetworkRigidbody, velocityReceived),
+         KESTRUNE_FIELD(NetworkRigidbody, speedLerp2)});
     return t;
 }
 

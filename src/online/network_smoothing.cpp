@@ -54,21 +54,21 @@ const EnumInfo& ReflectEnum(NetworkSmoothing::TypeSyncRotation) {
 const TypeInfo& NetworkSmoothing::StaticType() {
     static const TypeInfo t = DefineType<NetworkSmoothing, Behaviour>(
         "NetworkSmoothing",
-        {Field("realPos", &NetworkSmoothing::realPos), Field("realScale", &NetworkSmoothing::realScale),
-         Field("typeSyncPosition", &NetworkSmoothing::typeSyncPosition),
-         Field("typeSyncRotation", &NetworkSmoothing::typeSyncRotation),
-         Field("isSyncPosition", &NetworkSmoothing::isSyncPosition),
-         Field("isSyncRotation", &NetworkSmoothing::isSyncRotation),
-         Field("isSynceScale", &NetworkSmoothing::isSynceScale),
-         Field("isLocalPosition", &NetworkSmoothing::isLocalPosition),
-         Field("speedLerpPosition", &NetworkSmoothing::speedLerpPosition),
-         Field("speedLerpRotation", &NetworkSmoothing::speedLerpRotation),
-         Field("speedLerpScale", &NetworkSmoothing::speedLerpScale),
-         Field("timeLerpPos", &NetworkSmoothing::timeLerpPos), Field("timeLerpRot", &NetworkSmoothing::timeLerpRot),
-         Field("timeLerpPos2", &NetworkSmoothing::timeLerpPos2),
-         Field("timeLerpRot2", &NetworkSmoothing::timeLerpRot2), Field("isTeleport", &NetworkSmoothing::isTeleport),
-         Field("khoangCachTeleport", &NetworkSmoothing::khoangCachTeleport),
-         Field("isUpdateNewTransform", &NetworkSmoothing::isUpdateNewTransform)});
+        {KESTRUNE_FIELD(NetworkSmoothing, realPos), KESTRUNE_FIELD(NetworkSmoothing, realScale),
+         KESTRUNE_FIELD(NetworkSmoothing, typeSyncPosition),
+         KESTRUNE_FIELD(NetworkSmoothing, typeSyncRotation),
+         KESTRUNE_FIELD(NetworkSmoothing, isSyncPosition),
+         KESTRUNE_FIELD(NetworkSmoothing, isSyncRotation),
+         KESTRUNE_FIELD(NetworkSmoothing, isSynceScale),
+         KESTRUNE_FIELD(NetworkSmoothing, isLocalPosition),
+         KESTRUNE_FIELD(NetworkSmoothing, speedLerpPosition),
+         KESTRUNE_FIELD(NetworkSmoothing, speedLerpRotation),
+         KESTRUNE_FIELD(NetworkSmoothing, speedLerpScale),
+         KESTRUNE_FIELD(NetworkSmoothing, timeLerpPos), KESTRUNE_FIELD(NetworkSmoothing, timeLerpRot),
+         KESTRUNE_FIELD(NetworkSmoothing, timeLerpPos2),
+         KESTRUNE_FIELD(NetworkSmoothing, timeLerpRot2), KESTRUNE_FIELD(NetworkSmoothing, isTeleport),
+         KESTRUNE_FIELD(NetworkSmoothing, khoangCachTeleport),
+         KESTRUNE_FIELD(NetworkSmoothing, isUpdateNewTransform)});
     return t;
 }
 

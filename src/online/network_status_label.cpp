@@ -14,7 +14,7 @@ namespace kestrune {
 
 const TypeInfo& NetworkStatusLabel::StaticType() {
     static const TypeInfo t = DefineType<NetworkStatusLabel, Behaviour>(
-        "NetworkStatusLabel", {Field("statusNetworkText", &NetworkStatusLabel::statusNetworkText)});
+        "NetworkStatusLabel", {KESTRUNE_FIELD(NetworkStatusLabel, statusNetworkText)});
     return t;
 }
 

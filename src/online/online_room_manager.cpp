@@ -36,17 +36,17 @@ void MirrorX(RectTransform* r, bool scaleToo) {
 const TypeInfo& OnlineRoomManager::StaticType() {
     static const TypeInfo t = DefineType<OnlineRoomManager, Behaviour>(
         "OnlineRoomManager",
-        {Field("Player1", &OnlineRoomManager::Player1), Field("Player2", &OnlineRoomManager::Player2),
-         Field("listPlayer", &OnlineRoomManager::listPlayer), Field("currentID", &OnlineRoomManager::currentID),
-         Field("networkView", &OnlineRoomManager::networkView), Field("onceTime", &OnlineRoomManager::onceTime),
-         Field("countPlayer", &OnlineRoomManager::countPlayer), Field("listPlayerGO", &OnlineRoomManager::listPlayerGO),
-         Field("templatePosition", &OnlineRoomManager::templatePosition),
-         Field("templateEulerAngles", &OnlineRoomManager::templateEulerAngles),
-         Field("hpBarPlayer", &OnlineRoomManager::hpBarPlayer), Field("hpBarEnemy", &OnlineRoomManager::hpBarEnemy),
-         Field("manaBarPlayer", &OnlineRoomManager::manaBarPlayer),
-         Field("manaBarEnemy", &OnlineRoomManager::manaBarEnemy),
-         Field("countHitPlayer", &OnlineRoomManager::countHitPlayer),
-         Field("countHitEnemy", &OnlineRoomManager::countHitEnemy)},
+        {KESTRUNE_FIELD(OnlineRoomManager, Player1), KESTRUNE_FIELD(OnlineRoomManager, Player2),
+         KESTRUNE_FIELD(OnlineRoomManager, listPlayer), KESTRUNE_FIELD(OnlineRoomManager, currentID),
+         KESTRUNE_FIELD(OnlineRoomManager, networkView), KESTRUNE_FIELD(OnlineRoomManager, onceTime),
+         KESTRUNE_FIELD(OnlineRoomManager, countPlayer), KESTRUNE_FIELD(OnlineRoomManager, listPlayerGO),
+         KESTRUNE_FIELD(OnlineRoomManager, templatePosition),
+         KESTRUNE_FIELD(OnlineRoomManager, templateEulerAngles),
+         KESTRUNE_FIELD(OnlineRoomManager, hpBarPlayer), KESTRUNE_FIELD(OnlineRoomManager, hpBarEnemy),
+         KESTRUNE_FIELD(OnlineRoomManager, manaBarPlayer),
+         KESTRUNE_FIELD(OnlineRoomManager, manaBarEnemy),
+         KESTRUNE_FIELD(OnlineRoomManager, countHitPlayer),
+         KESTRUNE_FIELD(OnlineRoomManager, countHitEnemy)},
         {Operation("SetActivePositionPlayer", &OnlineRoomManager::SetActivePositionPlayer)});
     return t;
 }

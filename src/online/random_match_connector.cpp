@@ -13,9 +13,9 @@ namespace kestrune {
 const TypeInfo& RandomMatchConnector::StaticType() {
     static const TypeInfo t = DefineType<RandomMatchConnector, Behaviour>(
         "RandomMatchConnector",
-        {Field("AutoConnect", &RandomMatchConnector::AutoConnect), Field("Version", &RandomMatchConnector::Version),
-         Field("ConnectInUpdate", &RandomMatchConnector::ConnectInUpdate),
-         Field("sizeRoom", &RandomMatchConnector::sizeRoom)});
+        {KESTRUNE_FIELD(RandomMatchConnector, AutoConnect), KESTRUNE_FIELD(RandomMatchConnector, Version),
+         KESTRUNE_FIELD(RandomMatchConnector, ConnectInUpdate),
+         KESTRUNE_FIELD(RandomMatchConnector, sizeRoom)});
     return t;
 }
 

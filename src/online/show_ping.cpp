@@ -12,7 +12,7 @@
 namespace kestrune {
 
 const TypeInfo& ShowPing::StaticType() {
-    static const TypeInfo t = DefineType<ShowPing, Behaviour>("ShowPing", {Field("pingText", &ShowPing::pingText)});
+    static const TypeInfo t = DefineType<ShowPing, Behaviour>("ShowPing", {KESTRUNE_FIELD(ShowPing, pingText)});
     return t;
 }
 
