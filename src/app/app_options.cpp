@@ -55,6 +55,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
             o.fullscreen = true;
         } else if (a == "--window") {
             o.window = true;
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (o.command.empty() && !a.empty() && a[0] != '-') {
             if (a != "scenario" && a != "simulate") {
                 error = "unknown command \"" + a + "\" (see kestrune --help)";
@@ -75,7 +77,7 @@ std::string AppUsage() {
     return "Kestrune - a one-against-one 3D fighting game\n"
            "\n"
            "usage: kestrune [options]                      play in a window\n"
-           "       kestrune [options] scenario FILE... [--window]\n"
+           "       kestrune [options] scenario FILE... [--window [--realtime]]\n"
            "                                               run scenario files headless (or in a window)\n"
            "       kestrune [options] simulate [--player N] [--enemy M] [--stage S] [--level L]\n"
            "                                   [--p1-level L] [--seed N] [--matches K]\n"
@@ -91,6 +93,8 @@ std::string AppUsage() {
            "  --data DIR           content folder (default: the game's data/)\n"
            "  --windowed WxH       window size (default: the settings' size, else 1280x720)\n"
            "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
+           "  --realtime           with scenario --window: one frame per 1/60 s of the clock, so the\n"
+           "                       sound plays as in the game (SDL_AUDIODRIVER=disk records it)\n"
            "  --scene NAME         the scene the window opens on (default Logo, then the menu; Demo\n"
            "                       shows the renderer's test stage, TestEntry the test fight's entry)\n"
            "  --help               this text\n";

@@ -15,6 +15,7 @@ struct AppOptions {
     bool sizeGiven = false;  // --windowed was given: it wins over the settings' window size
     bool fullscreen = false;
     bool window = false;     // scenario: run in a real window
+    bool realtime = false;   // scenario --window: frames paced to 1/60 s of wall-clock time
     std::string scene;       // the scene the window opens on
     bool help = false;
     std::string command;     // "", "scenario", "simulate"

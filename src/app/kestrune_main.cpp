@@ -1,7 +1,9 @@
 // kestrune: the game. With no command it opens the window; `scenario` runs scenario files headless
 // (or in a window); `simulate` plays computer-vs-computer matches headless.
 #include <cstdio>
+#include <chrono>
 #include <iostream>
+#include <thread>
 #include <memory>
 
 #include "app/app_options.h"
@@ -51,6 +53,10 @@ int RunScenarios(const AppOptions& options) {
         std::cerr << "kestrune: " << error << "\n";
         return 2;
     }
+    if (options.realtime && !options.window) {
+        std::cerr << "kestrune scenario: --realtime paces a window; add --window\n";
+        return 2;
+    }
     std::unique_ptr<GameWindow> window;
     if (options.window) {
         window = GameWindow::Open(WindowOptionsFrom(options), error);
@@ -73,6 +79,9 @@ int RunScenarios(const AppOptions& options) {
             runner.afterFrame = [&, next](World& w) mutable {
                 window->PumpEvents(w);
                 window->Render(w);
+                if (!options.realtime) return;
+                next += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
             };
             runner.screenshot = [&](const std::string& path, std::string& why) {
                 return window->SaveScreenshot(path, why);

@@ -15,6 +15,7 @@
 #include "content/fighter_types.h"
 #include "platform/animator_clip.h"
 #include "platform/animator_controller.h"
+#include "platform/audio_clip.h"
 #include "platform/math.h"
 #include "platform/post_process_profile.h"
 #include "platform/value.h"
@@ -186,6 +187,9 @@ struct Content {
     // transform (animation/camera_opening.json and camera_opening_clips.json).
     std::shared_ptr<const AnimatorController> cameraOpening;
     std::shared_ptr<const ClipSet> cameraOpeningClips;
+    // The music (music/music.json): the menu theme and the fight tracks, as music clips.
+    AudioClipPtr menuMusic;
+    std::vector<AudioClipPtr> fightMusic;
 };
 
 constexpr const char* kCameraOpening = "camera_opening";

@@ -10,6 +10,7 @@
 #include "content/character_reader.h"
 #include "content/content_validator.h"
 #include "content/json_reader.h"
+#include "content/music_reader.h"
 #include "content/stage_reader.h"
 #include "platform/animator_library.h"
 #include "platform/component.h"
@@ -148,6 +149,10 @@ bool LoadContent(const std::string& dataDirIn, const TypeInfo& statsType, Conten
         c.clips = {own, out.defaultClips};
     }
     out.characters = std::move(characters);
+    MusicSet music;
+    if (!ReadMusic(dataDir, music, error)) return false;
+    out.menuMusic = music.menu;
+    out.fightMusic = music.fight;
     return ValidateContent(out, error);
 }
 

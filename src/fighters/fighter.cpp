@@ -145,7 +145,10 @@ const TypeInfo& Fighter::StaticType() {
          // hits and damage
          Operation("Hit", &Fighter::Hit), Operation("SetKnockdown", &Fighter::SetKnockdown),
          Operation("SetTimeScale", &Fighter::SetTimeScale), Operation("CreateHitVFX", &Fighter::CreateHitVFX),
-         Operation("PlayHitSound", &Fighter::PlayHitSound)});
+         Operation("PlayHitSound", &Fighter::PlayHitSound),
+         // sounds
+         Operation("PlayBlockSound", &Fighter::PlayBlockSound),
+         Operation("PlayWalkBackSound", &Fighter::PlayWalkBackSound)});
     return t;
 }
 

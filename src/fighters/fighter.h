@@ -162,6 +162,9 @@ public:
     void SetTimeScale(float value);
     void CreateHitVFX();   // the hit spark on the anchor of the side the fighter faces
     void PlayHitSound();   // through the fight scene's sound player
+    // ---- the sounds the block and walk-back clips ask for (fighter_sounds.cpp) ----
+    void PlayBlockSound();
+    void PlayWalkBackSound();
 
     // True while the animator's current state on layer 0 is `stateHash` (an anim:: name).
     bool IsInState(uint32_t stateHash) const;

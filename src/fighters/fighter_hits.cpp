@@ -107,14 +107,6 @@ void Fighter::CreateHitVFX() {
     world().Destroy(spark, 1.0f);
 }
 
-void Fighter::PlayHitSound() {
-    // The fight scene's sound player is reached by name, so the fighters need not link the sound
-    // code; a scene without one stays silent.
-    Component* sound = world().FindComponent("SoundGameplay");
-    if (!sound) return;
-    if (const OperationInfo* play = sound->Type().FindOperation("PlayHitSound")) play->call(*sound, Value{});
-}
-
 bool Fighter::RunDefenseEffect(GameManager& gm) {
     Animator* a = animator.Get();
     if (isEffectDefense) {

@@ -1,10 +1,12 @@
-// AudioClip length and checked construction from PCM.
-// Depends on the standard library only.
+// AudioClip length and checked construction from PCM or a music file.
 #include "platform/audio_clip.h"
+
+#include "platform/midi_file.h"
 
 namespace kestrune {
 
 double AudioClip::length() const {
+    if (isMusic()) return musicLength;
     return sampleRate > 0 ? double(frameCount()) / double(sampleRate) : 0.0;
 }
 
@@ -29,6 +31,26 @@ std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, int sampleR
     clip->sampleRate = sampleRate;
     clip->channels = channels;
     clip->samples = std::move(samples);
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadMusic(std::string name, const std::string& path,
+                                                      std::string& error) {
+    MidiSummary midi;
+    if (!ReadMidiFile(path, midi, error)) {
+        error = "music \"" + name + "\": " + error;
+        return nullptr;
+    }
+    int notes = 0;
+    for (int n : midi.notesPerChannel) notes += n;
+    if (notes == 0 || midi.lengthSeconds <= 0) {
+        error = "music \"" + name + "\": " + path + " plays no note";
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->musicPath = path;
+    clip->musicLength = midi.lengthSeconds;
     return clip;
 }
 

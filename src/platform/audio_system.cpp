@@ -14,8 +14,13 @@ namespace kestrune {
 
 namespace {
 
-// Clip seconds per real second: pitch is a speed, and a paused voice does not advance.
-double Rate(const AudioVoice& v) { return v.paused ? 0.0 : std::fabs(double(v.pitch)); }
+// Clip seconds per real second: pitch is a speed, and a paused voice does not advance. Music keeps
+// its own tempo (the synthesizer plays the file as written).
+double Rate(const AudioVoice& v) {
+    if (v.paused) return 0.0;
+    if (v.clip && v.clip->isMusic()) return 1.0;
+    return std::fabs(double(v.pitch));
+}
 
 bool Finished(const AudioVoice& v, double position) {
     return !v.loop && v.clip && position >= v.clip->length();

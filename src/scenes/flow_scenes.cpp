@@ -2,6 +2,7 @@
 #include "scenes/flow_scenes.h"
 
 #include "frontend/menu.h"
+#include "frontend/menu_sound.h"
 #include "frontend/procedural_sounds.h"
 #include "frontend/sound_manager.h"
 #include "frontend/ui_builder.h"
@@ -27,6 +28,23 @@ const TextStyle kButtonStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor:
 
 void ReportSilent(World& world, const AudioClipPtr& clip, const std::string& name) {
     if (!clip) world.log.Error("Sound \"" + name + "\" could not be made; it stays silent");
+}
+
+void RegisterSoundManager(World& world, const SoundBank& bank) {
+    ReportSilent(world, bank.clickRight, "ClickRight");
+    ReportSilent(world, bank.clickWrong, "ClickWrong");
+    world.templates.Register({"SoundManager", [right = bank.clickRight, wrong = bank.clickWrong](World& w) -> GameObject& {
+                                  GameObject& sound = w.CreateObject("SoundManager");
+                                  auto& player = sound.AddComponent<AudioSource>();
+                                  player.playOnAwake = false;
+                                  auto& manager = sound.AddComponent<SoundManager>();
+                                  manager.clickRight = right;
+                                  manager.clickWrong = wrong;
+                                  manager.soundJump = {"SoundJump"};
+                                  manager.soundGunHit = {"SoundGunHit"};
+                                  manager.soundCoin = {"SoundCoin"};
+                                  return sound;
+                              }});
 }
 
 void RegisterOneShot(World& world, const std::string& name, AudioClipPtr clip) {
@@ -84,17 +102,7 @@ void BuildPlaceholderScreen(World& world, const std::string& title, const std::s
 }  // namespace
 
 void AddRunServices(World& world) {
-    GameObject& sound = world.CreateObject("SoundManager");
-    auto& player = sound.AddComponent<AudioSource>();
-    player.playOnAwake = false;
-    auto& manager = sound.AddComponent<SoundManager>();
-    manager.clickRight = MakeClickRightSound();
-    manager.clickWrong = MakeClickWrongSound();
-    ReportSilent(world, manager.clickRight, "ClickRight");
-    ReportSilent(world, manager.clickWrong, "ClickWrong");
-    manager.soundJump = {"SoundJump"};
-    manager.soundGunHit = {"SoundGunHit"};
-    manager.soundCoin = {"SoundCoin"};
+    world.Instantiate("SoundManager");
     world.CreateObject("Advertising").AddComponent<Advertising>();
 }
 
@@ -119,10 +127,15 @@ GameObject& AddMainCamera(World& world, const std::string& name) {
     return o;
 }
 
-void RegisterFlowScenes(World& world) {
-    RegisterOneShot(world, "SoundJump", MakeJumpSound());
-    RegisterOneShot(world, "SoundGunHit", MakeGunHitSound());
-    RegisterOneShot(world, "SoundCoin", MakeCoinSound());
+void RegisterFlowScenes(World& world, RunSounds sounds) {
+    if (!sounds.bank) sounds.bank = MakeSoundBank();
+    RegisterSoundManager(world, *sounds.bank);
+    RegisterOneShot(world, "SoundJump", sounds.bank->jump);
+    RegisterOneShot(world, "SoundGunHit", sounds.bank->gunHit);
+    RegisterOneShot(world, "SoundCoin", sounds.bank->coin);
+    world.templates.Register({"MenuSound", [music = sounds.menuMusic](World& w) -> GameObject& {
+                                  return AddMenuSound(w, music);
+                              }});
     world.scenes.Register({"Menu", -1, [](World& w) {
                                BuildPlaceholderScreen(w, "MAIN MENU", "The main menu comes here.");
                                AddMenuMusic(w);

@@ -3,17 +3,32 @@
 // screen this is, so the flow between scenes can be followed. Depends on the front-end controllers.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/audio_clip.h"
 
 namespace kestrune {
 
 class GameObject;
 class Menu;
 class World;
+struct SoundBank;
 
-// Registers the one-shot sound templates ("SoundJump", "SoundGunHit", "SoundCoin") and the scenes
-// "Menu", "ReadyGame" and "Victory". Call once per World, with RegisterGameplayScene.
-void RegisterFlowScenes(World& world);
+// The sounds the run's scenes are made with. Without a bank, one is synthesized for the World.
+struct RunSounds {
+    std::shared_ptr<const SoundBank> bank;
+    AudioClipPtr menuMusic;  // null: the menu music object is made, silent
+};
+
+// Registers the run's sound manager ("SoundManager", with the clicks), the one-shot sound templates
+// ("SoundJump", "SoundGunHit", "SoundCoin"), the menu music ("MenuSound") and the scene "Menu".
+// Call once per World, with RegisterGameplayScene.
+void RegisterFlowScenes(World& world, RunSounds sounds = {});
+
+// The menu music for a front-end scene that starts it (the main menu): its MenuSound keeps playing
+// through the front-end scenes and a later copy removes itself.
+void AddMenuMusic(World& world);
 
 // The sound manager and the advertising requests of the run: built in every scene, the first copy
 // of each survives scene loads and later copies remove themselves.

@@ -1,6 +1,7 @@
 // Registering the game's types, templates and scenes in a World.
 #include "scenes/game_registration.h"
 
+#include "frontend/procedural_sounds.h"
 #include "scenes/content_templates.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/game_types.h"
@@ -27,7 +28,8 @@ TemplateAttachers FighterControllers() {
     return attachers;
 }
 
-void RegisterGame(World& world, std::shared_ptr<const Content> content, const TemplateOptions& options) {
+void RegisterGame(World& world, std::shared_ptr<const Content> content, const TemplateOptions& options,
+                  std::shared_ptr<const SoundBank> bank) {
     RegisterGameTypes(world);
     RegisterContentTypes(world);
     RegisterContentTemplates(world, content, FighterControllers(), options);

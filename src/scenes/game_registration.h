@@ -15,7 +15,11 @@ class World;
 
 // What the fighter templates get beside the content's own components.
 TemplateAttachers FighterControllers();
-// Headless runs pass options with visualModel off.
-void RegisterGame(World& world, std::shared_ptr<const Content> content, const TemplateOptions& options = {});
+struct SoundBank;
+
+// Headless runs pass options with visualModel off. Without `sounds` the effects are synthesized for
+// this World; worlds that live side by side can share one bank.
+void RegisterGame(World& world, std::shared_ptr<const Content> content, const TemplateOptions& options = {},
+                  std::shared_ptr<const SoundBank> sounds = {});
 
 }  // namespace kestrune

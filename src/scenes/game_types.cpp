@@ -9,7 +9,10 @@
 #include "fighters/status_character.h"
 #include "fighters/throw_weapon.h"
 #include "frontend/character_select.h"
+#include "frontend/auto_destroy.h"
 #include "frontend/menu.h"
+#include "frontend/menu_sound.h"
+#include "frontend/sound_gameplay.h"
 #include "frontend/shown_entry_label.h"
 #include "frontend/sound_manager.h"
 #include "frontend/ui_navigation.h"
@@ -52,7 +55,8 @@ void RegisterGameTypes(World& world) {
           &ListCombo::StaticType(), &AI::StaticType(), &GameManager::StaticType(), &CameraFollow::StaticType(),
 #include "match/ready_game.h"
           &DebugOverlay::StaticType(),
-          &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &UINavigation::StaticType(),
+          &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &MenuSound::StaticType(),
+          &SoundGameplay::StaticType(), &AutoDestroy::StaticType(), &UINavigation::StaticType(),
           &BackgroundLogo::StaticType(), &ChangStage::StaticType(), &DesktopSettings::StaticType(),
           &DynamicResolution::StaticType(), &KeyBindingsPanel::StaticType(), &LocalizeText::StaticType(),
           &OrbitCamera::StaticType(), &ReadoutSwitch::StaticType(), &ReadyForGameplay::StaticType(),

@@ -8,6 +8,7 @@
 #include "scenes/flow_scenes.h"
 #include "scenes/fight_front_end.h"
 #include "scenes/gameplay_hud.h"
+#include "frontend/fight_sounds.h"
 #include "frontend/procedural_sounds.h"
 #include "frontend/menu.h"
 #include "frontend/ui_builder.h"
@@ -35,6 +36,7 @@ constexpr int kPanelCanvasOrder = 110;
 struct SceneAssets {
     GameplaySceneSetup setup;
     AudioClipPtr footsteps;
+    FightSoundNames fightSounds;
 };
 
 AudioSource& RunningSound(World& w, const char* name, const AudioClipPtr& clip) {
@@ -74,6 +76,7 @@ void BuildGameplay(World& w, const SceneAssets& assets) {
         stages.emplace_back(stage);
     }
 
+    AddSoundGameplay(w, assets.fightSounds);
     AudioSource& runningPlayer = RunningSound(w, "RunningSoundPlayer", assets.footsteps);
     AudioSource& runningEnemy = RunningSound(w, "RunningSoundEnemy", assets.footsteps);
 
@@ -123,6 +126,7 @@ GameplaySceneSetup GameplaySetupFromContent(const Content& content) {
     setup.skillProfile = content.skillProfile;
     setup.cameraOpening = content.cameraOpening;
     setup.cameraOpeningClips = content.cameraOpeningClips;
+    setup.fightMusic = content.fightMusic;
     return setup;
 }
 
@@ -143,8 +147,10 @@ void RegisterGameplayScene(World& world, const GameplaySceneSetup& setup) {
     assets->setup = setup;
     if (!setup.cameraOpening || !setup.cameraOpeningClips)
         world.log.Error("Gameplay: no camera opening was loaded; the fight camera starts at its follow pose");
-    assets->footsteps = MakeFootstepsSound();
+    std::shared_ptr<const SoundBank> sounds = setup.sounds ? setup.sounds : MakeSoundBank();
+    assets->footsteps = sounds->footsteps;
     if (!assets->footsteps) world.log.Error("Sound \"Footsteps\" could not be made; running stays silent");
+    assets->fightSounds = RegisterFightSounds(world, *sounds, setup.fightMusic);
 
     // Profiles are shared objects that effects switch on and off, one per World.
     for (size_t i = 0; i < setup.stageProfiles.size(); ++i) {
@@ -159,8 +165,10 @@ void RegisterGameplayScene(World& world, const GameplaySceneSetup& setup) {
     world.scenes.Register({"Gameplay", -1, [assets](World& w) { BuildGameplay(w, *assets); }});
 }
 
-void RegisterGameplayScene(World& world, const Content& content) {
-    RegisterGameplayScene(world, GameplaySetupFromContent(content));
+void RegisterGameplayScene(World& world, const Content& content, std::shared_ptr<const SoundBank> sounds) {
+    GameplaySceneSetup setup = GameplaySetupFromContent(content);
+    setup.sounds = std::move(sounds);
+    RegisterGameplayScene(world, setup);
 }
 
 }  // namespace kestrune

@@ -1,8 +1,8 @@
 // The offline fight scene "Gameplay": the match controller wired to the fight HUD, the pause panel,
 // the move list and the Training overlay; the main camera with the fight camera and its opening
 // sweep; every stage (the match controller keeps the chosen one) with the post-processing volume and
-// profiles; the fighter template lists; the running sounds; the menu controller and the run's
-// services. Depends on the content's template names, the UI builders and the game's controllers.
+// profiles; the fighter template lists; the running sounds and the fight's sound player (a random
+// fight track and the effect sounds); the menu controller and the run's services. Depends on the content's template names, the UI builders and the game's controllers.
 #pragma once
 
 #include <memory>
@@ -12,11 +12,13 @@
 #include "scenes/gameplay_panels.h"
 #include "platform/animator_clip.h"
 #include "platform/animator_controller.h"
+#include "platform/audio_clip.h"
 #include "platform/post_process_profile.h"
 
 namespace kestrune {
 
 struct Content;
+struct SoundBank;
 class World;
 
 // What the scene is built from, copied out of the content so the scene owns it.
@@ -30,6 +32,9 @@ struct GameplaySceneSetup {
     // The fight camera's opening move (data/animation/camera_opening*.json).
     std::shared_ptr<const AnimatorController> cameraOpening;
     std::shared_ptr<const ClipSet> cameraOpeningClips;
+    // The effects (null: synthesized for the World) and the fight tracks (none: a silent fight).
+    std::shared_ptr<const SoundBank> sounds;
+    std::vector<AudioClipPtr> fightMusic;
 };
 
 GameplaySceneSetup GameplaySetupFromContent(const Content& content);
@@ -41,7 +46,7 @@ bool LoadCameraOpening(const std::string& dataDir, GameplaySceneSetup& setup, st
 // Registers the stage and skill profiles (by name, in the World's graphics) and the scene
 // "Gameplay". Call once per World after the templates are registered.
 void RegisterGameplayScene(World& world, const GameplaySceneSetup& setup);
-void RegisterGameplayScene(World& world, const Content& content);
+void RegisterGameplayScene(World& world, const Content& content, std::shared_ptr<const SoundBank> sounds = {});
 
 // Names of the post-processing profiles the scene registers.
 std::string StageProfileName(int stage);

@@ -170,6 +170,14 @@ std::vector<Broken> Cases() {
          [](json& j) { j["stages"][5]["profile"]["bloom"]["treshold"] = 1; }, {"stages.json", "stages[5].profile", "treshold"}},
         {"overlapping star bands", "characters/shared.json",
          [](json& j) { j["starBands"]["maxHP"][2] = {1400, 1549}; }, {"shared.json", "starBands.maxHP[2]"}},
+
+        // The music.
+        {"a fight track that is not there", "music/music.json", [](json& j) { j["fight"][1] = "fight_gone.mid"; },
+         {"fight_gone.mid", "cannot be opened"}},
+        {"a fight without music", "music/music.json", [](json& j) { j["fight"] = json::array(); },
+         {"music.json", "at least one"}},
+        {"a track outside the music folder", "music/music.json", [](json& j) { j["menu"] = "../stages.json"; },
+         {"music.json", "not the name of a file"}},
     };
 }
 

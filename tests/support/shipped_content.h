@@ -13,6 +13,7 @@
 #include "content/content_loader.h"
 #include "scenes/game_registration.h"
 #include "platform/world.h"
+#include "support/shared_sounds.h"
 
 namespace kestrune::test {
 
@@ -36,7 +37,7 @@ inline std::unique_ptr<World> ShippedGameWorld() {
     auto world = std::make_unique<World>(Prefs::InMemory(), settings);
     TemplateOptions options;
     options.visualModel = false;
-    RegisterGame(*world, Shipped(), options);
+    RegisterGame(*world, Shipped(), options, SharedSounds());
     return world;
 }
 
