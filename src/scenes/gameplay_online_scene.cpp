@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "frontend/fight_sounds.h"
 #include "frontend/procedural_sounds.h"
 #include "frontend/ui_builder.h"
 #include "match/camera_follow.h"
@@ -47,6 +48,7 @@ struct OnlineAssets {
     Vector3 startPosition;
     Vector3 startEuler;
     AudioClipPtr footsteps;
+    FightSoundNames fightSounds;
 };
 
 AudioSource& RunningSound(World& w, const char* name, const AudioClipPtr& clip) {
@@ -104,6 +106,7 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
         if (stage) stage->SetActive(false);
         stages.emplace_back(stage);
     }
+    AddSoundGameplay(w, assets.fightSounds);
     AudioSource& runningPlayer = RunningSound(w, "RunningSoundPlayer", assets.footsteps);
     AudioSource& runningEnemy = RunningSound(w, "RunningSoundEnemy", assets.footsteps);
 
@@ -178,6 +181,8 @@ void RegisterGameplayOnlineScene(World& world, const Content& content, std::shar
     assets->startEuler = FighterStartRotation(content, FighterSide::Online).EulerAngles();
     if (!sounds) sounds = MakeSoundBank();
     assets->footsteps = sounds->footsteps;
+    // The same templates as the offline fight's (registering them again changes nothing).
+    assets->fightSounds = RegisterFightSounds(world, *sounds, assets->setup.fightMusic);
     world.scenes.Register({"GameplayOnline", -1, [assets](World& w) { BuildGameplayOnline(w, *assets); }});
 }
 
