@@ -825,6 +825,55 @@ def attack_clip(c, slot):
 
 
 SKILL_LENGTH = 2.4
+SKILL_CINEMATIC_END = 0.70  # SetActiveCameraMain 0: the fight camera blends back from here
+
+
+def look_euler(eye, target, mirrored):
+    """Local Euler degrees of a camera at `eye` looking at `target` (both local, y up, no roll); for
+    the camera shown while the root's scale z is negative, the look is mirrored in z."""
+    d = [target[k] - eye[k] for k in range(3)]
+    if mirrored:
+        d[2] = -d[2]
+    n = math.sqrt(sum(v * v for v in d))
+    yaw = math.degrees(math.atan2(d[0], d[2]))
+    pitch = -math.degrees(math.asin(max(-1.0, min(1.0, d[1] / n))))
+    return [r1(pitch), r1(yaw), 0]
+
+
+def cinematic_path(i):
+    """The skill camera's move for character i, in facing terms (forward, up, toward the viewer):
+    an orbit about the fighter from one side across its front while pushing in and dropping, each
+    character with its own start side, sweep, distances and heights, so no two skills look alike."""
+    side = 1 if i % 2 == 0 else -1
+    theta0 = side * (12 + (i * 13) % 34)
+    sweep = -side * (38 + (i * 17) % 36)
+    r0, r1_ = 4.3 - (i % 4) * 0.22, 2.0 + (i % 3) * 0.3
+    h0, h1 = 2.1 - (i % 5) * 0.18, 1.1 + (i % 2) * 0.3
+    aim0, aim1 = 1.05 + (i % 3) * 0.08, 1.2 - (i % 2) * 0.1
+    keys = []
+    for t in (0.0, 0.18, 0.42, SKILL_CINEMATIC_END):
+        u = t / SKILL_CINEMATIC_END
+        e = u * u * (3 - 2 * u)  # ease in and out
+        theta = math.radians(theta0 + sweep * e)
+        r = r0 + (r1_ - r0) * e
+        target = (0.55, aim0 + (aim1 - aim0) * e, 0.0)
+        eye = (target[0] + r * math.sin(theta), h0 + (h1 - h0) * e, r * math.cos(theta))
+        keys.append((t, eye, target))
+    return keys
+
+
+def camera_tracks(i):
+    """Child tracks of the two cinematic cameras for the local fighter's template (turned +90 about
+    y: local x is toward the viewer, z the facing); the opponent's animator mirrors them."""
+    tracks = []
+    for child, mirrored in (("CinematicCameraLeft", False), ("CinematicCameraRight", True)):
+        keys = []
+        for t, eye, target in cinematic_path(i):
+            le = [eye[2], eye[1], eye[0]]
+            lt = [target[2], target[1], target[0]]
+            keys.append({"time": t, "position": [t3(v) for v in le], "rotation": look_euler(le, lt, mirrored)})
+        tracks.append({"child": child, "keys": keys})
+    return tracks
 
 
 def skill_clip(c):
@@ -852,7 +901,7 @@ def skill_clip(c):
         k = KINDS[kind]
         keys.append((start - 0.04, pose(stance, **k["w"])))
         keys.append((end, pose(stance, **k["s"])))
-    events.append(ev(0.70, "SetActiveCameraMain", int=0))
+    events.append(ev(SKILL_CINEMATIC_END, "SetActiveCameraMain", int=0))
     events.append(ev(0.71, "SetTimeScale", float=0.35))
     events.append(ev(0.72, "SetKnockdown"))
     hpos, hsize = hit_box(reach, final, 1.3)
@@ -867,7 +916,8 @@ def skill_clip(c):
     events.append(ev(0.95, "SetSwapDirection"))
     events.sort(key=lambda e: e["time"])
     windows.sort(key=lambda w: (w["start"], w["child"]))
-    return {"length": L, "events": events, "windows": windows, "bones": bone_tracks(keys)}
+    return {"length": L, "events": events, "windows": windows, "bones": bone_tracks(keys),
+            "children": camera_tracks(CHARACTERS.index(c))}
 
 
 def idle_clip(stance):

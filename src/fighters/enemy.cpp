@@ -29,7 +29,11 @@ const TypeInfo& Enemy::StaticType() {
          Operation("HandleDefenseSkill", &Enemy::HandleDefenseSkill),
          // the per-frame step's animation events
          Operation("SetIsAllowStartRun", &Enemy::SetIsAllowStartRun),
-         Operation("SetIsAllowStartWalkBack", &Enemy::SetIsAllowStartWalkBack)});
+         Operation("SetIsAllowStartWalkBack", &Enemy::SetIsAllowStartWalkBack),
+         // effects, cinematic camera and thrown weapon
+         Operation("CreateSlashVFX1", &Enemy::CreateSlashVFX1), Operation("CreateSlashVFX2", &Enemy::CreateSlashVFX2),
+         Operation("SetActiveCameraMain", &Enemy::SetActiveCameraMain),
+         Operation("CreateThrowWeapon", &Enemy::CreateThrowWeapon)});
     return t;
 }
 

@@ -40,6 +40,14 @@ public:
     void SetIsAllowStartRun(int type);
     void SetIsAllowStartWalkBack(int type);
 
+    // ---- effects, cinematic camera and thrown weapon (enemy_effects.cpp) ----
+    void CreateSlashVFX1();
+    void CreateSlashVFX2();
+    // Non-zero starts the skill's cinematic, 0 ends it.
+    void SetActiveCameraMain(int value);
+    // Offline only: id 0 throws from positionThrowWeapon1, 1 from positionThrowWeapon2.
+    void CreateThrowWeapon(int id);
+
 private:
     // ---- steps of Update, in their order ----
     void StepAsComputerOpponent(GameManager& gm, Player* local);

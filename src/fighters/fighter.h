@@ -11,6 +11,7 @@
 #include "fighters/fighter_enums.h"
 #include "fighters/side_convention.h"
 #include "fighters/strike_contacts.h"
+#include "fighters/throw_weapon.h"
 #include "content/fighter_types.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
@@ -165,9 +166,31 @@ public:
     // ---- the sounds the block and walk-back clips ask for (fighter_sounds.cpp) ----
     void PlayBlockSound();
     void PlayWalkBackSound();
+    void PlaySwingSound();  // slashes and thrown weapons
 
     // True while the animator's current state on layer 0 is `stateHash` (an anim:: name).
     bool IsInState(uint32_t stateHash) const;
+
+protected:
+    // ---- effects, cinematic camera and thrown weapon (fighter_effects.cpp); each controller's
+    // animation events pick the anchors, the frozen opponent and the weapon's side ----
+    // A slash at `anchor`, turned by -180 about x and z when `mirrored`, then the swing sound.
+    void SpawnSlash(Transform* anchor, bool mirrored);
+    // The skill's cinematic: the main camera off, `frozen` stopped, the skill look, the camera of the
+    // facing on; `holdOpponent` also starts HandleStopCameraEffect.
+    void StartCinematic(Animator* frozen, bool holdOpponent);
+    // Back to the main camera, blending from the pose of the camera that was on; `frozen` runs again.
+    void EndCinematic(Animator* frozen);
+    // While valueCamera is 1 the opponent is held still, one frame after it changes it ends.
+    Sequence HandleStopCameraEffect();
+    // `weapon` at `anchor`, flying along `flightDirection`, its scale z negated when `flipScale`.
+    void SpawnThrowWeapon(const TemplateRef& weapon, Transform* anchor, int flightDirection, bool flipScale,
+                          Owner owner, const char* tag);
+    // Offline, or online on the phone that owns this fighter.
+    bool IsDrivenHere() const;
+    bool IsOnlineMatch() const;
+
+public:
 
 protected:
     // ---- hits and damage: the opponent's strikes touching this fighter now (player_hits.cpp,
@@ -199,6 +222,9 @@ protected:
     void WalkBackMotion();  // holding away while facing the opponent
     void HandleVelocityStop();
     void HandleDriftPin();
+    // Collisions back on with the bodies inside each other: both move apart along x, half each,
+    // a fighter against a wall stopping there while the other goes the rest (never through it).
+    void SeparateFrom(Fighter& opponent);
     // The shared effect of SetIsAllowStartRun / SetIsAllowStartWalkBack: type 1 closes the window,
     // type 0 opens it and carries out a pending flip when the facing disagrees with `direction`.
     void AllowStartRun(int type);

@@ -111,7 +111,11 @@ const TypeInfo& Player::StaticType() {
          Operation("SetIDStartPositionAndSkin", &Player::SetIDStartPositionAndSkin),
          Operation("SetBoolAnimator", &Player::SetBoolAnimator),
          Operation("SyncThuTuAnimationHit", &Player::SyncThuTuAnimationHit), Operation("SyncHP", &Player::SyncHP),
-         Operation("SyncMana", &Player::SyncMana), Operation("SetScale", &Player::SetScale)});
+         Operation("SyncMana", &Player::SyncMana), Operation("SetScale", &Player::SetScale),
+         // effects, cinematic camera and thrown weapon
+         Operation("CreateSlashVFX1", &Player::CreateSlashVFX1), Operation("CreateSlashVFX2", &Player::CreateSlashVFX2),
+         Operation("SetActiveCameraMain", &Player::SetActiveCameraMain),
+         Operation("CreateThrowWeapon", &Player::CreateThrowWeapon)});
     return t;
 }
 

@@ -90,6 +90,14 @@ public:
     void SyncMana(const std::vector<Value>& args);
     void SetScale(const std::vector<Value>& args);
 
+    // ---- effects, cinematic camera and thrown weapon (player_effects.cpp) ----
+    void CreateSlashVFX1();
+    void CreateSlashVFX2();
+    // Non-zero starts the skill's cinematic, 0 ends it.
+    void SetActiveCameraMain(int value);
+    // id 0 throws from positionThrowWeapon1, 1 from positionThrowWeapon2.
+    void CreateThrowWeapon(int id);
+
     // ---- hits and damage (player_hits.cpp) ----
     // The defense skill's events: 0 applies it, any other value ends the opponent's stagger.
     void HandleDefenseSkill(int type);

@@ -18,6 +18,7 @@ constexpr int kMaxPlayDepth = 4;              // Play from an entry event that p
 const TypeInfo& Animator::StaticType() {
     static const TypeInfo t = DefineType<Animator, Behaviour>(
         "Animator", {Field("speed", &Animator::speed), Field("animateBones", &Animator::animateBones),
+                     Field("mirrorChildTracks", &Animator::mirrorChildTracks),
                      Property<Animator, std::string>("state", &Animator::stateName, nullptr)});
     return t;
 }
@@ -178,6 +179,8 @@ void Animator::SetUpState(int state, double normalizedTime) {
     windowBinding_.clear();
     bones_.clear();
     bonesBound_ = false;
+    childTracks_.clear();
+    childTracksBound_ = false;
     // The event cursor stops at the first event at or after the start, so those exactly at the
     // start fire on entry.
     bool loop = controller_->states[size_t(state)].loop;
@@ -290,6 +293,31 @@ Animator::Flow Animator::ApplyTracks() {
         SampleRoot(clip->root, p, position, euler);
         transform().localPosition = position;
         transform().localRotation = Quaternion::Euler(euler);
+    }
+    if (!clip->children.empty()) {
+        if (!childTracksBound_) {
+            for (const ChildTrack& track : clip->children) {
+                GameObject* child = gameObject().Find(track.child);
+                if (!child)
+                    WarnOnce("track|" + (controller_ ? controller_->name : "") + "|" + clip->name + "|" + track.child,
+                             Describe() + ": clip \"" + clip->name + "\" moves \"" + track.child +
+                                 "\", which is not a child of the object");
+                else
+                    childTracks_.emplace_back(Ref<GameObject>(child), &track);
+            }
+            childTracksBound_ = true;
+        }
+        for (const auto& [child, track] : childTracks_)
+            if (GameObject* o = child.Get()) {
+                Vector3 position, euler;
+                SampleRoot(track->keys, p, position, euler);
+                if (mirrorChildTracks) {
+                    position.x = -position.x;
+                    euler = {euler.x, -euler.y, -euler.z};
+                }
+                o->transform().localPosition = position;
+                o->transform().localRotation = Quaternion::Euler(euler);
+            }
     }
     if (animateBones && !clip->bones.empty()) {
         if (!bonesBound_) BindBones(*clip);

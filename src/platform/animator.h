@@ -46,6 +46,9 @@ class Animator final : public Behaviour {
 public:
     float speed = 1;           // playback speed; hit-stop writes 0
     bool animateBones = true;  // bone tracks are visual only: the headless simulation skips them
+    // The object is the mirror image in x of the one the clips were made for: child tracks are
+    // mirrored onto it (x negated, the turn about y and z reversed).
+    bool mirrorChildTracks = false;
 
     // Resets to the controller's default state (its entry events fire on the first frame) with
     // every parameter false. Clips are found in the first layer that holds them: pass a
@@ -134,6 +137,8 @@ private:
     std::vector<int> windowBinding_;  // per clip window: index into windows_
     std::vector<BoneBinding> bones_;
     bool bonesBound_ = false;
+    std::vector<std::pair<Ref<GameObject>, const ChildTrack*>> childTracks_;
+    bool childTracksBound_ = false;
     int previousState_ = -1;
     float blendDuration_ = 0;
     float blendElapsed_ = 0;

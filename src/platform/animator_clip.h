@@ -50,6 +50,12 @@ struct BoneTrack {
     std::vector<BoneKey> keys;  // time order, at least one
 };
 
+// A child's local position and rotation over the clip (a camera's move around its owner).
+struct ChildTrack {
+    std::string child;          // path below the animator's object
+    std::vector<RootKey> keys;  // time order, at least one
+};
+
 struct AnimationClip {
     std::string name;
     float length = 1;  // seconds, > 0
@@ -57,6 +63,7 @@ struct AnimationClip {
     std::vector<ClipWindow> windows;  // file order
     std::vector<RootKey> root;        // time order; empty: the owner's transform is left alone
     std::vector<BoneTrack> bones;
+    std::vector<ChildTrack> children;
 };
 
 struct ClipSet {

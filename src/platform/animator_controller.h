@@ -44,6 +44,9 @@
 //   - "root": keys of the animator object's own local position and Euler rotation, interpolated
 //     linearly. "bones": keys of child objects' local Euler rotation, interpolated with Slerp
 //     (visual only; Animator::animateBones switches them off).
+//   - "children": [ {"child": "CameraLeft", "keys": [ {"time", "position", "rotation"} ]} ]: a child's
+//     local position and Euler rotation, interpolated linearly like "root" (Animator::
+//     mirrorChildTracks mirrors them in x for a mirrored object).
 // Unknown keys are faults, so a misspelt key is reported instead of silently ignored.
 #pragma once
 

@@ -411,6 +411,36 @@ void ReadBones(const Json& clip, const std::string& path, AnimationClip& out, Re
     }
 }
 
+void ReadChildTracks(const Json& clip, const std::string& path, AnimationClip& out, Reader& r) {
+    const Json* tracks = r.Array(clip, "children", path, false);
+    if (!tracks) return;
+    for (size_t i = 0; i < tracks->size(); ++i) {
+        std::string tpath = Index(Key(path, "children"), i);
+        const Json& t = (*tracks)[i];
+        if (!r.IsObject(t, tpath)) continue;
+        r.CheckKeys(t, tpath, {"child", "keys"});
+        ChildTrack track;
+        if (r.String(t, "child", tpath, track.child, true)) r.ChildPath(track.child, Key(tpath, "child"));
+        std::string kspath = Key(tpath, "keys");
+        if (const Json* keys = r.Array(t, "keys", tpath, true)) {
+            if (keys->empty()) r.Fault(kspath, "a child track needs at least one key");
+            for (size_t k = 0; k < keys->size(); ++k) {
+                std::string kpath = Index(kspath, k);
+                const Json& kj = (*keys)[k];
+                if (!r.IsObject(kj, kpath)) continue;
+                r.CheckKeys(kj, kpath, {"time", "position", "rotation"});
+                RootKey key;
+                r.Time(kj, "time", kpath, key.time);
+                r.Vec3(kj, "position", kpath, key.position, true);
+                r.Vec3(kj, "rotation", kpath, key.rotation, true);
+                track.keys.push_back(key);
+            }
+        }
+        CheckTimeOrder(track.keys, kspath, r);
+        out.children.push_back(std::move(track));
+    }
+}
+
 std::shared_ptr<ClipSet> ReadClipSet(const Json& root, const std::string& name, const std::string& source, Reader& r) {
     auto set = std::make_shared<ClipSet>();
     set->name = name;
@@ -422,7 +452,7 @@ std::shared_ptr<ClipSet> ReadClipSet(const Json& root, const std::string& name, 
         std::string path = "clips[" + Quote(it.key()) + "]";
         const Json& cj = it.value();
         if (!r.IsObject(cj, path)) continue;
-        r.CheckKeys(cj, path, {"length", "events", "windows", "root", "bones"});
+        r.CheckKeys(cj, path, {"length", "events", "windows", "root", "bones", "children"});
         AnimationClip clip;
         clip.name = it.key();
         r.Number(cj, "length", path, clip.length, true, 0, 1e6f, true, "a length above 0 seconds");
@@ -430,6 +460,7 @@ std::shared_ptr<ClipSet> ReadClipSet(const Json& root, const std::string& name, 
         ReadWindows(cj, path, clip, r);
         ReadRoot(cj, path, clip, r);
         ReadBones(cj, path, clip, r);
+        ReadChildTracks(cj, path, clip, r);
         set->clips.emplace(clip.name, std::move(clip));
     }
     return set;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/camera.h"
+#include "platform/effect_emitter.h"
 #include "platform/light.h"
 #include "platform/mesh_renderer.h"
 #include "platform/post_process_volume.h"
@@ -104,6 +105,15 @@ void Graphics::CollectRenderers(std::vector<const MeshRenderer*>& out) const {
         for (const auto& c : o.components())
             if (auto* r = dynamic_cast<const MeshRenderer*>(c.get()))
                 if (r->enabled && r->mesh && !r->IsDestroyRequested()) out.push_back(r);
+    });
+}
+
+void Graphics::CollectEffects(std::vector<const EffectEmitter*>& out) const {
+    out.clear();
+    ForEachActiveObject([&](GameObject& o) {
+        for (const auto& c : o.components())
+            if (auto* e = dynamic_cast<const EffectEmitter*>(c.get()))
+                if (e->isActiveAndEnabled() && !e->IsDestroyRequested()) out.push_back(e);
     });
 }
 

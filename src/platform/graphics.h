@@ -21,11 +21,12 @@
 namespace kestrune {
 
 class Camera;
+class EffectEmitter;
 class Light;
 class MeshRenderer;
+class PictureStudio;
 class World;
 
-class PictureStudio;
 class Graphics {
 public:
     explicit Graphics(World& world);
@@ -78,6 +79,8 @@ public:
     void CollectRenderers(std::vector<const MeshRenderer*>& out) const;
     // Active enabled lights, at most Light::kMaxLights.
     void CollectLights(std::vector<const Light*>& out) const;
+    // Active enabled glowing effects (sparks, ribbons), drawn additively after the scene.
+    void CollectEffects(std::vector<const EffectEmitter*>& out) const;
 
     // ---- debug drawing: wire shapes and panel text of this frame (emptied as each frame starts) ----
     DebugDraw& debugDraw() { return debugDraw_; }

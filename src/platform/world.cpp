@@ -15,6 +15,8 @@
 #include "platform/image.h"
 #include "platform/light.h"
 #include "platform/mesh_renderer.h"
+#include "platform/particle_burst.h"
+#include "platform/ribbon_trail.h"
 #include "platform/network_client.h"
 #include "platform/physics.h"
 #include "platform/pointer_handlers.h"
@@ -564,6 +566,8 @@ void World::RegisterPlatformTypes() {
     types.Register(Slider::StaticType());
     types.Register(AudioSource::StaticType());
     types.Register(MeshRenderer::StaticType());
+    types.Register(ParticleBurst::StaticType());
+    types.Register(RibbonTrail::StaticType());
     types.Register(Camera::StaticType());
     types.Register(Light::StaticType());
     types.Register(PostProcessVolume::StaticType());

@@ -1,7 +1,6 @@
 // Registering the content's templates and component classes.
 #include "scenes/content_templates.h"
 
-#include "content/effect_pulse.h"
 #include "scenes/effect_templates.h"
 #include "content/fighter_skin.h"
 #include "scenes/fighter_template.h"
@@ -28,18 +27,20 @@ std::string ThrowWeaponTemplateName(int character, bool opponentSide) {
 
 std::string SlashTemplateName(int character) { return "SlashVFX" + std::to_string(character); }
 
+std::string HitTemplateName(int character) { return "HitVFX" + std::to_string(character); }
+
 void RegisterContentTemplates(World& world, std::shared_ptr<const Content> content, const TemplateAttachers& attachers,
                               const TemplateOptions& options) {
     // One cache per World, shared by every template of it and alive as long as they are.
     auto meshes = std::make_shared<PartMeshes>();
     auto hooks = std::make_shared<const TemplateAttachers>(attachers);
-    world.templates.Register({kHitTemplateName, [meshes, options](World& w) -> GameObject& {
-                                  return BuildHitEffect(w, options, *meshes);
-                              }});
     for (const CharacterDef& c : content->characters) {
         const int i = c.index;
-        world.templates.Register({SlashTemplateName(i), [content, meshes, options, i](World& w) -> GameObject& {
-                                      return BuildSlashEffect(w, content->characters[size_t(i)], options, *meshes);
+        world.templates.Register({HitTemplateName(i), [content, options, i](World& w) -> GameObject& {
+                                      return BuildHitEffect(w, content->characters[size_t(i)], options);
+                                  }});
+        world.templates.Register({SlashTemplateName(i), [content, options, i](World& w) -> GameObject& {
+                                      return BuildSlashEffect(w, content->characters[size_t(i)], options);
                                   }});
         if (c.throwWeapon)
             for (bool opponent : {false, true})
@@ -63,7 +64,7 @@ void RegisterContentTemplates(World& world, std::shared_ptr<const Content> conte
 
 void RegisterContentTypes(World& world) {
     for (const TypeInfo* type : {&StatusCharacter::StaticType(), &ListCombo::StaticType(), &FighterSkin::StaticType(),
-                                 &StageLook::StaticType(), &EffectPulse::StaticType()})
+                                 &StageLook::StaticType()})
         world.types.Register(*type);
 }
 

@@ -1,11 +1,11 @@
-// The spawned effect templates: the hit spark ("HitVFX", a burst of glowing shards) and one slash
-// per character ("SlashVFX<n>", an arc in the colour of the character's first skin's accent).
-// Both put their shape on child 0, which an EffectPulse animates. Depends on content.h,
-// part_mesh.h and template_hooks.h.
+// The spawned effect templates, one of each per character in the colour of its first skin's
+// accent: the hit spark ("HitVFX<n>", a burst of streaking sparks with a flash and a shock ring)
+// and the slash ("SlashVFX<n>", a ribbon swept along the blade's arc that drains and fades). The
+// swing's shape follows the grip. Headless they are empty objects that live their second.
+// Depends on content.h and template_hooks.h.
 #pragma once
 
 #include "content/content.h"
-#include "content/part_mesh.h"
 #include "scenes/template_hooks.h"
 
 namespace kestrune {
@@ -13,8 +13,7 @@ namespace kestrune {
 class GameObject;
 class World;
 
-GameObject& BuildHitEffect(World& world, const TemplateOptions& options, PartMeshes& meshes);
-GameObject& BuildSlashEffect(World& world, const CharacterDef& character, const TemplateOptions& options,
-                             PartMeshes& meshes);
+GameObject& BuildHitEffect(World& world, const CharacterDef& character, const TemplateOptions& options);
+GameObject& BuildSlashEffect(World& world, const CharacterDef& character, const TemplateOptions& options);
 
 }  // namespace kestrune

@@ -143,6 +143,9 @@ GameObject& BuildFighter(World& w, const Content& content, int index, FighterSid
     animator.SetController(side == FighterSide::Opponent ? content.opponentController : content.localController,
                            c.clips);
     animator.animateBones = options.visualModel;
+    // The opponent's template is the local one's mirror image in x: the skill camera's moves in the
+    // clips are written for the local one.
+    animator.mirrorChildTracks = side == FighterSide::Opponent;
 
     // Child 0 is the model's root, present (empty) even when the model is skipped.
     if (options.visualModel) {

@@ -25,6 +25,7 @@ TemplateAttachers FighterControllers() {
         set.network = b.side == FighterSide::Online;
         AttachFighterControllers(b.root, set);
     });
+    attachers.weapon.push_back([](const WeaponBuild& b) { AttachThrowWeapon(b.root); });
     return attachers;
 }
 

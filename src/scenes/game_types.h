@@ -18,5 +18,7 @@ struct ControllerSet {
     bool network = false;   // the online template's smoothing of position and body velocity
 };
 void AttachFighterControllers(GameObject& fighter, const ControllerSet& set);
+// The flight of a thrown weapon template.
+void AttachThrowWeapon(GameObject& weapon);
 
 }  // namespace kestrune

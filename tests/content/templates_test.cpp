@@ -17,6 +17,8 @@
 #include "platform/collider.h"
 #include "platform/graphics.h"
 #include "platform/mesh_renderer.h"
+#include "platform/particle_burst.h"
+#include "platform/ribbon_trail.h"
 #include "platform/reflect.h"
 #include "platform/rigidbody.h"
 #include "platform/world.h"
@@ -187,7 +189,7 @@ TEST_F(ContentTemplates, ControllersGetTheCharactersValuesByName) {
         EXPECT_EQ(k->speedWalkBack, c.speedWalkBack);
         EXPECT_EQ(k->knockdownAtAttack, c.knockdownAtAttack);
         EXPECT_EQ(k->slashVFX.name, "SlashVFX3");
-        EXPECT_EQ(k->hitVFX.name, kHitTemplateName);
+        EXPECT_EQ(k->hitVFX.name, "HitVFX3");
         EXPECT_EQ(k->positionSlashVFX1.Get(), &online.FindChild("PositionSlashVFX1")->transform());
         EXPECT_EQ(k->positionThrowWeapon2.Get(), &online.FindChild("PositionThrowWeapon2")->transform());
         EXPECT_EQ(k->positionHitVFXPhai.Get(), &online.FindChild("PositionHitVFXPhai")->transform());
@@ -316,15 +318,28 @@ TEST_F(ContentTemplates, StagesWeaponsAndEffectsBuild) {
     }
     EXPECT_GE(throwers, 4);
 
-    GameObject& spark = Make(kHitTemplateName);
+    // The spark's burst and the slash's ribbon glow in the character's accent and are spent well
+    // within the second the fighters give them.
+    GameObject& spark = Make(HitTemplateName(5));
     GameObject& slash = Make(SlashTemplateName(5));
+    ParticleBurst* burst = spark.GetComponent<ParticleBurst>();
+    RibbonTrail* ribbon = slash.GetComponent<RibbonTrail>();
+    ASSERT_TRUE(burst && ribbon);
+    const Color accent = content->characters[5].skins[0].Of(PaletteRole::Accent);
+    EXPECT_NE(burst->color, Make(HitTemplateName(6)).GetComponent<ParticleBurst>()->color);
+    EXPECT_LT(std::fabs(ribbon->color.r - accent.r), 0.1f);
     world.Step(kFrame);
     world.Step(kFrame);
-    float early = spark.GetChild(0)->transform().localScale.x;
+    EXPECT_EQ(burst->liveCount(), burst->count);
+    std::vector<EffectVertex> early;
+    ribbon->BuildGeometry({}, early);
+    EXPECT_FALSE(early.empty());
     for (int i = 0; i < 50; ++i) world.Step(kFrame);
-    EXPECT_GT(early, 0.0f);
-    EXPECT_LT(spark.GetChild(0)->transform().localScale.x, early);
-    EXPECT_TRUE(slash.GetChild(0)->GetComponent<MeshRenderer>());
+    std::vector<EffectVertex> late;
+    burst->BuildGeometry({}, late);
+    ribbon->BuildGeometry({}, late);
+    EXPECT_EQ(burst->liveCount(), 0);
+    EXPECT_TRUE(late.empty());
 }
 
 }  // namespace

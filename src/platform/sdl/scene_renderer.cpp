@@ -41,7 +41,8 @@ SceneRenderer::SceneRenderer(LogRelay& log, GpuMeshCache& meshes, GpuTextureCach
 bool SceneRenderer::Init(std::string& error) {
     return mesh_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, "", error) &&
            sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, "", error) &&
-           shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error);
+           shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error) &&
+           effects_.Init(error);
 }
 
 bool SceneRenderer::DrawShadowMap(World& world, Vector3 lightDir, const Matrix4& cameraInverseViewProjection,
@@ -209,8 +210,10 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
-    glBindVertexArray(0);
     glFrontFace(GL_CW);
+    stats_.effects = effects_.Draw(world, viewProjection,
+                                   {eye, camera.transform().right(), camera.transform().up()});
+    glBindVertexArray(0);
 }
 
 void SceneRenderer::DrawItem(const Item& item) {

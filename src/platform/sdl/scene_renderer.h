@@ -1,6 +1,6 @@
 // Draws a World's 3D scene through one camera into the bound framebuffer: the shadow map of the
 // first shadowed light, the opaque meshes front to back (culled by the view), the sky gradient
-// behind them, then blended meshes back to front. Depends on graphics.h, the GPU caches,
+// behind them, then blended meshes back to front and the glowing effects on top. Depends on graphics.h, the GPU caches,
 // render_target.h and the scene shaders.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/sdl/effect_renderer.h"
 #include "platform/sdl/gl_shader.h"
 #include "platform/sdl/render_target.h"
 
@@ -27,6 +28,7 @@ struct SceneStats {
     int drawn = 0;      // meshes drawn in the camera pass
     int culled = 0;     // outside the view
     int shadowCasters = 0;
+    int effects = 0;    // glowing effects drawn after the scene
 };
 
 class SceneRenderer {
@@ -54,6 +56,7 @@ private:
     GpuMeshCache& meshes_;
     GpuTextureCache& textures_;
     ShaderProgram mesh_, sky_, shadow_;
+    EffectRenderer effects_;
     FullScreenTriangle triangle_;
     RenderTarget shadowMap_;
     std::vector<const MeshRenderer*> renderers_;
