@@ -106,6 +106,8 @@ void AddRunServices(World& world) {
     world.CreateObject("Advertising").AddComponent<Advertising>();
 }
 
+void AddMenuMusic(World& world) { world.Instantiate("MenuSound"); }
+
 Menu& AddMenu(World& world, GameObject* exitPanel) {
     AddFrontServices(world);
     GameObject& canvas = MakeCanvas(world, "TransitionCanvas", kOverlayCanvasOrder);
