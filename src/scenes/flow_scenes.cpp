@@ -142,6 +142,10 @@ void RegisterFlowScenes(World& world, RunSounds sounds) {
                                BuildPlaceholderScreen(w, "MAIN MENU", "The main menu comes here.");
                                AddMenuMusic(w);
                            }});
+    // Worlds without the content (the match tests) still follow a fight to its next screen; the
+    // game's own ladder and victory screens replace these (RegisterFrontEndScenes).
+    world.scenes.Register({"ReadyGame", -1, [](World& w) { BuildPlaceholderScreen(w, "ARCADE LADDER", ""); }});
+    world.scenes.Register({"Victory", -1, [](World& w) { BuildPlaceholderScreen(w, "VICTORY", ""); }});
 }
 
 }  // namespace kestrune

@@ -22,8 +22,8 @@ struct RunSounds {
 };
 
 // Registers the run's sound manager ("SoundManager", with the clicks), the one-shot sound templates
-// ("SoundJump", "SoundGunHit", "SoundCoin"), the menu music ("MenuSound") and the scene "Menu".
-// Call once per World, with RegisterGameplayScene.
+// ("SoundJump", "SoundGunHit", "SoundCoin"), the menu music ("MenuSound") and the scenes "Menu",
+// "ReadyGame" and "Victory" in their first forms (the front-end scenes replace them). Call once per World, with RegisterGameplayScene.
 void RegisterFlowScenes(World& world, RunSounds sounds = {});
 
 // The menu music for a front-end scene that starts it (the main menu): its MenuSound keeps playing
