@@ -4,7 +4,7 @@
 KESTRUNE_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libepoxy-dev
   libbox2d-dev libenet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev
   libbenchmark-dev python3 fonts-bebas-neue fonts-dejavu-core fonts-wqy-microhei libfluidsynth3
-  timgm6mb-soundfont"
+  timgm6mb-soundfont redis-server libhiredis-dev"
 
 kestrune_install_deps() {
   local missing=()

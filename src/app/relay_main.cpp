@@ -1,5 +1,5 @@
-// kestrune-relay: the room service as a program. Parses --port, --bind, --max-clients and the
-// --fault-* test settings (a worse network on purpose, logged loudly), runs the relay on its own
+// kestrune-relay: the room service as a program. Parses --port, --bind, --max-clients, the
+// --directory node options and the --fault-* test settings (a worse network on purpose, logged loudly), runs the relay on its own
 // thread, logs plain lines, prints a status line every 10 s, and stops cleanly on SIGINT / SIGTERM
 // (waited for with sigtimedwait, so no signal handler and no global flag).
 // Depends on rooms/relay_runner.h.
@@ -22,15 +22,25 @@ struct RelayArgs {
     unsigned max_clients = 4000;
     double overload_cpu = 0.8;
     kestrune::rooms::FaultSettings faults;
+    std::string directory;  // redis://HOST:PORT, or empty: this relay alone
+    std::string node_name;
+    std::string public_address;
     bool help = false;
 };
 
 const char* kUsage =
-    "usage: kestrune-relay [--port N] [--bind ADDR] [--max-clients N] [--overload-cpu S] [--help]\n"
+    "usage: kestrune-relay [--port N] [--bind ADDR] [--max-clients N] [--overload-cpu S]\n"
+    "                      [--directory redis://HOST:PORT [--node-name N] [--public-address HOST:PORT]] [--help]\n"
     "  --port N         UDP port to listen on (default 7777)\n"
     "  --bind ADDR      IPv4 address to listen on (default 127.0.0.1; 0.0.0.0 for LAN play)\n"
     "  --max-clients N  most clients served at once (default 4000, at most 4079)\n"
     "  --overload-cpu S refuse new clients and rooms above this share of a core (default 0.8; 0: never)\n"
+    "  --directory redis://HOST:PORT\n"
+    "                   share a room directory in Redis with other nodes (default: run alone)\n"
+    "  --node-name N    this node's name in the directory (letters, digits, '.', '_', '-';\n"
+    "                   default made from the public address)\n"
+    "  --public-address HOST:PORT\n"
+    "                   where clients sent here by other nodes connect (default BIND:PORT)\n"
     "  --fault-delay MS, --fault-jitter MS, --fault-loss P\n"
     "                   test setting: hold every message MS (plus 0..MS jitter) each way and lose a\n"
     "                   share P (0..1) of them on the wire (off by default)\n";
@@ -52,7 +62,8 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
             continue;
         }
         bool fault = a == "--fault-delay" || a == "--fault-jitter" || a == "--fault-loss";
-        if (a != "--port" && a != "--bind" && a != "--max-clients" && a != "--overload-cpu" && !fault) {
+        bool node = a == "--directory" || a == "--node-name" || a == "--public-address";
+        if (a != "--port" && a != "--bind" && a != "--max-clients" && a != "--overload-cpu" && !fault && !node) {
             error = "unknown option " + a;
             return false;
         }
@@ -63,6 +74,24 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
         std::string v = argv[++i];
         if (a == "--bind") {
             args.bind = v;
+        } else if (a == "--directory") {
+            std::string host;
+            std::uint16_t port = 0;
+            if (!kestrune::rooms::ParseRedisUrl(v, host, port, error)) return false;
+            args.directory = v;
+        } else if (a == "--node-name") {
+            if (!kestrune::rooms::ValidNodeName(v)) {
+                error = "--node-name wants 1..64 letters, digits, '.', '_' or '-'";
+                return false;
+            }
+            args.node_name = v;
+        } else if (a == "--public-address") {
+            std::string why;
+            if (!kestrune::rooms::ValidHostPort(v, why)) {
+                error = "--public-address: " + why;
+                return false;
+            }
+            args.public_address = v;
         } else if (a == "--port" && !read_number(v, 1, 65535, args.port)) {
             error = "--port wants 1..65535, not " + v;
             return false;
@@ -93,6 +122,14 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
             }
             (a == "--fault-delay" ? args.faults.delay_ms : args.faults.jitter_ms) = ms;
         }
+    }
+    if (args.directory.empty() && (!args.node_name.empty() || !args.public_address.empty())) {
+        error = "--node-name and --public-address need --directory";
+        return false;
+    }
+    if (!args.directory.empty() && args.public_address.empty() && args.bind == "0.0.0.0") {
+        error = "with --bind 0.0.0.0 and --directory, say where clients reach this node: --public-address";
+        return false;
     }
     return true;
 }
@@ -147,6 +184,13 @@ int main(int argc, char** argv) {
     options.core.overload_cpu = args.overload_cpu;
     options.log = [&log](const std::string& line) { log.write(line); };
     options.faults = args.faults;
+    if (!args.directory.empty()) {
+        RedisDirectorySettings d;
+        ParseRedisUrl(args.directory, d.host, d.port, error);
+        d.node_name = args.node_name;
+        d.public_address = args.public_address;
+        options.directory = d;
+    }
     if (args.faults.Active())
         log.write("WARNING: FAULT INJECTION ON (" + args.faults.Describe() + "): a test setting, not for play");
     RelayRunner relay;

@@ -56,7 +56,9 @@ bool Client::Connect(const std::string& server_address, const std::string& game_
         Emit(std::move(e));
         return false;
     }
-    return Start(std::move(transport), game_version);
+    if (!Start(std::move(transport), game_version)) return false;
+    over_enet_ = true;
+    return true;
 }
 
 bool Client::Connect(MemoryHub& hub, const std::string& game_version, const std::string& address) {
@@ -77,6 +79,9 @@ bool Client::Start(std::unique_ptr<ClientTransport> transport, const std::string
     connect_started_ms_ = transport_->NowMs();
     rtt_ms_ = 0;
     last_error_.clear();
+    over_enet_ = false;
+    following_ = false;
+    redirect_address_.clear();
     return true;
 }
 
@@ -85,7 +90,9 @@ void Client::Disconnect() {
     End(DisconnectCause::ClientDisconnect, "");
 }
 
-bool Client::IsConnected() const {
+bool Client::IsConnected() const { return following_ || InService(); }
+
+bool Client::InService() const {
     return state_ == ConnectionState::ConnectedToMaster || state_ == ConnectionState::JoiningRoom ||
            state_ == ConnectionState::CreatingRoom || state_ == ConnectionState::Joined;
 }
@@ -100,6 +107,8 @@ void Client::End(DisconnectCause cause, const std::string& detail) {
     LeaveRoomState();
     state_ = ConnectionState::Disconnected;
     transport_connected_ = false;
+    following_ = false;
+    redirect_address_.clear();
     Event e;
     e.kind = was_in ? EventKind::Disconnected : EventKind::ConnectFailed;
     e.cause = cause;
@@ -139,6 +148,7 @@ bool Client::JoinRandomRoom(const Properties& expected, std::uint8_t expected_ma
     if (state_ != ConnectionState::ConnectedToMaster) return Refuse("join needs a connection and no room");
     if (!SendChecked(JoinRandom{expected, expected_max_players})) return false;
     state_ = ConnectionState::JoiningRoom;
+    redirects_ = 0;
     return true;
 }
 
@@ -250,13 +260,15 @@ std::vector<Event> Client::Poll() {
             Handle(e);
             if (!transport_) break;  // the connection ended on this event
         }
+        // Only now, out of the bundle it came in: the rest of this server's traffic is left behind.
+        if (transport_ && !redirect_address_.empty()) FollowRedirect();
     }
     if (transport_) {
         std::uint64_t now = transport_->NowMs();
-        if (!IsConnected() && now >= connect_started_ms_ + settings_.connect_timeout_ms) {
+        if (!InService() && now >= connect_started_ms_ + settings_.connect_timeout_ms) {
             End(transport_connected_ ? DisconnectCause::HelloTimeout : DisconnectCause::ServerUnreachable,
                 "no answer from the server in " + std::to_string(settings_.connect_timeout_ms) + " ms");
-        } else if (IsConnected() && now >= next_ping_ms_) {
+        } else if (InService() && now >= next_ping_ms_) {
             next_ping_ms_ = now + settings_.ping_interval_ms;
             SendChecked(Ping{static_cast<std::uint32_t>(now)});
         }
@@ -264,6 +276,23 @@ std::vector<Event> Client::Poll() {
     // In a room the caller flushes once a frame, after the state records; out of one, nobody does.
     if (transport_ && (!InRoom() || transport_->NowMs() >= last_flush_ms_ + kIdleFlushMs)) Flush();
     return std::exchange(events_, {});
+}
+
+void Client::FollowRedirect() {
+    std::string address = std::exchange(redirect_address_, {});
+    std::string error;
+    DisconnectCause cause = DisconnectCause::None;
+    auto next = EnetClientTransport::Open(address, settings_.default_port, error, cause);
+    if (!next) return End(cause, "cannot reach the room's server " + address + ": " + error);
+    transport_->Disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
+    transport_.reset();
+    std::string room = std::move(redirect_room_);
+    int redirects = redirects_;
+    Start(std::move(next), game_version_);
+    over_enet_ = true;
+    following_ = true;
+    redirects_ = redirects;
+    redirect_room_ = std::move(room);
 }
 
 void Client::Handle(const TransportEvent& e) {
@@ -324,7 +353,29 @@ void Client::HandleMessage(std::span<const std::uint8_t> bytes) {
             any_member_calls_ = std::move(m.any_member_calls);
             state_ = ConnectionState::ConnectedToMaster;
             next_ping_ms_ = transport_->NowMs();  // ping at once, so the round trip is known early
+            if (following_) {
+                // The caller asked for one join and sees one: no second Connected.
+                following_ = false;
+                state_ = ConnectionState::JoiningRoom;
+                SendChecked(JoinRoom{redirect_room_});
+                return;
+            }
             Emit(EventOf(EventKind::Connected));
+            return;
+        }
+        case MessageKind::Redirect: {
+            Redirect m;
+            if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
+            if (state_ != ConnectionState::JoiningRoom || !redirect_address_.empty()) return;
+            if (!over_enet_ || ++redirects_ > kMaxRedirects) {
+                state_ = ConnectionState::ConnectedToMaster;
+                Event e = EventOf(EventKind::JoinRandomFailed);
+                e.reason = over_enet_ ? "sent on too often" : "sent to another server";
+                Emit(std::move(e));
+                return;
+            }
+            redirect_address_ = m.address;
+            redirect_room_ = m.room_name;
             return;
         }
         case MessageKind::Pong: {

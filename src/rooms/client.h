@@ -57,7 +57,8 @@ public:
     // with the cause ClientDisconnect.
     void Disconnect();
 
-    ConnectionState State() const { return state_; }
+    // While it follows a redirect to the node that holds its room, the client is still joining.
+    ConnectionState State() const { return following_ ? ConnectionState::JoiningRoom : state_; }
     bool IsConnected() const;  // in the service, in a room or not
     int RoundTripMs() const { return rtt_ms_; }  // 0 until the first answer
 
@@ -105,6 +106,8 @@ private:
     void HandleBundle(std::span<const std::uint8_t> bytes);
     void End(DisconnectCause cause, const std::string& detail);
     void LeaveRoomState();
+    bool InService() const;  // welcomed by the server it talks to now
+    void FollowRedirect();
     void Emit(Event e) { events_.push_back(std::move(e)); }
     template <class Message>
     bool SendChecked(const Message& m);
@@ -125,6 +128,13 @@ private:
     std::uint64_t next_ping_ms_ = 0;
     int rtt_ms_ = 0;
     std::vector<std::string> any_member_calls_;
+    // A random join sent to another relay node: the client connects there and joins that room.
+    static constexpr int kMaxRedirects = 3;
+    bool over_enet_ = false;
+    bool following_ = false;
+    int redirects_ = 0;
+    std::string redirect_address_;  // set while a redirect waits for the end of the current poll
+    std::string redirect_room_;
 
     std::string room_name_;
     std::int32_t actor_ = 0;

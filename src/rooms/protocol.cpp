@@ -21,6 +21,7 @@ const char* MessageKindName(MessageKind kind) {
         case MessageKind::RemoteCall: return "RemoteCall";
         case MessageKind::StateRecord: return "StateRecord";
         case MessageKind::Bundle: return "Bundle";
+        case MessageKind::JoinRoom: return "JoinRoom";
         case MessageKind::Welcome: return "Welcome";
         case MessageKind::ProbeReply: return "ProbeReply";
         case MessageKind::Pong: return "Pong";
@@ -35,6 +36,7 @@ const char* MessageKindName(MessageKind kind) {
         case MessageKind::RelayedCall: return "RelayedCall";
         case MessageKind::RelayedState: return "RelayedState";
         case MessageKind::RequestRejected: return "RequestRejected";
+        case MessageKind::Redirect: return "Redirect";
     }
     return "unknown";
 }
@@ -54,9 +56,9 @@ namespace {
 
 bool KnownKind(std::uint8_t k) {
     return (k >= static_cast<std::uint8_t>(MessageKind::Hello) &&
-            k <= static_cast<std::uint8_t>(MessageKind::Bundle)) ||
+            k <= static_cast<std::uint8_t>(MessageKind::JoinRoom)) ||
            (k >= static_cast<std::uint8_t>(MessageKind::Welcome) &&
-            k <= static_cast<std::uint8_t>(MessageKind::RequestRejected));
+            k <= static_cast<std::uint8_t>(MessageKind::Redirect));
 }
 
 // Starts a decoder: the message size bound, then the kind byte.
@@ -602,6 +604,32 @@ DecodeError Decode(std::span<const std::uint8_t> bytes, RequestRejected& out) {
     if (r.Error() == DecodeError::None && !KnownKind(request)) r.Fail(DecodeError::BadValue);
     out.request = static_cast<MessageKind>(request);
     out.reason = ReadReason(r);
+    return r.Finish();
+}
+
+std::vector<std::uint8_t> Encode(const JoinRoom& m) {
+    ByteWriter w = Begin(MessageKind::JoinRoom);
+    w.String(m.room_name);
+    return w.Take();
+}
+
+DecodeError Decode(std::span<const std::uint8_t> bytes, JoinRoom& out) {
+    ByteReader r = Begin(bytes, MessageKind::JoinRoom);
+    out.room_name = ReadName(r);
+    return r.Finish();
+}
+
+std::vector<std::uint8_t> Encode(const Redirect& m) {
+    ByteWriter w = Begin(MessageKind::Redirect);
+    w.String(m.address);
+    w.String(m.room_name);
+    return w.Take();
+}
+
+DecodeError Decode(std::span<const std::uint8_t> bytes, Redirect& out) {
+    ByteReader r = Begin(bytes, MessageKind::Redirect);
+    out.address = ReadName(r);
+    out.room_name = ReadName(r);
     return r.Finish();
 }
 

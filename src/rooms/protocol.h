@@ -29,6 +29,8 @@ enum class MessageKind : std::uint8_t {
     StateRecord = 9,
     // both ways
     Bundle = 10,
+    // client -> server: the room a redirect named, on the node that holds it
+    JoinRoom = 11,
     // server -> client
     Welcome = 64,
     ProbeReply = 65,
@@ -44,6 +46,7 @@ enum class MessageKind : std::uint8_t {
     RelayedCall = 75,
     RelayedState = 76,
     RequestRejected = 77,
+    Redirect = 78,
 };
 
 const char* MessageKindName(MessageKind kind);
@@ -102,6 +105,12 @@ struct StateRecord {
     std::int32_t view_id = 0;
     std::vector<std::uint8_t> data;
     friend bool operator==(const StateRecord&, const StateRecord&) = default;
+};
+
+// After a Redirect: the join the client was sent here for, by the room's name.
+struct JoinRoom {
+    std::string room_name;
+    friend bool operator==(const JoinRoom&, const JoinRoom&) = default;
 };
 
 // ---- server -> client ----
@@ -182,6 +191,14 @@ struct RequestRejected {
     friend bool operator==(const RequestRejected&, const RequestRejected&) = default;
 };
 
+// The answer to a random join whose room lives on another relay node: connect to `address`
+// (host:port) and join `room_name` there.
+struct Redirect {
+    std::string address;
+    std::string room_name;
+    friend bool operator==(const Redirect&, const Redirect&) = default;
+};
+
 // ---- both ways ----
 // One datagram of a send tick: the messages that must arrive in order (numbered, sent again in every
 // bundle until the other end acknowledges them) and the loose ones (state records, pings) that may
@@ -258,5 +275,9 @@ std::vector<std::uint8_t> Encode(const RelayedState& message);
 DecodeError Decode(std::span<const std::uint8_t> bytes, RelayedState& out);
 std::vector<std::uint8_t> Encode(const RequestRejected& message);
 DecodeError Decode(std::span<const std::uint8_t> bytes, RequestRejected& out);
+std::vector<std::uint8_t> Encode(const JoinRoom& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, JoinRoom& out);
+std::vector<std::uint8_t> Encode(const Redirect& message);
+DecodeError Decode(std::span<const std::uint8_t> bytes, Redirect& out);
 
 }  // namespace kestrune::rooms

@@ -67,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check<RelayedCall>(bytes);
     check<RelayedState>(bytes);
     check<RequestRejected>(bytes);
+    check<JoinRoom>(bytes);
+    check<Redirect>(bytes);
     check_bundle(bytes);
     if (e == DecodeError::None) (void)MessageKindName(kind);
     return 0;

@@ -54,6 +54,7 @@ bool well_formed(MessageKind kind, std::span<const std::uint8_t> bytes) {
         case MessageKind::RelayedCall: return decodes<RelayedCall>(bytes);
         case MessageKind::RelayedState: return decodes<RelayedState>(bytes);
         case MessageKind::RequestRejected: return decodes<RequestRejected>(bytes);
+        case MessageKind::Redirect: return decodes<Redirect>(bytes);
         default: return false;  // the server sends nothing else
     }
 }

@@ -78,6 +78,8 @@ std::vector<Sample> samples() {
         sample("RelayedCall", RelayedCall{2, 1001, text(kMaxNameLength), full_arguments()}),
         sample("RelayedState", RelayedState{2, 2001, std::vector<std::uint8_t>(kMaxStateRecordBytes, 1)}),
         sample("RequestRejected", RequestRejected{MessageKind::RemoteCall, text(kMaxReasonLength)}),
+        sample("JoinRoom", JoinRoom{text(kMaxNameLength)}),
+        sample("Redirect", Redirect{"127.0.0.1:7778", text(kMaxNameLength)}),
     };
 }
 

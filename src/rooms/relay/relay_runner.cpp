@@ -4,6 +4,7 @@
 
 #include "rooms/relay/enet_server_transport.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace kestrune::rooms {
@@ -49,7 +50,22 @@ bool RelayRunner::Start(const RelayOptions& options) {
         options.log("relay listening on " + options.bind_address + ":" + std::to_string(port_));
     std::unique_ptr<ServerTransport> wire = std::move(transport);
     if (options.faults.Active()) wire = std::make_unique<FaultInjector>(std::move(wire), options.faults);
-    auto server = std::make_unique<RelayServer>(std::move(wire), options.core, options.log);
+    RoomCoreSettings core = options.core;
+    std::unique_ptr<RoomDirectory> directory;
+    if (options.directory) {
+        RedisDirectorySettings d = *options.directory;
+        if (d.public_address.empty()) d.public_address = options.bind_address + ":" + std::to_string(port_);
+        if (d.node_name.empty()) {
+            d.node_name = d.public_address;
+            std::replace(d.node_name.begin(), d.node_name.end(), ':', '-');
+        }
+        if (options.log)
+            options.log("node " + d.node_name + " at " + d.public_address + " shares the room directory at redis://" +
+                        d.host + ":" + std::to_string(d.port));
+        core.directory = true;
+        directory = std::make_unique<RedisDirectory>(std::move(d));
+    }
+    auto server = std::make_unique<RelayServer>(std::move(wire), std::move(core), options.log, std::move(directory));
     stopping_ = false;
     thread_ = std::thread([this, s = std::move(server)]() mutable { Run(std::move(s)); });
     return true;

@@ -5,11 +5,13 @@
 
 #include "rooms/relay/connect_guard.h"
 #include "rooms/relay/fault_injector.h"
+#include "rooms/relay/redis_directory.h"
 #include "rooms/relay/relay_server.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,6 +26,9 @@ struct RelayOptions {
     LogSink log;
     // A worse network on purpose, for tests; off by default.
     FaultSettings faults;
+    // Several nodes sharing a room directory in Redis; none: this relay alone. An empty public
+    // address is bind_address:port, an empty node name made from it.
+    std::optional<RedisDirectorySettings> directory;
 };
 
 struct RelayRunnerStats {

@@ -2,6 +2,7 @@
 // output back out, bundled per client. Depends on relay_server.h.
 #include "rooms/relay/relay_server.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace kestrune::rooms {
@@ -23,14 +24,66 @@ double ThreadCpuSeconds() {
 
 }  // namespace
 
-RelayServer::RelayServer(std::unique_ptr<ServerTransport> transport, RoomCoreSettings settings, LogSink log)
-    : transport_(std::move(transport)), core_(std::move(settings)), log_(std::move(log)) {}
+RelayServer::RelayServer(std::unique_ptr<ServerTransport> transport, RoomCoreSettings settings, LogSink log,
+                         std::unique_ptr<RoomDirectory> directory)
+    : transport_(std::move(transport)), core_(std::move(settings)), log_(std::move(log)),
+      directory_(std::move(directory)) {
+    if (directory_) directory_->RegisterNode();
+}
+
+RelayServer::~RelayServer() {
+    if (directory_) directory_->Shutdown();
+}
+
+void RelayServer::TakeDirectoryAnswers() {
+    answers_.clear();
+    directory_log_.clear();
+    directory_->TakeAnswers(answers_, directory_log_);
+    for (std::string& line : directory_log_) output_.log.push_back(std::move(line));
+    for (const DirectoryAnswer& a : answers_) {
+        auto it = placing_.find(a.ticket);
+        if (it == placing_.end()) continue;
+        ClientId client = it->second;
+        placing_.erase(it);
+        bool remote = a.kind == DirectoryAnswerKind::Remote;
+        core_.DirectoryAnswered(client, remote ? a.address : std::string(),
+                                a.kind == DirectoryAnswerKind::Local || remote ? a.room : std::string(),
+                                a.kind == DirectoryAnswerKind::Failed, output_);
+    }
+}
+
+void RelayServer::TellDirectory() {
+    for (DirectoryJoin& j : output_.directory_joins) {
+        std::uint64_t ticket = next_ticket_++;
+        placing_[ticket] = j.client;
+        directory_->JoinRandom(ticket, j.version, j.expected, j.expected_max_players);
+    }
+    std::vector<std::string>& changed = output_.changed_rooms;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (const std::string& name : changed) {
+        const Room* room = core_.FindRoom(name);
+        if (!room || !room->Offers(room->version, {}, 0)) {
+            directory_->CloseRoom(name);
+            continue;
+        }
+        DirectoryRoom d;
+        d.name = room->name;
+        d.version = room->version;
+        d.max_players = room->max_players;
+        d.free_slots = static_cast<std::uint8_t>(room->max_players - room->members.size());
+        for (const std::string& key : room->lobby_properties)
+            if (auto it = room->custom.find(key); it != room->custom.end()) d.lobby[key] = it->second;
+        directory_->OpenRoom(d);
+    }
+}
 
 void RelayServer::Service(int wait_ms) {
     events_.clear();
     transport_->Service(wait_ms, events_);
     std::uint64_t now = transport_->NowMs();
     output_.Clear();
+    if (directory_) TakeDirectoryAnswers();
     for (TransportEvent& e : events_) {
         switch (e.kind) {
             case TransportEventKind::Connected:
@@ -52,6 +105,7 @@ void RelayServer::Service(int wait_ms) {
     }
     core_.Tick(now, output_);
     WatchLoad(now);
+    if (directory_) TellDirectory();
     // By index: a client ended while routing adds messages for its room to the same list.
     for (std::size_t i = 0; i < output_.messages.size(); ++i) Route(i);
     messages_out_ += output_.messages.size();

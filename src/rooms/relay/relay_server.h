@@ -8,6 +8,7 @@
 
 #include "rooms/bundle_link.h"
 #include "rooms/relay/room_core.h"
+#include "rooms/relay/room_directory.h"
 #include "rooms/transport.h"
 
 #include <cstdint>
@@ -31,8 +32,12 @@ struct RelayStats {
 
 class RelayServer {
 public:
-    // `log` may be empty (no lines).
-    RelayServer(std::unique_ptr<ServerTransport> transport, RoomCoreSettings settings, LogSink log);
+    // `log` may be empty (no lines). With a directory (settings.directory set), random joins are
+    // placed by it and this node's open rooms are kept in it; in-room traffic never touches it.
+    RelayServer(std::unique_ptr<ServerTransport> transport, RoomCoreSettings settings, LogSink log,
+                std::unique_ptr<RoomDirectory> directory = nullptr);
+    // Removes this node's rooms from the directory.
+    ~RelayServer();
 
     // Waits up to `wait_ms` for traffic, handles all of it, sends the replies.
     void Service(int wait_ms);
@@ -54,6 +59,8 @@ private:
     void Route(std::size_t index);
     void FlushLink(ConnectionId id, Link& link, std::uint64_t now);
     void WatchLoad(std::uint64_t now);
+    void TakeDirectoryAnswers();
+    void TellDirectory();
 
     std::unique_ptr<ServerTransport> transport_;
     RoomCore core_;
@@ -68,6 +75,11 @@ private:
     CoreOutput output_;
     std::uint64_t messages_in_ = 0;
     std::uint64_t messages_out_ = 0;
+    std::unique_ptr<RoomDirectory> directory_;
+    std::unordered_map<std::uint64_t, ClientId> placing_;  // directory ticket -> client
+    std::uint64_t next_ticket_ = 1;
+    std::vector<DirectoryAnswer> answers_;
+    std::vector<std::string> directory_log_;
 };
 
 }  // namespace kestrune::rooms

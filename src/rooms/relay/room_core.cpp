@@ -171,6 +171,9 @@ void RoomCore::Receive(ClientId id, std::uint8_t channel, std::span<const std::u
         case MessageKind::CreateObject: return OnCreateObject(id, c, bytes, out);
         case MessageKind::RemoteCall: return OnRemoteCall(id, c, bytes, out);
         case MessageKind::StateRecord: return OnStateRecord(id, c, bytes, out);
+        case MessageKind::JoinRoom:
+            if (settings_.directory) return OnJoinRoom(id, c, bytes, out);
+            [[fallthrough]];
         default:
             return Kick(id, DisconnectCause::ProtocolViolation,
                         std::string("server message ") + MessageKindName(kind) + " from a client", out);
@@ -219,6 +222,18 @@ void RoomCore::OnJoinRandom(ClientId id, ClientRecord& c, std::span<const std::u
     if (!Decoded(id, bytes, m, out)) return;
     if (c.phase == Phase::InRoom)
         return Reject(id, c, static_cast<std::uint8_t>(MessageKind::JoinRandom), "already in a room", out);
+    if (settings_.directory) {
+        if (c.placing)
+            return Reject(id, c, static_cast<std::uint8_t>(MessageKind::JoinRandom), "a join is under way", out);
+        c.placing = true;
+        out.directory_joins.push_back({id, c.version, m.expected, m.expected_max_players});
+        c.join = std::move(m);
+        return;
+    }
+    JoinHere(id, c, m, out);
+}
+
+void RoomCore::JoinHere(ClientId id, ClientRecord& c, const JoinRandom& m, CoreOutput& out) {
     for (auto& [serial, room] : rooms_) {
         if (room.Offers(c.version, m.expected, m.expected_max_players)) {
             Join(id, c, room, out);
@@ -226,6 +241,56 @@ void RoomCore::OnJoinRandom(ClientId id, ClientRecord& c, std::span<const std::u
         }
     }
     Push(out, id, Encode(JoinRandomFailed{"no open room matches"}));
+}
+
+void RoomCore::DirectoryAnswered(ClientId id, const std::string& address, const std::string& room_name,
+                                 bool failed, CoreOutput& out) {
+    auto it = clients_.find(id);
+    if (it == clients_.end() || !it->second.placing) return;  // gone meanwhile
+    ClientRecord& c = it->second;
+    c.placing = false;
+    if (c.phase == Phase::InRoom) return;
+    JoinRandom m = std::move(c.join);
+    if (!address.empty()) {
+        out.log.push_back(ClientLabel(id) + " sent to " + room_name + " on " + address);
+        Push(out, id, Encode(Redirect{address, room_name}));
+        return;
+    }
+    if (failed) out.log.push_back(ClientLabel(id) + ": the directory gave no answer, matching here");
+    if (Room* room = room_name.empty() ? nullptr : RoomNamed(room_name);
+        room && room->Offers(c.version, m.expected, m.expected_max_players))
+        return Join(id, c, *room, out);
+    JoinHere(id, c, m, out);
+}
+
+void RoomCore::OnJoinRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
+    JoinRoom m;
+    if (!Decoded(id, bytes, m, out)) return;
+    if (c.phase == Phase::InRoom || c.placing)
+        return Reject(id, c, static_cast<std::uint8_t>(MessageKind::JoinRoom), "already in or joining a room", out);
+    // The slot the directory promised may have gone meanwhile: the game then makes a room of its own.
+    Room* room = RoomNamed(m.room_name);
+    if (!room || !room->Offers(c.version, {}, 0)) {
+        Push(out, id, Encode(JoinRandomFailed{"the room is gone"}));
+        return;
+    }
+    Join(id, c, *room, out);
+}
+
+Room* RoomCore::RoomNamed(const std::string& name) {
+    for (auto& [serial, room] : rooms_)
+        if (room.name == name) return &room;
+    return nullptr;
+}
+
+const Room* RoomCore::FindRoom(const std::string& name) const {
+    for (const auto& [serial, room] : rooms_)
+        if (room.name == name) return &room;
+    return nullptr;
+}
+
+void RoomCore::Changed(const Room& room, CoreOutput& out) const {
+    if (settings_.directory) out.changed_rooms.push_back(room.name);
 }
 
 void RoomCore::OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
@@ -264,6 +329,7 @@ void RoomCore::OnCloseRoom(ClientId id, ClientRecord& c, std::span<const std::ui
     Room& room = rooms_.at(c.room);
     if (room.open) out.log.push_back(ClientLabel(id) + " closed " + room.name);
     room.open = false;
+    Changed(room, out);
 }
 
 void RoomCore::OnCreateObject(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
@@ -353,6 +419,7 @@ void RoomCore::Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out) {
     Broadcast(out, room, id, Encode(PlayerEntered{actor}));
     out.log.push_back(ClientLabel(id) + " joined " + room.name + " as actor " + std::to_string(actor) + " (" +
                       std::to_string(room.members.size()) + "/" + std::to_string(room.max_players) + ")");
+    Changed(room, out);
 }
 
 void RoomCore::Leave(ClientId id, ClientRecord& c, CoreOutput& out) {
@@ -382,6 +449,7 @@ void RoomCore::Leave(ClientId id, ClientRecord& c, CoreOutput& out) {
     out.log.push_back(ClientLabel(id) + " left " + room.name + " (actor " + std::to_string(actor) + ", " +
                       std::to_string(destroyed.size()) + " objects destroyed)");
 
+    Changed(room, out);
     if (room.members.empty()) {
         out.log.push_back(room.name + " removed");
         rooms_.erase(rit);

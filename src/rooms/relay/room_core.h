@@ -5,6 +5,7 @@
 #pragma once
 
 #include "rooms/disconnect_cause.h"
+#include "rooms/protocol.h"
 #include "rooms/relay/rate_limiter.h"
 #include "rooms/relay/room.h"
 
@@ -36,6 +37,9 @@ struct RoomCoreSettings {
     // Above this share of one core the relay server takes no new clients or rooms, so the rooms it
     // holds keep their latency (0: never).
     double overload_cpu = 0.8;
+    // Random joins go through a room directory several nodes share (the relay server passes the
+    // requests on and the answers back), and rooms that change are reported for it.
+    bool directory = false;
 };
 
 struct Outgoing {
@@ -51,15 +55,28 @@ struct Kick {
     DisconnectCause cause = DisconnectCause::None;
 };
 
-// What one step produced: messages to send (in order), connections to end, and log lines.
+// A random join for the room directory to place.
+struct DirectoryJoin {
+    ClientId client = 0;
+    std::string version;
+    Properties expected;
+    std::uint8_t expected_max_players = 0;
+};
+
+// What one step produced: messages to send (in order), connections to end, and log lines; with a
+// directory, the joins to place and the names of rooms that opened, changed or went.
 struct CoreOutput {
     std::vector<Outgoing> messages;
     std::vector<Kick> kicks;
     std::vector<std::string> log;
+    std::vector<DirectoryJoin> directory_joins;
+    std::vector<std::string> changed_rooms;
     void Clear() {
         messages.clear();
         kicks.clear();
         log.clear();
+        directory_joins.clear();
+        changed_rooms.clear();
     }
 };
 
@@ -78,6 +95,12 @@ public:
     // clients and rooms already here carry on, and joins into open rooms still happen.
     void SetRefusingNewRooms(bool refusing) { refusing_ = refusing; }
     bool RefusingNewRooms() const { return refusing_; }
+    // Where the directory placed a client's random join: a room here (`room`), a room on another
+    // node (`address`), or none (`address` and `room` empty; `failed` when it could not answer).
+    void DirectoryAnswered(ClientId id, const std::string& address, const std::string& room, bool failed,
+                           CoreOutput& out);
+    // A room by its name, or null.
+    const Room* FindRoom(const std::string& name) const;
     // Ends a client for what its transport found wrong (an undecodable bundle, say).
     void Kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out);
     // Counts one datagram against the client's message and byte limits; false when it was ended.
@@ -102,6 +125,8 @@ private:
         std::uint64_t room = 0;  // serial of its room while InRoom
         std::int32_t actor = 0;
         std::uint64_t drops = 0;
+        bool placing = false;  // its random join is with the directory
+        JoinRandom join;       // that join, to match here when the directory cannot
     };
 
     void Drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out);
@@ -117,6 +142,10 @@ private:
     void OnPing(ClientId id, std::span<const std::uint8_t> bytes, CoreOutput& out);
     void OnJoinRandom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
     void OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void OnJoinRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
+    void JoinHere(ClientId id, ClientRecord& c, const JoinRandom& m, CoreOutput& out);
+    Room* RoomNamed(const std::string& name);
+    void Changed(const Room& room, CoreOutput& out) const;
     void OnCloseRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
     void OnCreateObject(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
     void OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
