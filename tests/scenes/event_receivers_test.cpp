@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 // Events the shipped clips call that no behaviour of the fighter templates declares yet. Remove
 // an entry in the commit that gives it a receiver.
 constexpr std::string_view kKnownEventGaps[] = {
-    "CreateSlashVFX1", "CreateSlashVFX2", "CreateThrowWeapon", "SetActiveCameraMain", "PlayBlockSound",
-    "PlayWalkBackSound",
+    "PlayBlockSound", "PlayWalkBackSound",
 };
 
 bool IsKnownGap(std::string_view event) {
