@@ -2,7 +2,7 @@
 // for the skill, and the evade out of a corner. The driven fighter's own step is switched off so
 // the fighters stay where a test puts them and every request stays visible.
 #include "ai/ai.h"
-#include "fighters/hit_world.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
@@ -25,7 +25,7 @@ struct AIWorld {
         h.Frames(1);
     }
     Enemy& enemy() { return h.enemy(); }
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     AI* ai = nullptr;
 };
 

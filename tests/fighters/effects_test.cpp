@@ -1,5 +1,6 @@
 // The fighters' spawned effects, the skill's cinematic camera and the thrown weapon, on the small
-// fight of hit_world.h with anchors, cameras and effect templates of known poses added.
+// fight of support/fight_world.h (FightKind::Hits) with anchors, cameras and effect templates of
+// known poses added.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +8,7 @@
 #include "fighters/enemy.h"
 #include "fighters/player.h"
 #include "fighters/throw_weapon.h"
-#include "hit_world.h"
+#include "support/fight_world.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
@@ -23,9 +24,9 @@ bool SameRotation(Quaternion a, Quaternion b) {
     return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w) > 0.9999f;
 }
 
-class EffectsWorld : public test::HitWorld {
+class EffectsWorld : public test::FightWorld {
 public:
-    EffectsWorld() {
+    EffectsWorld() : FightWorld(test::FightKind::Hits) {
         world->templates.Register({"TestEffect", [](World& w) -> GameObject& { return w.CreateObject("TestEffect"); }});
         for (bool opponent : {false, true})
             world->templates.Register({opponent ? "TestWeaponEnemy" : "TestWeaponPlayer",

@@ -1,7 +1,7 @@
 // The computer-driven opponent's per-frame step: the hit values it hands the local fighter per
 // attack, its triggers withdrawn at the match end, the test keys, the requests of the computer
 // opponent and the double tap of its held directions.
-#include "fighters/hit_world.h"
+#include "support/fight_world.h"
 #include "platform/input.h"
 
 namespace kestrune::test {
@@ -26,7 +26,7 @@ TEST(EnemyStep, OpponentRecordPerAttack) {
         {"Attack10", KnockdownAtAttack::Attack8, 1000, 0.15f, true, 9},
     };
     for (const Case& c : cases) {
-        HitWorld h;
+        FightWorld h{FightKind::Hits};
         h.ReleaseFight();
         Player& p = h.player();
         Enemy& e = h.enemy();
@@ -51,7 +51,7 @@ TEST(EnemyStep, OpponentRecordPerAttack) {
 }
 
 TEST(EnemyStep, SkillPaysOncePerEntryAndHandsItsValuesOnce) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     h.ReleaseFight();
     Player& p = h.player();
     Enemy& e = h.enemy();
@@ -71,7 +71,7 @@ TEST(EnemyStep, SkillPaysOncePerEntryAndHandsItsValuesOnce) {
 }
 
 TEST(EnemyStep, MatchEndWithdrawsTriggersAndStopsMoving) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     h.ReleaseFight();
     Enemy& e = h.enemy();
     AI& ai = *e.GetComponent<AI>();
@@ -82,7 +82,7 @@ TEST(EnemyStep, MatchEndWithdrawsTriggersAndStopsMoving) {
     e.animator->SetTrigger("Skill");
     e.animator->SetBool(e.idRun, true);
     e.animator->SetBool(e.idWalkBack, true);
-    h.world->Step(kHitFrame);
+    h.world->Step(kFrame);
     for (int n = 1; n <= 9; ++n) EXPECT_FALSE(e.animator->GetBool("Attack" + std::to_string(n))) << n;
     EXPECT_FALSE(e.animator->GetBool("Skill"));
     EXPECT_FALSE(e.animator->GetBool(e.idRun));
@@ -91,7 +91,7 @@ TEST(EnemyStep, MatchEndWithdrawsTriggersAndStopsMoving) {
 }
 
 TEST(EnemyStep, TestKeysFireTheFirstFourAttacks) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     h.ReleaseFight();
     Enemy& e = h.enemy();
     const KeyCode keys[4] = {KeyCode::B, KeyCode::V, KeyCode::C, KeyCode::X};
@@ -105,7 +105,7 @@ TEST(EnemyStep, TestKeysFireTheFirstFourAttacks) {
 }
 
 TEST(EnemyStep, ComputerRequestsLastOneFrame) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     h.ReleaseFight();
     Enemy& e = h.enemy();
     e.isStepBack = true;

@@ -4,30 +4,30 @@
 // separates from the opponent.
 #include "platform/internal/event_system.h"
 #include "platform/physics.h"
-#include "local_fighter_fixture.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
 
-void HoldRight(LocalFight& f, bool down) {
+void HoldRight(FightWorld& f, bool down) {
     GameObject* o = f.world->Find("Right");
     ASSERT_NE(o, nullptr);
     if (down) f.world->events().PointerDown(*o, 0);
     else f.world->events().PointerUp(*o, 0);
 }
 
-void HoldLeft(LocalFight& f) {
+void HoldLeft(FightWorld& f) {
     GameObject* o = f.world->Find("Left");
     ASSERT_NE(o, nullptr);
     f.world->events().PointerDown(*o, 0);
 }
 
 TEST(FighterSides, EqualRootsMeanMinusOneForBoth) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.PlaceEnemy(-3, 6);  // same x as the local fighter, out of its way
     f.Frames(2);
-    EXPECT_EQ(f.player->direction, -1);
-    EXPECT_EQ(f.enemy->direction, -1);
+    EXPECT_EQ(f.player().direction, -1);
+    EXPECT_EQ(f.enemy().direction, -1);
 }
 
 TEST(FighterRun, NoRunVelocityCloserThanTwoWhileWalkBackHasNoLimit) {
@@ -38,7 +38,7 @@ TEST(FighterRun, NoRunVelocityCloserThanTwoWhileWalkBackHasNoLimit) {
     };
     for (const Case& c : {Case{3, true, 20}, Case{-1.5f, true, 0}, Case{-1.5f, false, -5}}) {
         SCOPED_TRACE(std::to_string(c.enemyX) + (c.toward ? " run" : " walk back"));
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         f.PlaceEnemy(c.enemyX);
         f.Frames(1);
         if (c.toward) HoldRight(f, true);
@@ -50,10 +50,10 @@ TEST(FighterRun, NoRunVelocityCloserThanTwoWhileWalkBackHasNoLimit) {
 }
 
 TEST(FighterRun, HitStopHoldsTheRunVelocityAndTheReleaseStopsIt) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     HoldRight(f, true);
     f.Frames(3);
-    ASSERT_TRUE(f.player->isStartRun);
+    ASSERT_TRUE(f.player().isStartRun);
     f.PlayerAnimator().speed = 0;
     f.Body().SetVelocity(Vector3::Zero());
     f.Frames(2);
@@ -65,81 +65,81 @@ TEST(FighterRun, HitStopHoldsTheRunVelocityAndTheReleaseStopsIt) {
     HoldRight(f, false);
     f.Frames(1);
     EXPECT_FALSE(f.Param("Run"));
-    EXPECT_FALSE(f.player->isStartRun);
+    EXPECT_FALSE(f.player().isStartRun);
     EXPECT_FLOAT_EQ(f.Body().velocity().x, 0);
 }
 
 TEST(FighterFacing, CrossingOverReleasesTheRunAndFlipsOnlyInAFreeState) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     HoldRight(f, true);
     f.Frames(3);
     ASSERT_EQ(f.State(), "Run");
     f.PlacePlayer(4.5f);  // past the opponent at 3
     f.Frames(2);
-    EXPECT_TRUE(f.player->isSwapDirectionNormal);
-    EXPECT_FALSE(f.player->isPressD);
+    EXPECT_TRUE(f.player().isSwapDirectionNormal);
+    EXPECT_FALSE(f.player().isPressD);
     EXPECT_FALSE(f.Param("Run"));
-    EXPECT_GT(f.player->transform().localScale.z, 0) << "no flip while the run is current";
+    EXPECT_GT(f.player().transform().localScale.z, 0) << "no flip while the run is current";
     for (int i = 0; i < 40 && f.State() == "Run"; ++i) f.Frames(1);
     f.Frames(1);
-    EXPECT_LT(f.player->transform().localScale.z, 0);
-    EXPECT_FALSE(f.player->isSwapDirectionNormal);
+    EXPECT_LT(f.player().transform().localScale.z, 0);
+    EXPECT_FALSE(f.player().isSwapDirectionNormal);
 }
 
 TEST(FighterFacing, PendingFlipWaitsForTheClipsEvents) {
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "SetSwapDirection" : "SetIsAllowStartRun(0)");
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         f.PlayerAnimator().Play("Attack3");
         f.PlaceEnemy(-6);
         f.Frames(3);
-        ASSERT_TRUE(f.player->isSwapDirectionNormal);
-        EXPECT_GT(f.player->transform().localScale.z, 0);
+        ASSERT_TRUE(f.player().isSwapDirectionNormal);
+        EXPECT_GT(f.player().transform().localScale.z, 0);
         if (way == 0) {
-            f.player->SetSwapDirection();
+            f.player().SetSwapDirection();
         } else {
-            f.player->SetIsAllowStartRun(0);
-            EXPECT_TRUE(f.player->isAllowStartRun);
-            EXPECT_TRUE(f.player->onceTimeStartRun);
+            f.player().SetIsAllowStartRun(0);
+            EXPECT_TRUE(f.player().isAllowStartRun);
+            EXPECT_TRUE(f.player().onceTimeStartRun);
         }
-        EXPECT_LT(f.player->transform().localScale.z, 0);
-        EXPECT_FALSE(f.player->isSwapDirectionNormal);
-        EXPECT_EQ(f.player->FacingSign(), -1);
+        EXPECT_LT(f.player().transform().localScale.z, 0);
+        EXPECT_FALSE(f.player().isSwapDirectionNormal);
+        EXPECT_EQ(f.player().FacingSign(), -1);
     }
 }
 
 TEST(FighterPin, StandingFighterCannotBeShovedUntilReleased) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.Frames(3);
-    ASSERT_FALSE(f.player->isMove);
-    float pinned = f.player->transform().position().x;
+    ASSERT_FALSE(f.player().isMove);
+    float pinned = f.player().transform().position().x;
     f.Body().AddForce({-5000, 0, 0});
     f.Frames(3);
-    EXPECT_FLOAT_EQ(f.player->transform().position().x, pinned);
+    EXPECT_FLOAT_EQ(f.player().transform().position().x, pinned);
     f.Body().SetVelocity(Vector3::Zero());
 
     // The opponent evading within 1.2 frees it.
     f.PlaceEnemy(-1.9f);
     f.EnemyAnimator().Play("Evade");
     f.Frames(1);
-    EXPECT_TRUE(f.player->isMove);
+    EXPECT_TRUE(f.player().isMove);
     f.Body().AddForce({-5000, 0, 0});
     f.Frames(3);
-    EXPECT_LT(f.player->transform().position().x, pinned);
+    EXPECT_LT(f.player().transform().position().x, pinned);
 }
 
 TEST(FighterLayers, PassThroughEndsOnEnteringIdleUnlessTheOpponentEvades) {
     for (bool opponentEvades : {false, true}) {
         SCOPED_TRACE(opponentEvades ? "opponent evading" : "opponent standing");
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         Physics& physics = f.world->physics();
         f.PlayerAnimator().Play("Evade");
         f.Frames(1);
-        f.player->SetLayerCollisionPlayerEnemy(0);
+        f.player().SetLayerCollisionPlayerEnemy(0);
         EXPECT_TRUE(physics.GetIgnoreLayerCollision(10, 12));
         EXPECT_TRUE(physics.GetIgnoreLayerCollision(10, 11));
         EXPECT_FALSE(physics.GetIgnoreLayerCollision(9, 12));
-        EXPECT_EQ(f.player->beforeDirection, 1);
+        EXPECT_EQ(f.player().beforeDirection, 1);
         if (opponentEvades) f.EnemyAnimator().Play("Evade");
         f.PlayerAnimator().Play("Idle");
         f.Frames(1);
@@ -149,15 +149,15 @@ TEST(FighterLayers, PassThroughEndsOnEnteringIdleUnlessTheOpponentEvades) {
 }
 
 TEST(FighterLayers, OpponentSwitchesItsOwnPairs) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     Physics& physics = f.world->physics();
     f.Frames(2);
-    f.enemy->SetLayerCollisionPlayerEnemy(0);
+    f.enemy().SetLayerCollisionPlayerEnemy(0);
     EXPECT_TRUE(physics.GetIgnoreLayerCollision(10, 12));
     EXPECT_TRUE(physics.GetIgnoreLayerCollision(9, 12));
     EXPECT_FALSE(physics.GetIgnoreLayerCollision(10, 11));
-    EXPECT_EQ(f.enemy->beforeDirection, -1) << "the opponent faces -x toward the local fighter";
-    f.enemy->SetLayerCollisionPlayerEnemy(1);
+    EXPECT_EQ(f.enemy().beforeDirection, -1) << "the opponent faces -x toward the local fighter";
+    f.enemy().SetLayerCollisionPlayerEnemy(1);
     EXPECT_FALSE(physics.GetIgnoreLayerCollision(9, 12));
 }
 
@@ -176,9 +176,9 @@ TEST(FighterImpulses, ForcesFollowEachSidesFacing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.local ? "local " : "opponent ") + c.event);
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         f.Frames(2);
-        Fighter& fighter = c.local ? static_cast<Fighter&>(*f.player) : static_cast<Fighter&>(*f.enemy);
+        Fighter& fighter = c.local ? static_cast<Fighter&>(f.player()) : static_cast<Fighter&>(f.enemy());
         fighter.extraForce = 3;
         fighter.beforeDirection = fighter.FacingSign();
         Value arg = std::string(c.event) == "AddForceAttackXNguoc" ? Value{} : Value::Float(c.argument);
@@ -193,33 +193,33 @@ TEST(FighterImpulses, ForcesFollowEachSidesFacing) {
 }
 
 TEST(FighterVelocityStop, LungeStopsDeadWhenItsAttackBoxGoes) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.PlayerAnimator().Play("Attack1");
-    f.player->boxAttack->SetActive(true);
+    f.player().boxAttack->SetActive(true);
     f.Body().SetVelocity({4, 0, 0});
     f.Frames(2);
-    EXPECT_TRUE(f.player->isHandleStopVelocity);
+    EXPECT_TRUE(f.player().isHandleStopVelocity);
     EXPECT_FLOAT_EQ(f.Body().velocity().x, 4);
-    f.player->boxAttack->SetActive(false);
+    f.player().boxAttack->SetActive(false);
     f.Frames(1);
     EXPECT_FLOAT_EQ(f.Body().velocity().x, 0);
-    EXPECT_FALSE(f.player->isHandleStopVelocity);
+    EXPECT_FALSE(f.player().isHandleStopVelocity);
 }
 
 TEST(FighterVelocityStop, AttackBoxThatTouchesAndSeparatesIsSwitchedOff) {
-    LocalFight f;
-    f.player->boxAttack->transform().localPosition = {1, 0, 0};
+    FightWorld f{FightKind::Local};
+    f.player().boxAttack->transform().localPosition = {1, 0, 0};
     f.PlaceEnemy(-1);  // the attack box at -2 reaches its body (-1.5 .. -0.5) once the lunge moves
     f.Frames(1);
     f.PlayerAnimator().Play("Attack1");
-    f.player->boxAttack->SetActive(true);
+    f.player().boxAttack->SetActive(true);
     f.Body().SetVelocity({3, 0, 0});
     f.Frames(8);  // the box has met the opponent's body, which holds the lunge
-    ASSERT_TRUE(f.player->boxAttack->activeSelf());
+    ASSERT_TRUE(f.player().boxAttack->activeSelf());
     ASSERT_LT(f.Body().velocity().x, 3);
     f.PlaceEnemy(4);  // the opponent is gone from the box
     f.Frames(3);
-    EXPECT_FALSE(f.player->boxAttack->activeSelf());
+    EXPECT_FALSE(f.player().boxAttack->activeSelf());
     EXPECT_FLOAT_EQ(f.Body().velocity().x, 0);
 }
 

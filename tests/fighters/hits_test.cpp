@@ -3,7 +3,7 @@
 // after half a second of fixed-step time), Training's floor and refill, and the defense skill.
 #include <vector>
 
-#include "fighters/hit_world.h"
+#include "support/fight_world.h"
 #include "platform/camera.h"
 #include "platform/text.h"
 
@@ -11,7 +11,7 @@ namespace kestrune::test {
 namespace {
 
 TEST(Hits, LightReactionsRotateAndBothSidesHearOnlyTheOtherSide) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Collider& fromEnemy = h.Volume("BoxDamagedEnemy");
     Collider& fromPlayer = h.Volume("BoxDamagedPlayer");
     std::vector<std::string> local, opponent;
@@ -46,7 +46,7 @@ TEST(Hits, LightReactionsRotateAndBothSidesHearOnlyTheOtherSide) {
 }
 
 TEST(Hits, BlockedHitsCostDefenseReducedDamageAndGrowThePushBackToTwelve) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Player& p = h.player();
     Enemy& e = h.enemy();
     Collider& box = h.Volume("BoxDamagedEnemy");
@@ -82,7 +82,7 @@ TEST(Hits, BlockedHitsCostDefenseReducedDamageAndGrowThePushBackToTwelve) {
 }
 
 TEST(Hits, ManaForBothSidesAndHitStopThenKnockBack) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Player& p = h.player();
     Enemy& e = h.enemy();
     p.damaged = 80;
@@ -113,7 +113,7 @@ TEST(Hits, ManaForBothSidesAndHitStopThenKnockBack) {
 }
 
 TEST(Hits, KnockdownArmedDuringGuardWaitsForTheNextCleanContact) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Player& p = h.player();
     Collider& box = h.Volume("BoxDamagedEnemy");
     p.animator->SetBool(p.idGaurd, true);
@@ -137,7 +137,7 @@ TEST(Hits, KnockdownArmedDuringGuardWaitsForTheNextCleanContact) {
 }
 
 TEST(Hits, AThrownWeaponReactsAndIsDestroyed) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Collider& weapon = h.Volume("ThrowWeaponPlayer");
     Ref<GameObject> weaponObject = &weapon.gameObject();
     h.Strike(h.enemy(), weapon);
@@ -147,7 +147,7 @@ TEST(Hits, AThrownWeaponReactsAndIsDestroyed) {
 }
 
 TEST(Hits, BothFallingScoresTheRoundOnce) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Player& p = h.player();
     Enemy& e = h.enemy();
     p.damaged = 5000;
@@ -168,7 +168,7 @@ TEST(Hits, BothFallingScoresTheRoundOnce) {
 }
 
 TEST(Hits, ResultTitleHalfASecondOfFixedStepsIntoTheSlowMotion) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Enemy& e = h.enemy();
     e.damaged = 5000;
     h.Strike(e, h.Volume("BoxDamagedPlayer"));
@@ -196,7 +196,7 @@ TEST(Hits, ResultTitleHalfASecondOfFixedStepsIntoTheSlowMotion) {
 }
 
 TEST(Hits, TheWinnerStopsActing) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Player& p = h.player();
     p.animator->SetBool(p.idRun, true);
     p.animator->SetBool(p.idAttack2, true);
@@ -208,7 +208,7 @@ TEST(Hits, TheWinnerStopsActing) {
 }
 
 TEST(Hits, HPArrivingAtZeroWithoutAHitStartsTheDeathOnce) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Enemy& e = h.enemy();
     h.stats(e).currentHP = 0;
     h.Frames(3);  // one fixed step arms the death, the next runs it
@@ -220,7 +220,7 @@ TEST(Hits, HPArrivingAtZeroWithoutAHitStartsTheDeathOnce) {
 }
 
 TEST(Hits, TrainingNeverEndsByDamageAndRefillsTheOpponentAfterTheCombo) {
-    HitWorld h("Training");
+    FightWorld h{FightKind::Hits, "Training"};
     Player& p = h.player();
     Enemy& e = h.enemy();
     p.damaged = 5000;
@@ -242,7 +242,7 @@ TEST(Hits, TrainingNeverEndsByDamageAndRefillsTheOpponentAfterTheCombo) {
 }
 
 TEST(Hits, DefenseSkillPaysStaggersAndPushesTheOpponent) {
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Player& p = h.player();
     Enemy& e = h.enemy();
     h.stats(e).currentMana = 100;
@@ -266,7 +266,7 @@ TEST(Hits, DefenseSkillPaysStaggersAndPushesTheOpponent) {
 
 TEST(Hits, StaggerEndsByItselfInSkillKnockdownAndGetUp) {
     for (const char* state : {"Skill", "Hit Knockdown", "Get Up"}) {
-        HitWorld h;
+        FightWorld h{FightKind::Hits};
         Player& p = h.player();
         h.stats(h.enemy()).currentMana = 100;
         h.enemy().HandleDefenseSkill(0);
@@ -277,7 +277,7 @@ TEST(Hits, StaggerEndsByItselfInSkillKnockdownAndGetUp) {
         EXPECT_FALSE(p.isEffectDefense) << state;
     }
     // A fighter in its Skill is staggered but not pushed; a fallen one is not staggered at all.
-    HitWorld h;
+    FightWorld h{FightKind::Hits};
     Player& p = h.player();
     h.stats(h.enemy()).currentMana = 100;
     p.animator->Play("Skill");

@@ -8,18 +8,18 @@
 #include "platform/button.h"
 #include "platform/internal/event_system.h"
 #include "platform/rect_transform.h"
-#include "local_fighter_fixture.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
 
-void Click(LocalFight& f, const char* button) {
+void Click(FightWorld& f, const char* button) {
     GameObject* o = f.world->FindIncludingInactive(button);
     ASSERT_NE(o, nullptr) << button;
     f.world->events().Click(*o);
 }
 
-void TapKey(LocalFight& f, KeyCode key) {
+void TapKey(FightWorld& f, KeyCode key) {
     f.world->input.QueueKey(key, true);
     f.Frames(1);
     f.world->input.QueueKey(key, false);
@@ -53,7 +53,7 @@ TEST(PlayerRecord, EachAttackingStateWritesItsHitValuesIntoTheOpponent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.state) + (c.knockdownAt == KnockdownAtAttack::Attack7 ? " (knockdown 7)" : ""));
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         StatusCharacter& s = f.Stats();
         for (int n = 1; n <= 10; ++n) {
             *s.DamagedAttack(n) = 10.0f * float(n);
@@ -61,40 +61,40 @@ TEST(PlayerRecord, EachAttackingStateWritesItsHitValuesIntoTheOpponent) {
         }
         s.forceHitSkill = 35;
         s.damagedSkillNormal = 3;
-        f.player->knockdownAtAttack = c.knockdownAt;
-        f.player->isAllowStartRun = f.player->isAllowStartWalkBack = true;
-        f.enemy->forceHitX = 1;
-        f.enemy->maxTimeHit = 9;
-        f.enemy->isKnockdown = true;
+        f.player().knockdownAtAttack = c.knockdownAt;
+        f.player().isAllowStartRun = f.player().isAllowStartWalkBack = true;
+        f.enemy().forceHitX = 1;
+        f.enemy().maxTimeHit = 9;
+        f.enemy().isKnockdown = true;
         f.PlayerAnimator().Play(c.state);
         f.Frames(1);
-        EXPECT_EQ(f.player->thuTuAttack, c.thuTuAttack);
-        EXPECT_FLOAT_EQ(f.enemy->forceHitX, c.forceHitX);
-        EXPECT_FLOAT_EQ(f.enemy->damaged, c.damaged);
-        EXPECT_FLOAT_EQ(f.enemy->maxTimeHit, c.maxTimeHit);
-        EXPECT_EQ(f.enemy->isKnockdown, !c.knockdownCleared);
-        EXPECT_EQ(f.player->isAllowStartRun, !c.closesWindows);
-        EXPECT_EQ(f.player->isAllowStartWalkBack, !c.closesWindows);
+        EXPECT_EQ(f.player().thuTuAttack, c.thuTuAttack);
+        EXPECT_FLOAT_EQ(f.enemy().forceHitX, c.forceHitX);
+        EXPECT_FLOAT_EQ(f.enemy().damaged, c.damaged);
+        EXPECT_FLOAT_EQ(f.enemy().maxTimeHit, c.maxTimeHit);
+        EXPECT_EQ(f.enemy().isKnockdown, !c.knockdownCleared);
+        EXPECT_EQ(f.player().isAllowStartRun, !c.closesWindows);
+        EXPECT_EQ(f.player().isAllowStartWalkBack, !c.closesWindows);
     }
 }
 
 TEST(PlayerRecord, SkillPaysAHundredOncePerEntryAndTakesNoListedRequest) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.Stats().maxMana = 300;
     f.Stats().currentMana = 250;
     f.Combos().from0 = {1, 5, 9, 10};
     f.PlayerAnimator().Play("Skill");
     f.Frames(10);
     EXPECT_FLOAT_EQ(f.Stats().currentMana, 150);
-    EXPECT_EQ(f.player->thuTuAttack, 10);
-    EXPECT_FALSE(f.player->isInscreaseMana);
+    EXPECT_EQ(f.player().thuTuAttack, 10);
+    EXPECT_FALSE(f.player().isInscreaseMana);
 
     // No follow-up list while the Skill runs: buttons and keys of attacks do nothing.
-    for (int type = 0; type <= 3; ++type) f.player->PressAttack(type);
+    for (int type = 0; type <= 3; ++type) f.player().PressAttack(type);
     TapKey(f, KeyCode::H);
     for (const char* p : {"Attack1", "Attack5", "Attack9", "Skill"}) EXPECT_FALSE(f.Param(p)) << p;
     // The defense skill is still taken.
-    f.player->PressAttack(4);
+    f.player().PressAttack(4);
     EXPECT_TRUE(f.Param("DefenseSkill"));
     f.SetParam("DefenseSkill", false);
 
@@ -108,7 +108,7 @@ TEST(PlayerRecord, SkillPaysAHundredOncePerEntryAndTakesNoListedRequest) {
 TEST(PlayerRecord, SkillButtonNeedsTenInTheListWhileKeyMIgnoresIt) {
     for (bool listed : {false, true}) {
         SCOPED_TRACE(listed ? "from0 holds 10" : "from0 holds no 10");
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         f.Combos().from0 = listed ? std::vector<int>{1, 10} : std::vector<int>{1};
         f.Stats().currentMana = f.Stats().maxMana;
         f.Frames(1);  // the HUD shows the skill button at full mana
@@ -121,7 +121,7 @@ TEST(PlayerRecord, SkillButtonNeedsTenInTheListWhileKeyMIgnoresIt) {
 }
 
 TEST(PlayerChain, PruningKeepsTheFollowUpAndDropsTheAttacksOwnRequest) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.Combos().from1 = {2};
     f.SetParam("Attack1", true);
     f.SetParam("Attack2", true);
@@ -134,24 +134,24 @@ TEST(PlayerChain, PruningKeepsTheFollowUpAndDropsTheAttacksOwnRequest) {
     EXPECT_FALSE(f.Param("Attack1"));
     EXPECT_FALSE(f.Param("Attack5"));
     EXPECT_TRUE(f.Param("Attack2"));
-    float stopped = f.player->timeAttack1;
+    float stopped = f.player().timeAttack1;
     f.Frames(3);
-    EXPECT_EQ(f.player->timeAttack1, stopped) << "the clock stops with the attack's own request";
+    EXPECT_EQ(f.player().timeAttack1, stopped) << "the clock stops with the attack's own request";
 }
 
 TEST(PlayerChain, AttackReachedWithItsRequestClearedIsNeverPruned) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.Combos().from3 = {};
     f.SetParam("Attack5", true);
     f.PlayerAnimator().Play("Attack3");
     f.Frames(30);
     EXPECT_TRUE(f.Param("Attack5"));
-    EXPECT_EQ(f.player->timeAttack3, 0);
-    EXPECT_EQ(f.player->countAttack3, 1);
+    EXPECT_EQ(f.player().timeAttack3, 0);
+    EXPECT_EQ(f.player().countAttack3, 1);
 }
 
 TEST(PlayerChain, ThirdRequestOfAnAttackIsRefusedUntilIdle) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.Combos().from0 = {1};
     f.Combos().from2 = {1};
     auto enter = [&](const char* state) {
@@ -160,33 +160,33 @@ TEST(PlayerChain, ThirdRequestOfAnAttackIsRefusedUntilIdle) {
     };
     enter("Attack1");
     enter("Attack2");
-    f.player->PressAttack(0);
+    f.player().PressAttack(0);
     EXPECT_TRUE(f.Param("Attack1")) << "a second use in the chain is allowed";
     f.SetParam("Attack1", false);
     enter("Attack1");
     enter("Attack2");
-    EXPECT_EQ(f.player->countAttack1, 2);
-    f.player->PressAttack(0);
+    EXPECT_EQ(f.player().countAttack1, 2);
+    f.player().PressAttack(0);
     EXPECT_FALSE(f.Param("Attack1"));
     TapKey(f, KeyCode::H);
     EXPECT_FALSE(f.Param("Attack1"));
 
     enter("Idle");
-    EXPECT_EQ(f.player->countAttack1, 0);
+    EXPECT_EQ(f.player().countAttack1, 0);
     enter("Attack2");
-    f.player->PressAttack(0);
+    f.player().PressAttack(0);
     EXPECT_TRUE(f.Param("Attack1"));
 }
 
 TEST(PlayerChain, ClicksWalkTheFollowUpLists) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.Combos().from0 = {1};
     f.Combos().from1 = {2};
     Click(f, "Combo1");
     EXPECT_TRUE(f.Param("Attack1"));
     f.Frames(2);  // the state machine enters Attack1, then the step puts from1 in force
     ASSERT_EQ(f.State(), "Attack1");
-    ASSERT_EQ(f.player->thuTuAttack, 1);
+    ASSERT_EQ(f.player().thuTuAttack, 1);
     Click(f, "Combo1");
     EXPECT_TRUE(f.Param("Attack2"));
     // "Attack1" and "Attack2" both still set: nothing more is taken.
@@ -198,11 +198,11 @@ TEST(PlayerChain, ClicksWalkTheFollowUpLists) {
 }
 
 TEST(PlayerChain, TwoRequestsSetRefuseEveryFurtherRequest) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.Combos().from0 = {1, 3, 5, 9};
     f.SetParam("Attack1", true);
     f.SetParam("Attack2", true);
-    for (int type = 0; type <= 2; ++type) f.player->PressAttack(type);
+    for (int type = 0; type <= 2; ++type) f.player().PressAttack(type);
     EXPECT_TRUE(f.Param("Attack1")) << "a toggle would have cleared it";
     EXPECT_FALSE(f.Param("Attack3"));
     EXPECT_FALSE(f.Param("Attack5"));
@@ -212,7 +212,7 @@ TEST(PlayerChain, TwoRequestsSetRefuseEveryFurtherRequest) {
 }
 
 TEST(PlayerChain, IdleClearsLeftoverRequestsOnce) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.PlayerAnimator().Play("Attack4");
     f.Frames(1);
     f.SetParam("Attack7", true);
@@ -221,55 +221,55 @@ TEST(PlayerChain, IdleClearsLeftoverRequestsOnce) {
     f.Frames(1);
     EXPECT_FALSE(f.Param("Attack7"));
     EXPECT_FALSE(f.Param("Skill"));
-    EXPECT_EQ(f.player->countAttack4, 0);
+    EXPECT_EQ(f.player().countAttack4, 0);
     f.SetParam("Attack7", true);
     f.Frames(1);
     EXPECT_TRUE(f.Param("Attack7")) << "the clean-up runs on the first Idle frame only";
 }
 
 TEST(PlayerGates, OpeningMoveAndMatchEndIgnoreClicks) {
-    LocalFight f("VersusComputer", true);
+    FightWorld f{FightKind::Local, "VersusComputer", true};
     f.Combos().from0 = {1};
     f.Frames(1);
-    EXPECT_FALSE(f.gm->buttonPanelGO->activeSelf()) << "the panel waits for the opening";
-    f.player->PressAttack(0);
+    EXPECT_FALSE(f.gm().buttonPanelGO->activeSelf()) << "the panel waits for the opening";
+    f.player().PressAttack(0);
     EXPECT_FALSE(f.Param("Attack1"));
 
     f.ReleaseOpening();
     f.Frames(1);
-    EXPECT_TRUE(f.gm->buttonPanelGO->activeSelf());
-    f.gm->statusGame = StatusGame::End;
-    f.player->PressAttack(0);
+    EXPECT_TRUE(f.gm().buttonPanelGO->activeSelf());
+    f.gm().statusGame = StatusGame::End;
+    f.player().PressAttack(0);
     EXPECT_FALSE(f.Param("Attack1"));
 
-    f.gm->statusGame = StatusGame::Playing;
-    f.player->PressAttack(0);
+    f.gm().statusGame = StatusGame::Playing;
+    f.player().PressAttack(0);
     EXPECT_TRUE(f.Param("Attack1"));
 }
 
 TEST(PlayerHud, TrainingKeepsTheManaBarFull) {
     for (const char* mode : {"Training", "VersusComputer"}) {
         SCOPED_TRACE(mode);
-        LocalFight f(mode);
+        FightWorld f{FightKind::Local, mode};
         bool training = std::string(mode) == "Training";
         f.Stats().currentMana = 10;
         f.Frames(1);
         EXPECT_FLOAT_EQ(f.Stats().currentMana, training ? 100 : 10);
-        EXPECT_FLOAT_EQ(f.gm->manaBarPlayer->sizeDelta.x, training ? 360 : 36);
-        EXPECT_EQ(f.gm->attackSkill->gameObject().activeSelf(), training);
-        EXPECT_EQ(f.gm->defenseSkill->gameObject().activeSelf(), training);
+        EXPECT_FLOAT_EQ(f.gm().manaBarPlayer->sizeDelta.x, training ? 360 : 36);
+        EXPECT_EQ(f.gm().attackSkill->gameObject().activeSelf(), training);
+        EXPECT_EQ(f.gm().defenseSkill->gameObject().activeSelf(), training);
     }
 }
 
 // Sending needs a room (tests/online covers what travels); outside one nothing counts as sent, so
 // the first change is not lost when the room comes.
 TEST(PlayerMirror, NothingCountsAsSentOutsideARoom) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.SetParam("Gaurd", true);
     f.SetParam("Run", true);
-    f.player->MirrorParameters();
-    EXPECT_FALSE(f.player->tempBoolAnimator1);
-    EXPECT_FALSE(f.player->tempBoolAnimator15);
+    f.player().MirrorParameters();
+    EXPECT_FALSE(f.player().tempBoolAnimator1);
+    EXPECT_FALSE(f.player().tempBoolAnimator15);
 }
 
 }  // namespace

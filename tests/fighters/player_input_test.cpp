@@ -5,14 +5,14 @@
 
 #include "platform/internal/event_system.h"
 #include "platform/image.h"
-#include "local_fighter_fixture.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
 
 // Holds an arrow by its on-screen control or by its key.
 struct Arrow {
-    LocalFight& f;
+    FightWorld& f;
     const char* name;  // "Left" / "Right"
     bool byKey;
 
@@ -34,7 +34,7 @@ struct Arrow {
     }
 };
 
-void TapKey(LocalFight& f, KeyCode key) {
+void TapKey(FightWorld& f, KeyCode key) {
     f.world->input.QueueKey(key, true);
     f.Frames(1);
     f.world->input.QueueKey(key, false);
@@ -54,7 +54,7 @@ TEST(PlayerDoubleTap, EvadesTowardAndStepsBackAway) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.arrow) + (c.byKey ? " key" : " arrow") + " opponent at " +
                      std::to_string(int(c.enemyX)));
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         f.PlaceEnemy(c.enemyX);
         f.Frames(3);  // sides measured, facing settled
         Arrow arrow{f, c.arrow, c.byKey};
@@ -69,7 +69,7 @@ TEST(PlayerDoubleTap, EvadesTowardAndStepsBackAway) {
 TEST(PlayerDoubleTap, FirstPressHeldTooLongIsForgotten) {
     for (bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "key" : "arrow");
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         Arrow arrow{f, "Right", byKey};
         arrow.Tap(20, 2);  // 0.33 s
         arrow.Set(true);
@@ -89,7 +89,7 @@ TEST(PlayerDoubleTap, FirstPressHeldTooLongIsForgotten) {
 TEST(PlayerArrows, PressAndReleaseBetweenTwoFramesCountsAsOneFrameHeld) {
     for (bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "key" : "arrow");
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         f.Frames(3);
         Arrow arrow{f, "Right", byKey};
         arrow.Set(true);
@@ -107,31 +107,31 @@ TEST(PlayerArrows, PressAndReleaseBetweenTwoFramesCountsAsOneFrameHeld) {
 }
 
 TEST(PlayerArrows, TintFollowsThePress) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     GameObject* right = f.world->Find("Right");
     GameObject* up = f.world->Find("Up");
     ASSERT_NE(right, nullptr);
     ASSERT_NE(up, nullptr);
     f.world->events().PointerDown(*right, 0);
-    EXPECT_TRUE(f.player->isPressRight);
+    EXPECT_TRUE(f.player().isPressRight);
     EXPECT_FLOAT_EQ(right->GetComponent<Image>()->color.a, 1);
     f.world->events().PointerUp(*right, 0);
-    EXPECT_FALSE(f.player->isPressRight);
+    EXPECT_FALSE(f.player().isPressRight);
     EXPECT_FLOAT_EQ(right->GetComponent<Image>()->color.a, 215.0f / 255.0f);
-    f.player->OnPointerDownDelegateButtonUp1();
-    EXPECT_TRUE(f.player->isPressUp);
+    f.player().OnPointerDownDelegateButtonUp1();
+    EXPECT_TRUE(f.player().isPressUp);
     EXPECT_FLOAT_EQ(up->GetComponent<Image>()->color.a, 1);
-    f.player->OnPointerDownDelegateButtonUp2();
+    f.player().OnPointerDownDelegateButtonUp2();
     EXPECT_FLOAT_EQ(up->GetComponent<Image>()->color.a, 125.0f / 255.0f);
 }
 
 TEST(PlayerGuard, HoldingAwayInTheGuardZoneGuardsUntilTheZoneCloses) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.PlaceEnemy(-1);  // its guard zone reaches over the local fighter at -3
     f.Frames(2);
-    f.enemy->boxDefender->SetActive(true);
+    f.enemy().boxDefender->SetActive(true);
     f.Frames(2);
-    ASSERT_TRUE(f.player->isCanGaurd);
+    ASSERT_TRUE(f.player().isCanGaurd);
     Arrow away{f, "Left", false};
     away.Set(true);
     f.Frames(2);
@@ -141,14 +141,14 @@ TEST(PlayerGuard, HoldingAwayInTheGuardZoneGuardsUntilTheZoneCloses) {
     f.Frames(90);
     EXPECT_TRUE(f.Param("Gaurd")) << "a threat keeps the guard up";
 
-    f.enemy->boxDefender->SetActive(false);
+    f.enemy().boxDefender->SetActive(false);
     f.Frames(1);
     EXPECT_FALSE(f.Param("Gaurd"));
-    EXPECT_FALSE(f.player->isCanGaurd);
+    EXPECT_FALSE(f.player().isCanGaurd);
 }
 
 TEST(PlayerGuard, GuardWithoutThreatEndsAfterOneSecond) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.SetParam("Gaurd", true);
     f.Frames(1);
     ASSERT_EQ(f.State(), "Gaurd");
@@ -156,11 +156,11 @@ TEST(PlayerGuard, GuardWithoutThreatEndsAfterOneSecond) {
     EXPECT_TRUE(f.Param("Gaurd"));
     f.Frames(10);
     EXPECT_FALSE(f.Param("Gaurd"));
-    EXPECT_EQ(f.player->timeGaurdGetup, 0);
+    EXPECT_EQ(f.player().timeGaurdGetup, 0);
 }
 
 TEST(PlayerGuard, HoldingAwayWhileKnockedDownGuards) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.PlayerAnimator().Play("Hit Knockdown");
     Arrow away{f, "Left", false};
     away.Set(true);
@@ -173,33 +173,33 @@ TEST(PlayerGuard, HoldingAwayWhileKnockedDownGuards) {
 TEST(PlayerGates, NothingActsDuringTheOpeningOrAfterTheEnd) {
     struct Case {
         const char* what;
-        void (*press)(LocalFight&);
+        void (*press)(FightWorld&);
     };
     const Case cases[] = {
         {"double tap of the on-screen arrow",
-         [](LocalFight& f) {
+         [](FightWorld& f) {
              Arrow right{f, "Right", false};
              right.Tap(2, 2);
              right.Tap(2, 2);
          }},
         {"double tap of the arrow key",
-         [](LocalFight& f) {
+         [](FightWorld& f) {
              Arrow right{f, "Right", true};
              right.Tap(2, 2);
              right.Tap(2, 2);
          }},
-        {"held arrow", [](LocalFight& f) { Arrow{f, "Right", false}.Tap(30, 1); }},
+        {"held arrow", [](FightWorld& f) { Arrow{f, "Right", false}.Tap(30, 1); }},
         {"held key D",
-         [](LocalFight& f) {
+         [](FightWorld& f) {
              f.world->input.QueueKey(KeyCode::D, true);
              f.Frames(30);
              f.world->input.QueueKey(KeyCode::D, false);
          }},
         {"keys E, Q, H and M",
-         [](LocalFight& f) {
+         [](FightWorld& f) {
              for (KeyCode k : {KeyCode::E, KeyCode::Q, KeyCode::H, KeyCode::M}) TapKey(f, k);
          }},
-        {"pad A and COMBO 1", [](LocalFight& f) {
+        {"pad A and COMBO 1", [](FightWorld& f) {
              TapKey(f, KeyCode::PadA);
              if (GameObject* combo1 = f.world->Find("Combo1")) f.world->events().Click(*combo1);
          }},
@@ -207,15 +207,15 @@ TEST(PlayerGates, NothingActsDuringTheOpeningOrAfterTheEnd) {
     for (bool atEnd : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (atEnd ? " after the end" : " during the opening"));
-            LocalFight f("VersusComputer", !atEnd);
+            FightWorld f{FightKind::Local, "VersusComputer", !atEnd};
             f.Stats().currentMana = f.Stats().maxMana;
-            if (atEnd) f.gm->statusGame = StatusGame::End;
+            if (atEnd) f.gm().statusGame = StatusGame::End;
             f.Frames(2);
-            float mark = f.player->transform().position().x;
+            float mark = f.player().transform().position().x;
             c.press(f);
             f.Frames(5);
             EXPECT_EQ(f.State(), "Idle");
-            EXPECT_FLOAT_EQ(f.player->transform().position().x, mark);
+            EXPECT_FLOAT_EQ(f.player().transform().position().x, mark);
             for (const char* p : {"Evade", "Step Back", "Run", "Attack1", "Skill"}) EXPECT_FALSE(f.Param(p)) << p;
         }
     }
@@ -235,7 +235,7 @@ TEST(PlayerPad, FaceButtonsAndLeftShoulderPressTheOnScreenButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
-        LocalFight f;
+        FightWorld f{FightKind::Local};
         f.Combos().from0 = c.from0;
         f.Stats().currentMana = c.mana;
         f.Frames(1);  // the HUD shows the skill buttons the mana pays for
@@ -245,7 +245,7 @@ TEST(PlayerPad, FaceButtonsAndLeftShoulderPressTheOnScreenButtons) {
 }
 
 TEST(PlayerPad, HiddenButtonIgnoresThePadAndKeysKeepTheirOwnMeaning) {
-    LocalFight f;
+    FightWorld f{FightKind::Local};
     f.Combos().from0 = {1, 2, 10};
     f.Stats().currentMana = 20;
     f.Frames(1);

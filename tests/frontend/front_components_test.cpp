@@ -22,13 +22,13 @@
 #include "platform/world.h"
 #include "scenes/game_types.h"
 #include "state/settings_keys.h"
-#include "support/game_fixture.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
 
-struct FrontWorld : FixtureWorld {
-    FrontWorld() { RegisterGameTypes(*world); }
+struct FrontWorld : FightWorld {
+    FrontWorld() : FightWorld(FightKind::Bare) { RegisterGameTypes(*world); }
 };
 
 TEST(ChangStage, EachPressShowsTheNextStageAndWraps) {

@@ -6,12 +6,12 @@
 #include "platform/audio_source.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
-#include "match/match_fixture.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
 
-Menu& Load(MatchWorld& m, const std::string& scene) {
+Menu& Load(FightWorld& m, const std::string& scene) {
     m.world->LoadSceneNow(scene);
     m.Frames(1);
     Menu* menu = Menu::Instance();
@@ -19,13 +19,13 @@ Menu& Load(MatchWorld& m, const std::string& scene) {
     return *menu;
 }
 
-bool Clicked(MatchWorld&) {
+bool Clicked(FightWorld&) {
     SoundManager* sound = SoundManager::Instance();
     return sound && sound->audioSource && sound->audioSource->isPlaying();
 }
 
 TEST(Menu, FadesInFromBlackOverOneSecondOfScaledTime) {
-    MatchWorld m;
+    FightWorld m;
     Menu& menu = Load(m, "ReadyGame");
     Image& overlay = *menu.bgTranstation;
     // The first frame shows full black; the fade runs from the next one.
@@ -50,7 +50,7 @@ TEST(Menu, FadesInFromBlackOverOneSecondOfScaledTime) {
 }
 
 TEST(Menu, FadeOutLoadsOnTheFrameAfterTheOverlayIsOpaque) {
-    MatchWorld m;
+    FightWorld m;
     Menu& menu = Load(m, "ReadyGame");
     m.Frames(90);
     menu.StartCoroutine(menu.TranstationEndScene(1, "Victory"));
@@ -74,7 +74,7 @@ TEST(Menu, BackKeyOpensTheExitPanelOnceAndPausesOnlyTheFight) {
         float timeScale;
     };
     for (const Case& c : {Case{"Gameplay", 0}, Case{"Menu", 1}}) {
-        MatchWorld m;
+        FightWorld m;
         Menu& menu = Load(m, c.scene);
         SCOPED_TRACE(c.scene);
         m.world->input.QueueKey(KeyCode::Escape, true);
@@ -90,7 +90,7 @@ TEST(Menu, BackKeyOpensTheExitPanelOnceAndPausesOnlyTheFight) {
 }
 
 TEST(Menu, BackKeyIsLeftToTheOnlineMatch) {
-    MatchWorld m;
+    FightWorld m;
     m.world->scenes.Register({"GameplayOnline", -1, [](World& w) {
                                   AddRunServices(w);
                                   GameObject& panel = w.CreateObject("PanelExitGame");
@@ -105,7 +105,7 @@ TEST(Menu, BackKeyIsLeftToTheOnlineMatch) {
 
 TEST(Menu, ReturningToTheMainMenuUnpausesFirstAndOnlyOneAsksForAnAdvert) {
     for (bool withAds : {true, false}) {
-        MatchWorld m;
+        FightWorld m;
         Menu& menu = Load(m, "Gameplay");
         m.world->time.timeScale = 0;
         if (withAds) menu.ReturnMainMenu();
@@ -119,7 +119,7 @@ TEST(Menu, ReturningToTheMainMenuUnpausesFirstAndOnlyOneAsksForAnAdvert) {
 }
 
 TEST(SoundManager, OneSurvivesEveryLoadAndKeepsServing) {
-    MatchWorld m;
+    FightWorld m;
     Load(m, "Menu");
     SoundManager* first = SoundManager::Instance();
     Advertising* ads = Advertising::Instance();
@@ -141,7 +141,7 @@ TEST(SoundManager, OneSurvivesEveryLoadAndKeepsServing) {
 }
 
 TEST(SoundManager, OneShotsFollowMuteAndLastOneSecond) {
-    MatchWorld m;
+    FightWorld m;
     Load(m, "Menu");
     SoundManager& sound = *SoundManager::Instance();
     sound.Mute();

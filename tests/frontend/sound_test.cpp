@@ -15,7 +15,7 @@
 #include "frontend/procedural_sounds.h"
 #include "frontend/sound_gameplay.h"
 #include "frontend/sound_manager.h"
-#include "match/match_fixture.h"
+#include "support/fight_world.h"
 #include "platform/audio_source.h"
 #include "platform/audio_system.h"
 #include "platform/game_object.h"
@@ -139,8 +139,8 @@ TEST(MenuSound, PlaysOnThroughTheFrontEndWithoutARestart) {
     }
 }
 
-struct MenuMusicWorld : FixtureWorld {
-    MenuMusicWorld(float musicVolume) {
+struct MenuMusicWorld : FightWorld {
+    MenuMusicWorld(float musicVolume) : FightWorld(FightKind::Bare) {
         GamePrefs(*world).SetBackgroundSoundVolume(musicVolume);
         std::string error;
         clip = AudioClip::Create("theme", 8000, 1, std::vector<int16_t>(8000 * 30, 1000), error);
@@ -187,8 +187,8 @@ TEST(MenuSound, DestroyFadesFromFullVolumeToSilenceInAFifthOfASecond) {
 
 // ---- the fight's sound player ----
 
-struct FightSoundWorld : FixtureWorld {
-    explicit FightSoundWorld(int framesBefore = 0, float musicVolume = 1) {
+struct FightSoundWorld : FightWorld {
+    explicit FightSoundWorld(int framesBefore = 0, float musicVolume = 1) : FightWorld(FightKind::Bare) {
         Frames(framesBefore);  // the frame the scene starts on seeds the sound's draws
         GamePrefs(*world).SetBackgroundSoundVolume(musicVolume);
         std::string error;
@@ -278,7 +278,7 @@ TEST(SoundGameplay, SoundsLeaveTheFightsRandomNumbersAlone) {
 }
 
 TEST(SoundManager, ClicksIgnoreBothVolumes) {
-    MatchWorld m;
+    FightWorld m;
     m.world->LoadSceneNow("Menu");
     m.Frames(1);
     GamePrefs(*m.world).SetBackgroundSoundVolume(0.1f);

@@ -7,14 +7,14 @@
 #include "match/debug_overlay.h"
 #include "match/debug_overlay_behaviour.h"
 #include "match/game_manager.h"
-#include "match_fixture.h"
+#include "support/fight_world.h"
 #include "platform/graphics.h"
 
 namespace kestrune::test {
 namespace {
 
 TEST(DebugOverlay, ActiveBoxesByClassInWorldSpace) {
-    MatchWorld m;
+    FightWorld m;
     World& w = *m.world;
     GameObject& fighter = w.CreateObject("Fighter");
     fighter.transform().localPosition = {2, 0, 0};
@@ -57,7 +57,7 @@ TEST(DebugOverlay, ActiveBoxesByClassInWorldSpace) {
 }
 
 TEST(DebugOverlay, RootsAndInspectorOfBothFighters) {
-    MatchWorld m;
+    FightWorld m;
     EXPECT_TRUE(InspectorLines(*m.world).empty());  // no fight, nothing to inspect
     m.world->prefs.SetString("ModeGame", "VersusComputer");
     m.world->prefs.SetInt("Enemy", 4);
@@ -78,7 +78,7 @@ TEST(DebugOverlay, RootsAndInspectorOfBothFighters) {
 }
 
 TEST(DebugOverlay, F1AndF2FillTheFramesDebugDrawList) {
-    MatchWorld m;
+    FightWorld m;
     World& w = *m.world;
     w.prefs.SetString("ModeGame", "VersusComputer");
     w.LoadSceneNow("Gameplay");

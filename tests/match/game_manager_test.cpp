@@ -8,12 +8,12 @@
 #include "match/game_manager.h"
 #include "platform/post_process_volume.h"
 #include "platform/text.h"
-#include "match_fixture.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
 
-GameManager& LoadFight(MatchWorld& m, const std::string& mode) {
+GameManager& LoadFight(FightWorld& m, const std::string& mode) {
     m.world->prefs.SetString("ModeGame", mode);
     m.world->LoadSceneNow("Gameplay");
     m.Frames(1);
@@ -23,7 +23,7 @@ GameManager& LoadFight(MatchWorld& m, const std::string& mode) {
 }
 
 TEST(GameManager, ClockShows89OnTheFirstFrameOfPlaying) {
-    MatchWorld m;
+    FightWorld m;
     GameManager& gm = LoadFight(m, "VersusComputer");
     std::string before = gm.timeText->text;
     int frames = 1;
@@ -50,7 +50,7 @@ TEST(GameManager, PreferencesPickFightersAndStage) {
     for (const Case& c : {Case{"VersusComputer", 0, "TestPlayer5", "TestEnemy9", 2},
                           Case{"Training", 0, "TestPlayer5", "TestEnemy9", 2},
                           Case{"Arcade", 3, "TestPlayer5", "TestEnemy14", 6}}) {
-        MatchWorld m;
+        FightWorld m;
         Prefs& p = m.world->prefs;
         p.SetInt("MainIDSkin", 5);
         p.SetInt("Enemy", 9);
@@ -76,7 +76,7 @@ TEST(GameManager, PreferencesPickFightersAndStage) {
 }
 
 TEST(GameManager, OutOfRangeIndicesReadAsZeroWithOneLogLine) {
-    MatchWorld m;
+    FightWorld m;
     m.world->prefs.SetInt("MainIDSkin", 99);
     m.world->prefs.SetInt("Enemy", -2);
     GameManager& gm = LoadFight(m, "VersusComputer");
@@ -88,7 +88,7 @@ TEST(GameManager, OutOfRangeIndicesReadAsZeroWithOneLogLine) {
 }
 
 TEST(GameManager, ScoreMarksFollowTheScores) {
-    MatchWorld m;
+    FightWorld m;
     GameManager& gm = LoadFight(m, "VersusComputer");
     auto lit = [&](const std::vector<Ref<GameObject>>& marks, size_t i) { return marks[i]->GetChild(0)->activeSelf(); };
     struct Case {
@@ -122,7 +122,7 @@ TEST(ComputerLevel, LadderAndVersusTables) {
 }
 
 TEST(GameManager, ComputerLevelOutsideTheTableKeepsTheOpponentsOwn) {
-    MatchWorld m;
+    FightWorld m;
     m.world->prefs.SetInt("LevelAI", 9);
     GameManager& gm = LoadFight(m, "VersusComputer");
     AI* ai = gm.enemy->GetComponent<AI>();
@@ -130,13 +130,13 @@ TEST(GameManager, ComputerLevelOutsideTheTableKeepsTheOpponentsOwn) {
     EXPECT_TRUE(ai->enabled());
     EXPECT_EQ(ai->levelAI, LevelAI::Level1);
 
-    MatchWorld training;
+    FightWorld training;
     GameManager& t = LoadFight(training, "Training");
     EXPECT_FALSE(t.enemy->GetComponent<AI>()->enabled());
 }
 
 TEST(GameManager, ResumeRestoresTimeScaleAtOnce) {
-    MatchWorld m;
+    FightWorld m;
     GameManager& gm = LoadFight(m, "VersusComputer");
     m.world->input.QueueKey(KeyCode::Escape, true);
     m.Frames(1);
@@ -155,7 +155,7 @@ TEST(GameManager, ResumeRestoresTimeScaleAtOnce) {
 }
 
 TEST(GameManager, ConnectingDotsChangeThreeTimesASecond) {
-    MatchWorld m;
+    FightWorld m;
     GameManager& gm = LoadFight(m, "VersusComputer");
     const char* expected[] = {"", " .", " . .", " . . .", ""};
     for (int i = 0; i < 5; ++i) {
@@ -165,7 +165,7 @@ TEST(GameManager, ConnectingDotsChangeThreeTimesASecond) {
 }
 
 TEST(GameManager, AsksForAnInterstitialThreeSecondsAfterTheEnd) {
-    MatchWorld m;
+    FightWorld m;
     GameManager& gm = LoadFight(m, "VersusComputer");
     Advertising* ads = Advertising::Instance();
     ASSERT_NE(ads, nullptr);

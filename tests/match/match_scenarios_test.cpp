@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "match_fixture.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
@@ -27,7 +27,7 @@ std::vector<std::string> MatchScenarioFiles() {
 class MatchScenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MatchScenario, HoldsInTheTestWorld) {
-    MatchWorld m;
+    FightWorld m;
     std::ostringstream out;
     ScenarioRunner runner(*m.world, out);
     bool ran = runner.RunFile(GetParam());

@@ -7,19 +7,19 @@
 #include "platform/image.h"
 #include "platform/internal/event_system.h"
 #include "platform/rect_transform.h"
-#include "match_fixture.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
 
-void TapKey(MatchWorld& m, KeyCode key) {
+void TapKey(FightWorld& m, KeyCode key) {
     m.world->input.QueueKey(key, true);
     m.Frames(1);
     m.world->input.QueueKey(key, false);
 }
 
 // A mouse click where the button is drawn, through the same hit test as a real pointer.
-void ClickOnScreen(MatchWorld& m, const char* name) {
+void ClickOnScreen(FightWorld& m, const char* name) {
     GameObject* button = m.world->Find(name);
     ASSERT_NE(button, nullptr) << name;
     Rect r = m.world->events().ScreenRect(*button->GetComponent<RectTransform>());
@@ -42,7 +42,7 @@ TEST(PauseDuringAFade, PanelStaysUsableAndTheFadeGoesOn) {
     for (Case c : {Case{"fade-in", false, false}, Case{"fade-in", false, true}, Case{"fade-out", true, false},
                    Case{"fade-out", true, true}}) {
         SCOPED_TRACE(std::string(c.fade) + (c.byBackKey ? ", Escape again" : ", RESUME clicked"));
-        MatchWorld m;
+        FightWorld m;
         m.world->input.SetScreenSize(1920, 1080);
         m.world->prefs.SetString("ModeGame", "VersusComputer");
         m.world->LoadSceneNow("Gameplay");
@@ -84,7 +84,7 @@ TEST(PauseDuringAFade, PanelStaysUsableAndTheFadeGoesOn) {
 
 // EXIT, the pause panel's other way out, is just as reachable under a running fade.
 TEST(PauseDuringAFade, ExitIsClickable) {
-    MatchWorld m;
+    FightWorld m;
     m.world->input.SetScreenSize(1920, 1080);
     m.world->prefs.SetString("ModeGame", "VersusComputer");
     m.world->LoadSceneNow("Gameplay");
