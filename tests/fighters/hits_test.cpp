@@ -291,3 +291,19 @@ TEST(Hits, StaggerEndsByItselfInSkillKnockdownAndGetUp) {
 
 }  // namespace
 }  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+// The fixture's listener hears what the engine delivers: the reaction clip's Hit(0) reaches the
+// struck fighter once, at its event frame, and nothing reaches the other one.
+TEST(Hits, TheReactionClipsEventReachesTheStruckFighterOnce) {
+    FightWorld h{FightKind::Hits};
+    h.Strike(h.player(), h.Volume("BoxDamagedEnemy"));
+    h.Seconds(0.2f);
+    EXPECT_EQ(h.notices(h.player()).Count("Hit 0"), 1) << ::testing::PrintToString(h.notices(h.player()).notices);
+    EXPECT_EQ(h.notices(h.enemy()).Count("Hit"), 0);
+}
+
+}  // namespace
+}  // namespace kestrune::test
