@@ -1,6 +1,7 @@
 // Movement and physics of both fighters on the fight line: facing and the side swap, run and
 // walk-back velocities, the velocity stop, the drift pin, the impulse events of the clips, the body
 // contact notices and the collision-layer switches that let a fighter pass through the other.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "match/game_manager.h"
 #include "platform/network_view.h"
 #include "platform/animator.h"
+#include "platform/collider.h"
 #include "platform/collision.h"
 #include "platform/game_object.h"
 #include "platform/physics.h"
@@ -97,7 +99,80 @@ void Fighter::SetLayerCollisionPlayerEnemy(int value) {
     // An evade that ends over a fallen opponent must not leave the bodies inside each other.
     if (IsInState(anim::kEvade) && opponentDown) restore = true;
     if (!restore) return;
+    // The first pair is the two bodies': coming back on, they must not stay inside each other.
+    bool bodiesWereApart = physics.GetIgnoreLayerCollision(side_->collisionPairs[0][0], side_->collisionPairs[0][1]);
     for (const auto& pair : side_->collisionPairs) physics.IgnoreLayerCollision(pair[0], pair[1], false);
+    GameManager* gm = GameManager::Instance();
+    bool offline = !gm || gm->statusNetwork == StatusNetwork::Offline;
+    if (bodiesWereApart && offline && opponent) SeparateFrom(*hits::OpponentOf(*this));
+}
+
+namespace {
+
+// A body's hull as the physics sees it: its box projected onto the x-y plane.
+struct Span {
+    float left = 0, right = 0, bottom = 0, top = 0;
+    float MidX() const { return (left + right) / 2; }
+    float MidY() const { return (bottom + top) / 2; }
+};
+
+bool HullSpan(const Fighter& f, Span& span) {
+    const BoxCollider* hull = f.GetComponent<BoxCollider>();
+    if (!hull || hull->isTrigger || !hull->isActiveAndEnabled()) return false;
+    bool first = true;
+    for (float sx : {-0.5f, 0.5f})
+        for (float sy : {-0.5f, 0.5f})
+            for (float sz : {-0.5f, 0.5f}) {
+                Vector3 corner = f.transform().TransformPoint(
+                    hull->center + Vector3{sx * hull->size.x, sy * hull->size.y, sz * hull->size.z});
+                if (first || corner.x < span.left) span.left = corner.x;
+                if (first || corner.x > span.right) span.right = corner.x;
+                if (first || corner.y < span.bottom) span.bottom = corner.y;
+                if (first || corner.y > span.top) span.top = corner.y;
+                first = false;
+            }
+    return true;
+}
+
+// How far the hull may move along `sign` before it meets a wall (no wall: as far as it likes).
+float RoomToWall(Physics& physics, const Span& span, int sign) {
+    constexpr float kLookAhead = 1000;
+    // From the middle: a ray that starts on a wall's face would not see it.
+    Vector3 from{span.MidX(), span.MidY(), 0};
+    Vector3 hit;
+    if (!physics.LinecastStatic(from, from + Vector3{float(sign) * kLookAhead, 0, 0}, hit)) return kLookAhead;
+    float edge = sign > 0 ? span.right : span.left;
+    return std::max(0.0f, float(sign) * (hit.x - edge));
+}
+
+void ShiftX(Fighter& f, float dx) {
+    Vector3 p = f.transform().position();
+    p.x += dx;
+    f.transform().SetPosition(p);
+    f.firstPosition.x += dx;  // a standing fighter stays pinned where it was put
+}
+
+}  // namespace
+
+void Fighter::SeparateFrom(Fighter& opponent) {
+    constexpr float kTolerance = 0.01f;  // the contact slop of resting bodies is no overlap
+    Span mine, theirs;
+    if (!HullSpan(*this, mine) || !HullSpan(opponent, theirs)) return;
+    float overlapX = std::min(mine.right, theirs.right) - std::max(mine.left, theirs.left);
+    float overlapY = std::min(mine.top, theirs.top) - std::max(mine.bottom, theirs.bottom);
+    if (overlapX <= kTolerance || overlapY <= 0) return;
+    // Each keeps its side; on the very same spot this fighter takes the side behind its facing.
+    int sign = mine.MidX() < theirs.MidX() ? -1 : mine.MidX() > theirs.MidX() ? 1 : -FacingSign();
+    float gap = sign < 0 ? mine.right - theirs.left : theirs.right - mine.left;
+    Physics& physics = world().physics();
+    float roomMine = RoomToWall(physics, mine, sign);
+    float roomTheirs = RoomToWall(physics, theirs, -sign);
+    // Half each; a fighter against a wall stops there and the other goes the rest of the way.
+    float moveMine = std::min(gap / 2, roomMine);
+    float moveTheirs = std::min(gap - moveMine, roomTheirs);
+    moveMine = std::min(gap - moveTheirs, roomMine);
+    ShiftX(*this, float(sign) * moveMine);
+    ShiftX(opponent, float(-sign) * moveTheirs);
 }
 
 void Fighter::AddForceAttackX(float forceX) {

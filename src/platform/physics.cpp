@@ -273,6 +273,27 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (collides_[a] != rowA || collides_[b] != rowB) ++matrixVersion_;
 }
 
+bool Physics::LinecastStatic(Vector3 from, Vector3 to, Vector3& hit) const {
+    struct Nearest : b2RayCastCallback {
+        bool found = false;
+        b2Vec2 point{0, 0};
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2&, float fraction) override {
+            if (fixture->IsSensor() || fixture->GetBody()->GetType() != b2_staticBody) return -1;  // pass through
+            found = true;
+            point = p;
+            return fraction;  // only nearer hits from here on
+        }
+    };
+    b2Vec2 a(from.x, from.y), b(to.x, to.y);
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+    if ((b - a).LengthSquared() <= 0) return false;
+    Nearest nearest;
+    box2d_->RayCast(&nearest, a, b);
+    if (!nearest.found) return false;
+    hit = {nearest.point.x, nearest.point.y, from.z};
+    return true;
+}
+
 bool Physics::GetIgnoreLayerCollision(int a, int b) const {
     if (!ValidLayer(a, "GetIgnoreLayerCollision") || !ValidLayer(b, "GetIgnoreLayerCollision")) return false;
     return !Collides(a, b);

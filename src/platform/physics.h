@@ -53,6 +53,11 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
 
+    // The nearest solid collider of an object without a body (a wall, the floor) that the segment
+    // from `from` to `to` meets, as of the last step (z ignored): true with the point in `hit`.
+    // Triggers and everything on a body are passed through.
+    bool LinecastStatic(Vector3 from, Vector3 to, Vector3& hit) const;
+
 private:
     friend class Rigidbody;
     friend class BoxCollider;

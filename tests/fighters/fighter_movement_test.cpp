@@ -2,6 +2,9 @@
 // release, the crossing-over and the late facing flip, the drift pin, the collision layers restored on
 // entering Idle, the impulse events along each side's facing, the velocity stop and the lunge that
 // separates from the opponent.
+#include <cmath>
+
+#include "platform/collider.h"
 #include "platform/internal/event_system.h"
 #include "platform/physics.h"
 #include "support/fight_world.h"
@@ -145,6 +148,48 @@ TEST(FighterLayers, PassThroughEndsOnEnteringIdleUnlessTheOpponentEvades) {
         f.Frames(1);
         EXPECT_EQ(physics.GetIgnoreLayerCollision(10, 12), opponentEvades);
         EXPECT_EQ(physics.GetIgnoreLayerCollision(10, 11), opponentEvades);
+    }
+}
+
+// Collisions back on with the bodies inside each other (the computer's evade ending over a fallen
+// fighter): they come apart along x, half each, and one against a wall stays on its side of it
+// while the other goes the rest of the way. Walls' inner faces at x -5 and 5, bodies 1 wide.
+TEST(FighterLayers, OverlappingBodiesSeparateAlongXNeverThroughAWall) {
+    struct Case {
+        const char* what;
+        float playerX, enemyX;
+        float playerAfter, enemyAfter;
+    };
+    const Case cases[] = {
+        {"on one spot at the left wall", -4.5f, -4.5f, -4.5f, -3.5f},
+        {"on one spot at the right wall", 4.5f, 4.5f, 3.5f, 4.5f},
+        {"half inside each other mid-arena", -0.3f, 0.3f, -0.5f, 0.5f},
+        {"the opponent nearer the wall", -4.2f, -4.4f, -3.5f, -4.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FightWorld f{FightKind::Local};
+        for (float x : {-5.5f, 5.5f}) {
+            GameObject& wall = f.world->CreateObject(x < 0 ? "WallLeft" : "WallRight");
+            wall.transform().SetPosition({x, 0, 0});
+            wall.AddComponent<BoxCollider>().size = {1, 30, 1};
+        }
+        f.Frames(2);  // the walls are in the physics
+        f.enemy().SetLayerCollisionPlayerEnemy(0);
+        f.PlayerAnimator().Play("Hit Knockdown");
+        f.EnemyAnimator().Play("Evade");
+        f.PlacePlayer(c.playerX);
+        f.PlaceEnemy(c.enemyX);
+        f.enemy().SetLayerCollisionPlayerEnemy(1);  // the evade's clip ends its pass-through
+        EXPECT_NEAR(f.player().transform().position().x, c.playerAfter, 1e-4f);
+        EXPECT_NEAR(f.enemy().transform().position().x, c.enemyAfter, 1e-4f);
+        f.Frames(40);
+        float p = f.player().transform().position().x, e = f.enemy().transform().position().x;
+        EXPECT_GE(std::fabs(p - e), 1 - 0.02f) << "apart";
+        for (float x : {p, e}) {
+            EXPECT_GE(x, -4.5f - 0.02f) << "not into the left wall";
+            EXPECT_LE(x, 4.5f + 0.02f) << "not into the right wall";
+        }
     }
 }
 
