@@ -3,6 +3,7 @@
 // and every event of the vocabulary has a receiver with the argument it takes on every fighter
 // template, except the known gaps listed below. A gap that gains a receiver fails too, so the list
 // only ever shrinks.
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,11 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Events the shipped clips call that no behaviour of the fighter templates declares yet. Remove
-// an entry in the commit that gives it a receiver.
-constexpr std::string_view kKnownEventGaps[] = {
-    "PlayBlockSound", "PlayWalkBackSound",
-};
+// Events the shipped clips call that no behaviour of the fighter templates declares yet (none at
+// the moment). Remove an entry in the commit that gives it a receiver.
+constexpr std::array<std::string_view, 0> kKnownEventGaps{};
 
 bool IsKnownGap(std::string_view event) {
     for (std::string_view gap : kKnownEventGaps)
