@@ -117,7 +117,8 @@ int RunGame(const AppOptions& options) {
     if (!options.scene.empty() && world->prefs.GetInt(pref::kLevelAI) == 0) world->prefs.SetInt(pref::kLevelAI, 3);
     world->openUrl = OpenUrlWithXdgOpen;
     ApplyDesktopSettings(*world);
-    world->LoadSceneNow(scene);
+    // Loaded by the first frame of the window, once its offscreen renderer can draw the screens' pictures.
+    world->LoadScene(scene);
     WindowOptions window = WindowOptionsFrom(options);
     window.fullscreen = window.fullscreen || world->graphics().display.fullscreen;
     int savedWidth = 0, savedHeight = 0;
