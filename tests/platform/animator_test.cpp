@@ -120,7 +120,9 @@ constexpr const char* kOverrides[][2] = {
         "root": [ {"time": 0, "position": [0, 0, 0], "rotation": [0, 0, 0]},
                   {"time": 1, "position": [0, 2, 0], "rotation": [0, 90, 0]} ],
         "bones": [ {"bone": "Body/ArmR", "keys": [ {"time": 0, "rotation": [0, 0, 0]},
-                                                  {"time": 1, "rotation": [-80, 0, 0]} ]} ]}}})"},
+                                                  {"time": 1, "rotation": [-80, 0, 0]} ]} ],
+        "children": [ {"child": "Body", "keys": [ {"time": 0, "position": [0, 0, 0], "rotation": [0, 0, 0]},
+                                                 {"time": 1, "position": [2, 0, 4], "rotation": [0, 80, 20]} ]} ]}}})"},
 };
 
 AnimatorControllerLibrary LoadData() {
@@ -442,6 +444,18 @@ TEST(Animator, RootAndBoneTracksAndReflection) {
     StepFrames(headless.w, 15);
     EXPECT_EQ(headless.arm->transform().localRotation, Quaternion::Identity());
     EXPECT_NEAR(headless.fighter->transform().localPosition.y, 0.5f, 1e-4f) << "the root track is not visual";
+    // A child's track moves it in both, and a mirrored object takes it mirrored in x.
+    for (Rig* rig : {&r, &headless}) {
+        const Transform& body = rig->fighter->FindChild("Body")->transform();
+        EXPECT_LT((body.localPosition - Vector3{0.5f, 0, 1}).Magnitude(), 1e-4f);
+        EXPECT_LT(Angle(body.localRotation, Quaternion::Euler(0, 20, 5)), 0.1f);
+    }
+    Rig mirrored("graph", "tracks");
+    mirrored.anim->mirrorChildTracks = true;
+    StepFrames(mirrored.w, 15);
+    const Transform& body = mirrored.fighter->FindChild("Body")->transform();
+    EXPECT_LT((body.localPosition - Vector3{-0.5f, 0, 1}).Magnitude(), 1e-4f);
+    EXPECT_LT(Angle(body.localRotation, Quaternion::Euler(0, -20, -5)), 0.1f);
 
     const TypeInfo* type = r.w.types.Find("Animator");
     ASSERT_NE(type, nullptr);
