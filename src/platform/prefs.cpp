@@ -72,6 +72,11 @@ Opened OpenFile(const std::string& path, Log& log, std::unique_ptr<SqliteStore>&
 }  // namespace
 
 Prefs Prefs::Open(const std::string& path, Log& log) {
+    // An empty path would put the store and its lock file in whatever folder the run started in.
+    if (path.empty()) {
+        log.Error("prefs: cannot use an empty store path; values are kept in memory for this run");
+        return InMemory();
+    }
     Prefs prefs;
     std::unique_ptr<SqliteStore> file;
     switch (OpenFile(path, log, file)) {

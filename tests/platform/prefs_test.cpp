@@ -635,6 +635,8 @@ TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {
         prefs.SetInt("Elo", 1000);
         EXPECT_EQ(prefs.GetInt("Elo"), 1000);
     }
+    // An empty path must not leave a store or its lock file in the folder the run started in.
+    EXPECT_FALSE(fs::exists(".lock"));
     EXPECT_TRUE(fs::is_directory(dir_ / "folder"));  // nothing was moved aside
     EXPECT_FALSE(fs::exists(dir_ / "folder.corrupt-1"));
 }
