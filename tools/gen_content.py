@@ -633,7 +633,7 @@ BLOCKED_SHARE = 0.25    # share of hits that land on a guard
 # (field mean / win rate) ^ 0.25 until the rates settled: a character's target power is multiplied
 # by its trim. The thrown weapons did not fly in those fights yet, so the four throwers (vesna,
 # hroa, suri, lio) were aimed 10 points under the field; measure again once they do.
-TRIM = {"corvin": 0.95, "tamsin": 0.96, "ilo": 0.83, "vesna": 1.75, "ogden": 1.53, "hroa": 0.97, "pell": 0.93, "dace": 0.98, "mireille": 1.03, "grum": 0.99, "suri": 1.05, "rikka": 0.95, "isen": 0.96, "lio": 1.02, "oska": 0.8, "bastian": 1.02}
+TRIM = {"corvin": 1.018, "tamsin": 0.966, "ilo": 0.852, "vesna": 1.036, "ogden": 1.18, "hroa": 0.973, "pell": 0.934, "dace": 1.009, "mireille": 1.05, "grum": 1.104, "suri": 1.147, "rikka": 0.984, "isen": 1.001, "lio": 1.02, "oska": 0.985, "bastian": 1.106}
 
 
 def clip_length(c, slot):
@@ -687,6 +687,8 @@ def string_stats(c):
 
 
 TEMPO_LEEWAY = 0.15  # the balance may speed up or slow down a character's clips this much
+# The heavy hammer cannot reach the field's power inside its star bands: its clips may speed up more.
+TEMPO_LEEWAY_OF = {"ogden": 0.3}
 
 
 def derive_stats():
@@ -702,7 +704,8 @@ def derive_stats():
             break
         for r in rows:
             c = r["c"]
-            lo, hi = c["design_tempo"] * (1 - TEMPO_LEEWAY), c["design_tempo"] * (1 + TEMPO_LEEWAY)
+            leeway = TEMPO_LEEWAY_OF.get(c["id"], TEMPO_LEEWAY)
+            lo, hi = c["design_tempo"] * (1 - leeway), c["design_tempo"] * (1 + leeway)
             c["tempo"] = round(min(max(c["tempo"] * r["ratio"], lo, 0.75), hi, 1.3), 3)
     return rows
 
