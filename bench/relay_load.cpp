@@ -7,7 +7,12 @@
 // "added" figures subtract a direct ENet client-to-server path measured in the same threads at
 // the same time. Options: --rooms K (1000), --seconds S (10, per phase), --threads T,
 // --calls N (20 a second), --no-floor.
-// Depends on kestrune_relay (and ENet through it), floor_forwarder.h.
+// --nodes N --directory: N relay nodes sharing a room directory in a redis-server of the bench's
+// own (a free loopback port, nothing saved, stopped at the end), each node's thread pinned to a
+// core of its own; --rooms rooms per node, each made by one player creating it on its node and
+// the other joining at random through a node picked at random (redirected when the room lives on
+// another). Prints the figures per node, the floor at one node's load, and joins a second.
+// Depends on kestrune_relay (and ENet, hiredis through it), floor_forwarder.h.
 #include "floor_forwarder.h"
 
 #include "rooms/client.h"
@@ -16,10 +21,17 @@
 #include "rooms/relay/enet_server_transport.h"
 #include "rooms/relay/relay_runner.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <hiredis/hiredis.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +44,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -60,24 +74,28 @@ struct Options {
     int seconds = 10;
     int threads = 0;  // 0: from the machine
     int calls = 20;
+    int nodes = 1;
+    bool directory = false;
     bool floor = true;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--no-floor") {
-            o.floor = false;
+        if (a == "--no-floor" || a == "--directory") {
+            (a == "--no-floor" ? o.floor : o.directory) = a == "--directory";
             continue;
         }
         int* target = a == "--rooms"     ? &o.rooms
                       : a == "--seconds" ? &o.seconds
                       : a == "--threads" ? &o.threads
                       : a == "--calls"   ? &o.calls
+                      : a == "--nodes"   ? &o.nodes
                                          : nullptr;
         if (target == nullptr || i + 1 >= argc) {
             std::fprintf(stderr,
-                         "usage: bench_relay_load [--rooms K] [--seconds S] [--threads T] [--calls N] [--no-floor]\n");
+                         "usage: bench_relay_load [--rooms K] [--seconds S] [--threads T] [--calls N] [--no-floor]\n"
+                         "                        [--nodes N --directory]\n");
             return false;
         }
         std::string v = argv[++i];
@@ -86,6 +104,10 @@ bool Parse(int argc, char** argv, Options& o) {
             std::fprintf(stderr, "bench_relay_load: bad value %s for %s\n", v.c_str(), a.c_str());
             return false;
         }
+    }
+    if (o.nodes < 1 || o.nodes > 8 || (o.nodes > 1 && !o.directory)) {
+        std::fprintf(stderr, "bench_relay_load: --nodes wants 1..8, and --directory when more than one\n");
+        return false;
     }
     if (o.rooms < 1 || o.rooms > 2000 || o.seconds < 1 || o.calls > 60) {
         std::fprintf(stderr, "bench_relay_load: --rooms wants 1..2000, --seconds at least 1, --calls at most 60\n");
@@ -151,6 +173,7 @@ struct Counts {
 struct Pair {
     std::unique_ptr<Client> a, b;
     std::string key;
+    std::size_t create_on = 0;  // the node a creates the room on
     std::int32_t view[2] = {0, 0};
     Schedule send[2];
     bool created = false, joining = false, ready = false, failed = false;
@@ -171,12 +194,14 @@ double PhaseOffset(std::uint64_t& seed, double period_ns) {
 
 class Worker {
 public:
-    Worker(int first_room, int rooms, const std::string& relay, const std::atomic<int>& phase, const Window& window,
-           int calls)
-        : relay_(relay), phase_(phase), window_(window), calls_(calls) {
+    // Room r is created on node r % nodes; its second player joins through a node picked at random.
+    Worker(int first_room, int rooms, const std::vector<std::string>& relays, const std::atomic<int>& phase,
+           const Window& window, int calls)
+        : relays_(relays), phase_(phase), window_(window), calls_(calls) {
         for (int r = 0; r < rooms; ++r) {
             Pair p;
             p.key = "KestruneBench" + std::to_string(first_room + r);
+            p.create_on = static_cast<std::size_t>(first_room + r) % relays_.size();
             pairs_.push_back(std::move(p));
         }
         seed_ += static_cast<std::uint64_t>(first_room);
@@ -243,7 +268,9 @@ private:
         epoll_event e{};
         e.events = EPOLLIN;
         e.data.u64 = tag;
-        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) std::perror("epoll_ctl");
+        // A client that followed a redirect may have its new socket under its old number.
+        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0 && (errno != EEXIST || epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e) != 0))
+            std::perror("epoll_ctl");
     }
 
     // Tags: pair index * 2 + side for clients; the two direct ends above them.
@@ -263,7 +290,9 @@ private:
         settings.connect_timeout_ms = 20'000;
         p.a = std::make_unique<Client>(settings);
         p.b = std::make_unique<Client>(settings);
-        if (!p.a->Connect(relay_, "bench") || !p.b->Connect(relay_, "bench")) {
+        std::size_t join_on = static_cast<std::size_t>(PhaseOffset(seed_, static_cast<double>(relays_.size())));
+        if (!p.a->Connect(relays_[p.create_on], "bench") ||
+            !p.b->Connect(relays_[std::min(join_on, relays_.size() - 1)], "bench")) {
             Fail(p);
             return;
         }
@@ -317,6 +346,9 @@ private:
             // Spread the frame loops over a frame so the load is even.
             for (int side = 0; side < 2; ++side)
                 p.send[side].next_frame = now + static_cast<std::int64_t>(PhaseOffset(seed_, 1e9 / kFrameRate));
+            // A redirected client has a socket of the node it was sent to.
+            std::size_t index = static_cast<std::size_t>(&p - pairs_.data());
+            Watch(p.b->WaitHandle(), index * 2 + 1);
             p.ready = true;
             ++ready_;
         }
@@ -410,7 +442,7 @@ private:
         direct_.client->Flush();
     }
 
-    std::string relay_;
+    std::vector<std::string> relays_;
     const std::atomic<int>& phase_;
     const Window& window_;
     double calls_;
@@ -527,48 +559,150 @@ void RaiseFileLimit() {
 
 struct RelayFigures {
     int rooms = 0;
-    double cpu = 0;
+    std::vector<double> cpu;  // per node
     double p50 = 0, p99 = 0, direct_p50 = 0, direct_p99 = 0;
     double state_loss = 0;
     std::uint64_t calls_sent = 0, calls_received = 0;
     double datagrams_per_room = 0;
     double bytes_per_datagram = 0;
+    double joins_per_second = 0;
 };
 
-bool RunRelay(const Options& options, int threads, RelayFigures& f) {
-    // The shipped limits: the peer table the relay really has.
-    RelayOptions relay_options;
-    relay_options.port = 0;
-    // Everyone is on 127.0.0.1 and connects within seconds: no per-address limits.
-    relay_options.core.max_clients_per_address = relay_options.core.max_clients;
-    relay_options.connect_guard.connects_per_second = 1e6;
-    relay_options.connect_guard.connect_burst = 1e6;
-    // Only what ends a client is worth a line here.
-    relay_options.log = [](const std::string& line) {
-        if (line.rfind("kicked", 0) == 0) std::fprintf(stderr, "bench_relay_load: relay %s\n", line.c_str());
-    };
-    RelayRunner relay;
-    if (!relay.Start(relay_options)) {
-        std::fprintf(stderr, "bench_relay_load: %s\n", relay.Error().c_str());
+std::uint16_t FreeTcpPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    std::uint16_t port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+// A redis-server of the bench's own on a free loopback port, nothing saved; stopped when dropped.
+class RedisProcess {
+public:
+    bool Start() {
+        port_ = FreeTcpPort();
+        if (port_ == 0 || std::system("command -v redis-server >/dev/null 2>&1") != 0) {
+            std::fprintf(stderr, "bench_relay_load: redis-server is not installed (or no free port)\n");
+            return false;
+        }
+        std::string port_text = std::to_string(port_);
+        const char* argv[] = {"redis-server", "--port", port_text.c_str(), "--bind", "127.0.0.1", "--save", "",
+                              "--appendonly", "no", nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawnp(&pid_, "redis-server", &files, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&files);
+        if (spawned != 0) {
+            pid_ = -1;
+            std::fprintf(stderr, "bench_relay_load: cannot start redis-server\n");
+            return false;
+        }
+        for (int i = 0; i < 300; ++i) {
+            redisContext* c = redisConnect("127.0.0.1", port_);
+            bool up = c && !c->err;
+            if (c) redisFree(c);
+            if (up) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::fprintf(stderr, "bench_relay_load: redis-server does not answer\n");
         return false;
     }
-    std::string address = "127.0.0.1:" + std::to_string(relay.Port());
-    std::printf("relay on %s, %d rooms, %d client threads, %d s\n", address.c_str(), options.rooms, threads,
-                options.seconds);
+    ~RedisProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// The cores this process may run on, in order.
+std::vector<int> AllowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) cores.push_back(c);
+    return cores;
+}
+
+// Pins the calling thread (and so the threads it starts from now on) to `cores`.
+bool PinTo(const std::vector<int>& cores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cores) CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof set, &set) == 0) return true;
+    std::perror("sched_setaffinity");
+    return false;
+}
+
+bool RunRelay(const Options& options, int threads, RelayFigures& f) {
+    RedisProcess redis;
+    std::vector<int> cores = AllowedCores();
+    // With several nodes each relay thread gets a core of its own; the clients and Redis the rest.
+    bool pinned = options.directory && static_cast<int>(cores.size()) >= options.nodes + 2;
+    std::vector<std::unique_ptr<RelayRunner>> relays;
+    std::vector<std::string> addresses;
+    for (int n = 0; n < options.nodes; ++n) {
+        // The shipped limits: the peer table the relay really has.
+        RelayOptions relay_options;
+        relay_options.port = 0;
+        // Everyone is on 127.0.0.1 and connects within seconds: no per-address limits.
+        relay_options.core.max_clients_per_address = relay_options.core.max_clients;
+        relay_options.connect_guard.connects_per_second = 1e6;
+        relay_options.connect_guard.connect_burst = 1e6;
+        // Only what ends a client is worth a line here.
+        relay_options.log = [](const std::string& line) {
+            if (line.rfind("kicked", 0) == 0) std::fprintf(stderr, "bench_relay_load: relay %s\n", line.c_str());
+        };
+        if (options.directory) {
+            if (n == 0 && !redis.Start()) return false;
+            RedisDirectorySettings d;
+            d.port = redis.port();
+            d.node_name = "bench-node-" + std::to_string(n);
+            relay_options.directory = d;  // the public address: the bound one
+        }
+        if (pinned && !PinTo({cores[static_cast<std::size_t>(n)]})) return false;
+        relays.push_back(std::make_unique<RelayRunner>());
+        if (!relays.back()->Start(relay_options)) {
+            std::fprintf(stderr, "bench_relay_load: %s\n", relays.back()->Error().c_str());
+            return false;
+        }
+        addresses.push_back("127.0.0.1:" + std::to_string(relays.back()->Port()));
+    }
+    if (pinned && !PinTo(std::vector<int>(cores.begin() + options.nodes, cores.end()))) return false;
+    int total_rooms = options.rooms * options.nodes;
+    std::printf("%d relay node(s)%s%s, first on %s, %d rooms, %d client threads, %d s\n", options.nodes,
+                options.directory ? " with the Redis directory" : "", pinned ? ", one core each" : "",
+                addresses[0].c_str(), total_rooms, threads, options.seconds);
 
     std::atomic<int> phase{static_cast<int>(Phase::Setup)};
     Window window;
     std::vector<std::unique_ptr<Worker>> workers;
     int first = 0;
     for (int t = 0; t < threads; ++t) {
-        int count = options.rooms / threads + (t < options.rooms % threads ? 1 : 0);
-        workers.push_back(std::make_unique<Worker>(first, count, address, phase, window, options.calls));
+        int count = total_rooms / threads + (t < total_rooms % threads ? 1 : 0);
+        workers.push_back(std::make_unique<Worker>(first, count, addresses, phase, window, options.calls));
         first += count;
     }
+    auto setup_started = Clock::now();
     for (auto& w : workers) w->Start();
 
     auto setup_deadline = Clock::now() + std::chrono::seconds(90);
     int ready = 0, failed = 0;
+    auto rooms_done = Clock::now();
     while (Clock::now() < setup_deadline) {
         ready = failed = 0;
         bool direct = true;
@@ -577,10 +711,14 @@ bool RunRelay(const Options& options, int threads, RelayFigures& f) {
             failed += w->failed();
             direct = direct && w->direct_ready();
         }
-        if (ready + failed >= options.rooms && direct) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ready + failed < total_rooms) rooms_done = Clock::now();
+        if (ready + failed >= total_rooms && direct) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::printf("rooms ready: %d, failed: %d\n", ready, failed);
+    double setup_seconds = std::chrono::duration<double>(rooms_done - setup_started).count();
+    f.joins_per_second = setup_seconds > 0 ? ready / setup_seconds : 0;
+    std::printf("rooms ready: %d, failed: %d, in %.2f s (connects paced at 8 rooms per client thread per 20 ms)\n",
+                ready, failed, setup_seconds);
     if (ready == 0) {
         phase = static_cast<int>(Phase::Stop);
         for (auto& w : workers) w->Join();
@@ -590,20 +728,23 @@ bool RunRelay(const Options& options, int threads, RelayFigures& f) {
 
     phase = static_cast<int>(Phase::Warmup);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    RelayRunnerStats before = relay.Stats();
+    std::vector<RelayRunnerStats> before, after;
+    for (auto& r : relays) before.push_back(r->Stats());
     auto started = Clock::now();
     window.start = NowNs();
     phase = static_cast<int>(Phase::Measure);
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     phase = static_cast<int>(Phase::Warmup);
     window.end = NowNs();
-    RelayRunnerStats after = relay.Stats();
+    for (auto& r : relays) after.push_back(r->Stats());
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     // A little longer for what is in flight.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     phase = static_cast<int>(Phase::Stop);
     for (auto& w : workers) w->Join();
-    relay.Stop();
+    for (std::size_t n = 0; n < relays.size(); ++n)
+        std::printf("node %zu: %zu rooms at the end of the window\n", n, after[n].relay.rooms);
+    for (auto& r : relays) r->Stop();
 
     std::vector<std::int32_t> relay_us, direct_us;
     Counts rc;
@@ -616,7 +757,14 @@ bool RunRelay(const Options& options, int threads, RelayFigures& f) {
         rc.calls_received += w->relay_counts.calls_received;
     }
     f.rooms = ready;
-    f.cpu = (after.cpu_seconds - before.cpu_seconds) / seconds;
+    double datagrams = 0, bytes = 0;
+    for (std::size_t n = 0; n < relays.size(); ++n) {
+        f.cpu.push_back((after[n].cpu_seconds - before[n].cpu_seconds) / seconds);
+        const TrafficCounters& a = after[n].relay.traffic;
+        const TrafficCounters& b = before[n].relay.traffic;
+        datagrams += static_cast<double>((a.datagrams_sent - b.datagrams_sent) + (a.datagrams_received - b.datagrams_received));
+        bytes += static_cast<double>((a.bytes_sent - b.bytes_sent) + (a.bytes_received - b.bytes_received));
+    }
     f.p50 = PercentileMs(relay_us, 0.50);
     f.p99 = PercentileMs(relay_us, 0.99);
     f.direct_p50 = PercentileMs(direct_us, 0.50);
@@ -624,11 +772,6 @@ bool RunRelay(const Options& options, int threads, RelayFigures& f) {
     f.state_loss = rc.states_sent ? 1.0 - static_cast<double>(rc.states_received) / rc.states_sent : 0;
     f.calls_sent = rc.calls_sent;
     f.calls_received = rc.calls_received;
-    double datagrams = static_cast<double>(
-        (after.relay.traffic.datagrams_sent - before.relay.traffic.datagrams_sent) +
-        (after.relay.traffic.datagrams_received - before.relay.traffic.datagrams_received));
-    double bytes = static_cast<double>((after.relay.traffic.bytes_sent - before.relay.traffic.bytes_sent) +
-                                       (after.relay.traffic.bytes_received - before.relay.traffic.bytes_received));
     f.datagrams_per_room = datagrams / seconds / ready;
     f.bytes_per_datagram = datagrams > 0 ? bytes / datagrams : 0;
     std::printf("relay: %.0f datagrams per room per second (in + out), %.0f bytes each\n", f.datagrams_per_room,
@@ -689,21 +832,32 @@ int main(int argc, char** argv) {
     Options options;
     if (!Parse(argc, argv, options)) return 2;
     int hardware = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-    int threads = options.threads > 0 ? options.threads : std::clamp(hardware - 2, 1, 8);
-    threads = std::min(threads, options.rooms);
+    int threads = options.threads > 0 ? options.threads
+                                      : std::clamp(hardware - options.nodes - 1, 1, options.nodes > 1 ? 10 : 8);
+    threads = std::min(threads, options.rooms * options.nodes);
     RaiseFileLimit();
 
     RelayFigures f;
     if (!RunRelay(options, threads, f)) return 1;
+    // The floor at one node's load: --rooms rooms.
     double floor_cpu = 0, floor_p99 = 0;
     bool floor = options.floor &&
-                 RunFloor(options, threads, static_cast<std::size_t>(f.bytes_per_datagram), floor_cpu, floor_p99);
+                 RunFloor(options, std::min(threads, options.rooms), static_cast<std::size_t>(f.bytes_per_datagram),
+                          floor_cpu, floor_p99);
 
+    double cpu_max = *std::max_element(f.cpu.begin(), f.cpu.end());
+    double cpu_mean = 0;
+    for (double c : f.cpu) cpu_mean += c / static_cast<double>(f.cpu.size());
     std::printf("rooms: %d rooms\n", f.rooms);
-    std::printf("server_cpu: %.3f cores\n", f.cpu);
+    if (f.cpu.size() > 1) {
+        std::printf("nodes: %zu nodes\n", f.cpu.size());
+        for (std::size_t n = 0; n < f.cpu.size(); ++n) std::printf("node%zu_cpu: %.3f cores\n", n, f.cpu[n]);
+        std::printf("server_cpu_per_node_max: %.3f cores\n", cpu_max);
+    }
+    std::printf("server_cpu: %.3f cores\n", cpu_mean);
     if (floor) {
         std::printf("floor_cpu: %.3f cores\n", floor_cpu);
-        std::printf("cpu_ratio_to_floor: %.2f x\n", floor_cpu > 0 ? f.cpu / floor_cpu : 0.0);
+        std::printf("cpu_ratio_to_floor: %.2f x\n", floor_cpu > 0 ? cpu_mean / floor_cpu : 0.0);
     }
     std::printf("datagrams_per_room: %.0f per s\n", f.datagrams_per_room);
     std::printf("added_latency_p50: %.3f ms\n", f.p50 - f.direct_p50);
@@ -711,5 +865,6 @@ int main(int argc, char** argv) {
     std::printf("state_records_lost: %.3f %%\n", f.state_loss * 100.0);
     std::printf("calls_lost: %llu calls\n",
                 static_cast<unsigned long long>(f.calls_sent > f.calls_received ? f.calls_sent - f.calls_received : 0));
+    if (options.directory) std::printf("directory_joins: %.0f joins/s\n", f.joins_per_second);
     return 0;
 }
