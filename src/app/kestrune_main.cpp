@@ -1,24 +1,24 @@
 // kestrune: the game. With no command it opens the window; `scenario` runs scenario files headless
 // (or in a window); `simulate` plays computer-vs-computer matches headless.
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <thread>
 #include <memory>
 
 #include "app/app_options.h"
 #include "app/game_world.h"
+#include "app/scenario_pilot.h"
 #include "app/demo_scene.h"
 #include "app/simulate_command.h"
 #include "content/content.h"
-#include "app/scenario_pilot.h"
+#include "platform/graphics.h"
 #include "platform/sdl/game_window.h"
 #include "frontend/desktop_settings.h"
 #include "platform/open_url.h"
 #include "state/pref_keys.h"
 #include "state/settings_keys.h"
 #include "platform/internal/scenario_runner.h"
-#include "platform/graphics.h"
 #include "platform/world.h"
 
 using namespace kestrune;
@@ -71,6 +71,7 @@ int RunScenarios(const AppOptions& options) {
         // --prefs names a store for all of them.
         std::unique_ptr<World> world = MakeGameWorld(options, content, /*headless=*/!options.window, StoreUse::Fresh);
         ScenarioRunner runner(*world, std::cout);
+        AddPilotCommand(runner);
         if (window) {
             world->graphics().studio = &window->studio();  // the window outlives every file's World
             // With --realtime each frame waits for its 1/60 s of the clock, so a recording of the
@@ -88,7 +89,6 @@ int RunScenarios(const AppOptions& options) {
             };
         }
         runner.RunFile(file);
-        AddPilotCommand(runner);
         passed += runner.passed();
         failed += runner.failed();
     }

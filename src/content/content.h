@@ -49,12 +49,12 @@ struct PartDef {
 struct SkinDef {
     std::string name;
     std::array<Color, kPaletteRoleCount> colors;
-    Color Of(PaletteRole role) const { return colors[size_t(role)]; }
     // The pieces worn over the base model in this skin (FighterOutfitPieces()), and the hair style
     // it wears instead of the model's own (empty: the model's), so skins differ in shape, not only
     // in colour.
     std::vector<std::string> outfit;
     std::string hair;
+    Color Of(PaletteRole role) const { return colors[size_t(role)]; }
 };
 
 // Proportions and dress of the procedural fighter model (fighter_model.h). Weapon parts sit in the

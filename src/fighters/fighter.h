@@ -225,9 +225,6 @@ protected:
     // Collisions back on with the bodies inside each other: both move apart along x, half each,
     // a fighter against a wall stopping there while the other goes the rest (never through it).
     void SeparateFrom(Fighter& opponent);
-    // Collisions back on with the bodies inside each other: both move apart along x, half each,
-    // a fighter against a wall stopping there while the other goes the rest (never through it).
-    void SeparateFrom(Fighter& opponent);
     // The shared effect of SetIsAllowStartRun / SetIsAllowStartWalkBack: type 1 closes the window,
     // type 0 opens it and carries out a pending flip when the facing disagrees with `direction`.
     void AllowStartRun(int type);

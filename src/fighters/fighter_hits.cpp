@@ -107,6 +107,7 @@ void Fighter::CreateHitVFX() {
     world().Destroy(spark, 1.0f);
 }
 
+
 bool Fighter::RunDefenseEffect(GameManager& gm) {
     Animator* a = animator.Get();
     if (isEffectDefense) {

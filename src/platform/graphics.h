@@ -33,11 +33,11 @@ public:
 
     QualitySettings quality;
     RenderSettings renderSettings;
-
-    // The screen (the window's drawable size; headless 1920 x 1080), in pixels.
     DisplaySettings display;
     // The window build's offscreen renderer while a window is open; null headless.
     PictureStudio* studio = nullptr;
+
+    // The screen (the window's drawable size; headless 1920 x 1080), in pixels.
     int screenWidth() const;
     int screenHeight() const;
 

@@ -12,6 +12,7 @@ namespace kestrune {
 
 class GameObject;
 class Menu;
+class MenuSound;
 class World;
 struct SoundBank;
 
@@ -38,11 +39,11 @@ void AddRunServices(World& world);
 // `exitPanel` becomes its `panelExitGame` (in fight scenes also the pause panel).
 Menu& AddMenu(World& world, GameObject* exitPanel);
 
-// A scene's main camera, tagged "MainCamera", looking along +z; the caller places it.
-GameObject& AddMainCamera(World& world, const std::string& name);
-
-}  // namespace kestrune
 // The exit panel of a screen without a fight ("PanelExitGame", hidden): back to the main menu
 // ("ButtonMainMenu") or stay ("ButtonClose").
 GameObject& MakeExitPanel(World& world, GameObject& canvas);
 
+// A scene's main camera, tagged "MainCamera", looking along +z; the caller places it.
+GameObject& AddMainCamera(World& world, const std::string& name);
+
+}  // namespace kestrune

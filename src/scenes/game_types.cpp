@@ -36,6 +36,7 @@
 #include "match/camera_follow.h"
 #include "match/debug_overlay_behaviour.h"
 #include "match/game_manager.h"
+#include "match/ready_game.h"
 #include "online/network_rigidbody.h"
 #include "online/network_smoothing.h"
 #include "online/network_status_label.h"
@@ -53,7 +54,6 @@ void RegisterGameTypes(World& world) {
           &ThrowWeapon::StaticType(), &SkinCharacter::StaticType(), &CharacterSelect::StaticType(),
           &ReadyGame::StaticType(), &ShownEntryLabel::StaticType(),
           &ListCombo::StaticType(), &AI::StaticType(), &GameManager::StaticType(), &CameraFollow::StaticType(),
-#include "match/ready_game.h"
           &DebugOverlay::StaticType(),
           &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &MenuSound::StaticType(),
           &SoundGameplay::StaticType(), &AutoDestroy::StaticType(), &UINavigation::StaticType(),
@@ -63,8 +63,6 @@ void RegisterGameTypes(World& world) {
           &SettingQuality::StaticType(), &SetupButton::StaticType(), &SetupLocalize::StaticType(),
           &ShowFPS::StaticType(), &TextField::StaticType(), &TouchControls::StaticType(), &UIPanel::StaticType(), &NetworkView::StaticType(),
           &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),
-          &ShowPing::StaticType(), &NetworkSmoothing::StaticType(), &NetworkRigidbody::StaticType(),
-          &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),
           &ShowPing::StaticType(), &NetworkSmoothing::StaticType(), &NetworkRigidbody::StaticType()})
         world.types.Register(*type);
 }
@@ -73,6 +71,10 @@ void AttachFighterControllers(GameObject& fighter, const ControllerSet& set) {
     if (set.player) fighter.AddComponent<Player>();
     if (set.enemy) fighter.AddComponent<Enemy>();
     if (set.computer) fighter.AddComponent<AI>().SetEnabled(false);
+    // The local template wears the stored "SkinPlayer"; the opponent's takes "SkinEnemy" in
+    // "Gameplay", and the online one the skin its owner sends.
+    fighter.AddComponent<SkinCharacter>().type =
+        set.player && !set.enemy ? SkinCharacter::SkinType::Player : SkinCharacter::SkinType::Enemy;
     if (set.network) {
         // Both phones build the same template, so the streamed records agree.
         auto& smoothing = fighter.AddComponent<NetworkSmoothing>();
@@ -85,7 +87,3 @@ void AttachFighterControllers(GameObject& fighter, const ControllerSet& set) {
 void AttachThrowWeapon(GameObject& weapon) { weapon.AddComponent<ThrowWeapon>(); }
 
 }  // namespace kestrune
-    // The local template wears the stored "SkinPlayer"; the opponent's takes "SkinEnemy" in
-    // "Gameplay", and the online one the skin its owner sends.
-    fighter.AddComponent<SkinCharacter>().type =
-        set.player && !set.enemy ? SkinCharacter::SkinType::Player : SkinCharacter::SkinType::Enemy;

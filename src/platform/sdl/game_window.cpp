@@ -14,8 +14,8 @@
 #include "platform/sdl/frame_timer.h"
 #include "platform/sdl/input_device.h"
 #include "platform/sdl/log_relay.h"
-#include "platform/sdl/png_file.h"
 #include "platform/sdl/offscreen_studio.h"
+#include "platform/sdl/png_file.h"
 #include "platform/world.h"
 
 namespace kestrune {
@@ -26,16 +26,16 @@ struct GameWindow::Parts {
     SDL_GLContext context = nullptr;
     bool videoStarted = false;
     std::unique_ptr<FrameRenderer> renderer;
-    std::unique_ptr<FrameTimer> timer;
     std::unique_ptr<OffscreenStudio> studio;
+    std::unique_ptr<FrameTimer> timer;
     std::unique_ptr<InputDevice> input;
     std::unique_ptr<AudioDevice> audio;
 
     ~Parts() {
         // GL objects go while their context is still current.
         renderer.reset();
-        timer.reset();
         studio.reset();
+        timer.reset();
         input.reset();
         audio.reset();
         if (context) SDL_GL_DeleteContext(context);
@@ -97,6 +97,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     w->fullscreen_ = options.fullscreen;
     p.renderer = std::make_unique<FrameRenderer>(p.log);
     if (!p.renderer->Init(error)) return nullptr;
+    p.studio = std::make_unique<OffscreenStudio>(p.log);
+    if (!p.studio->Init(error)) return nullptr;
     p.timer = std::make_unique<FrameTimer>();
     p.input = std::make_unique<InputDevice>(p.log);
     p.input->OpenControllers();
@@ -106,8 +108,6 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     p.log.Info(std::string("Window: OpenGL ") + (version ? version : "?") + " on " + (renderer ? renderer : "?") +
                ", up to " + std::to_string(p.renderer->maxSamples()) + "x multisampling");
     return w;
-    p.studio = std::make_unique<OffscreenStudio>(p.log);
-    if (!p.studio->Init(error)) return nullptr;
 }
 
 int GameWindow::drawableWidth() const {
@@ -121,6 +121,8 @@ int GameWindow::drawableHeight() const {
     SDL_GL_GetDrawableSize(parts_->window, &w, &h);
     return h;
 }
+
+PictureStudio& GameWindow::studio() { return *parts_->studio; }
 
 const FrameStats& GameWindow::lastFrame() const { return parts_->renderer->stats(); }
 int GameWindow::maxSamples() const { return parts_->renderer->maxSamples(); }
@@ -147,8 +149,6 @@ void GameWindow::SetFullscreen(bool on) {
         return;
     }
     fullscreen_ = on;
-PictureStudio& GameWindow::studio() { return *parts_->studio; }
-
 }
 
 bool GameWindow::PumpEvents(World& world) {
