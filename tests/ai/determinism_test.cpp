@@ -17,7 +17,7 @@ namespace {
 // shipped content) changes this value. Update it in the same commit and say in the message what
 // changed in the fight and why; an unexplained change is a fault to find, not a number to copy.
 // Print the new value with: build/<dir>/tests/tests_ai --gtest_filter='PinnedSimulation*'
-constexpr uint64_t kPinnedSimulationHash = 0x3d64da71b5390543ull;
+constexpr uint64_t kPinnedSimulationHash = 0x163f74e899d894fcull;
 
 // FNV-1a, 64 bits: stable across machines and builds, unlike std::hash.
 uint64_t Fnv1a64(const std::string& bytes) {
