@@ -52,13 +52,13 @@ int BoundSocket(int last) {
 std::vector<std::uint8_t> EnetConnect(std::uint16_t outgoing_peer, std::uint32_t connect_id, std::uint32_t cookie) {
     std::vector<std::uint8_t> d(4 + sizeof(ENetProtocolConnect), 0);
     std::uint16_t peer_field = htons(static_cast<std::uint16_t>(static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID) |
-                                                                 static_cast<int>(ENET_PROTOCOL_HEADER_FLAG_SENT_TIME)));
+                                                                static_cast<int>(ENET_PROTOCOL_HEADER_FLAG_SENT_TIME)));
     std::uint16_t sent_time = htons(static_cast<std::uint16_t>(connect_id));
     std::memcpy(d.data(), &peer_field, 2);
     std::memcpy(d.data() + 2, &sent_time, 2);
     ENetProtocolConnect c{};
     c.header.command = static_cast<enet_uint8>(static_cast<int>(ENET_PROTOCOL_COMMAND_CONNECT) |
-                                                 static_cast<int>(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
+                                               static_cast<int>(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
     c.header.channelID = 0xFF;
     c.header.reliableSequenceNumber = htons(1);
     c.outgoingPeerID = htons(outgoing_peer);
@@ -134,13 +134,14 @@ int main(int argc, char** argv) {
     int sent = 0;
     auto flood_started = Clock::now();
     for (std::size_t i = 0; i < sockets.size(); ++i) {
-        std::vector<std::uint8_t> connect =
-            EnetConnect(static_cast<std::uint16_t>(i & 0xFFF), 0x51000000u + static_cast<std::uint32_t>(i), cookie_of[i]);
+        std::vector<std::uint8_t> connect = EnetConnect(static_cast<std::uint16_t>(i & 0xFFF),
+                                                        0x51000000u + static_cast<std::uint32_t>(i), cookie_of[i]);
         if (sendto(sockets[i], connect.data(), connect.size(), 0, to, sizeof target) > 0) ++sent;
     }
     double flood_ms = std::chrono::duration<double, std::milli>(Clock::now() - flood_started).count();
-    std::printf("flood: %d connects sent from %d addresses in %.0f ms, %d of them with a cookie, %d sockets not bound\n",
-                sent, sources, flood_ms, cookies, bind_failed);
+    std::printf(
+        "flood: %d connects sent from %d addresses in %.0f ms, %d of them with a cookie, %d sockets not bound\n", sent,
+        sources, flood_ms, cookies, bind_failed);
 
     // The newcomer, right behind the flood.
     Client newcomer;
@@ -166,10 +167,11 @@ int main(int argc, char** argv) {
     // What the relay made of it, once the half-open peers have had their second.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const TrafficCounters& t = relay.Stats().relay.traffic;
-    std::printf("relay: %llu datagrams in, %llu dropped before ENet, %llu connects over their allowance, %llu half-open "
-                "peers reset\n",
-                static_cast<unsigned long long>(t.datagrams_received), static_cast<unsigned long long>(t.datagrams_filtered),
-                static_cast<unsigned long long>(t.connects_limited), static_cast<unsigned long long>(t.half_open_reset));
+    std::printf(
+        "relay: %llu datagrams in, %llu dropped before ENet, %llu connects over their allowance, %llu half-open "
+        "peers reset\n",
+        static_cast<unsigned long long>(t.datagrams_received), static_cast<unsigned long long>(t.datagrams_filtered),
+        static_cast<unsigned long long>(t.connects_limited), static_cast<unsigned long long>(t.half_open_reset));
     newcomer.Disconnect();
     for (int fd : sockets) close(fd);
     relay.Stop();

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "scenes/game_content.h"
-#include "content/content_loader.h"
-#include "scenes/content_templates.h"
-#include "platform/world.h"
 #include "bench_support.h"
+#include "content/content_loader.h"
+#include "platform/world.h"
+#include "scenes/content_templates.h"
+#include "scenes/game_content.h"
 
 using namespace kestrune;
 

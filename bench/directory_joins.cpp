@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     }
     std::uint16_t port = FreeTcpPort();
     std::string port_text = std::to_string(port);
-    const char* redis_argv[] = {"redis-server", "--port", port_text.c_str(), "--bind", "127.0.0.1", "--save", "",
-                                "--appendonly", "no", nullptr};
+    const char* redis_argv[] = {"redis-server", "--port", port_text.c_str(), "--bind", "127.0.0.1",
+                                "--save",       "",       "--appendonly",    "no",     nullptr};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
             s.public_address = "127.0.0.1:" + std::to_string(7777 + n);
             dirs.push_back(std::make_unique<RedisDirectory>(s));
             dirs.back()->RegisterNode();
-            for (int r = 0; r < rooms; ++r) dirs.back()->OpenRoom({"room-" + std::to_string(r + 1), "1.5", 2, 1, {{key, key}}});
+            for (int r = 0; r < rooms; ++r)
+                dirs.back()->OpenRoom({"room-" + std::to_string(r + 1), "1.5", 2, 1, {{key, key}}});
         }
         auto ready_by = Clock::now() + std::chrono::seconds(60);
         while (Integer(check, "ZCARD", open_set) < static_cast<long long>(nodes) * rooms && Clock::now() < ready_by)
@@ -157,7 +158,9 @@ int main(int argc, char** argv) {
         }
         double seconds = std::chrono::duration<double>(Clock::now() - started).count();
         std::sort(ms.begin(), ms.end());
-        auto pct = [&](double p) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))]; };
+        auto pct = [&](double p) {
+            return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))];
+        };
         std::printf("joins placed: %lld of %lld asked, %lld failed, %lld rooms still open\n", placed, total, failed,
                     Integer(check, "ZCARD", open_set));
         for (auto& d : dirs) d->Shutdown();

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_support.h"
 #include "platform/reflect.h"
 #include "platform/world.h"
-#include "bench_support.h"
 
 using namespace kestrune;
 

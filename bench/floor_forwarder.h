@@ -133,7 +133,8 @@ private:
                     out[m].msg_hdr.msg_namelen = sizeof to;
                     ++m;
                 }
-                if (m > 0 && sendmmsg(fd_, out, static_cast<unsigned>(m), 0) > 0) forwarded_ += static_cast<std::uint64_t>(m);
+                if (m > 0 && sendmmsg(fd_, out, static_cast<unsigned>(m), 0) > 0)
+                    forwarded_ += static_cast<std::uint64_t>(m);
             }
         }
     }

@@ -162,8 +162,9 @@ Figures PlayMatch(const std::shared_ptr<const Content>& content, const rooms::Fa
         GameManager* gmA = a->GetInstance<GameManager>();
         GameManager* gmB = b->GetInstance<GameManager>();
         if (!gmA || !gmB) {  // a phone has left the fight scene: the match is over
-            if (frame < 60) std::fprintf(stderr, "bench_online_match: no match controller (scenes \"%s\", \"%s\")\n",
-                                         a->activeSceneName().c_str(), b->activeSceneName().c_str());
+            if (frame < 60)
+                std::fprintf(stderr, "bench_online_match: no match controller (scenes \"%s\", \"%s\")\n",
+                             a->activeSceneName().c_str(), b->activeSceneName().c_str());
             break;
         }
         bool playing = gmA->statusGame == StatusGame::Playing && gmB->statusGame == StatusGame::Playing;
@@ -192,7 +193,8 @@ Figures PlayMatch(const std::shared_ptr<const Content>& content, const rooms::Fa
     }
     if (playingFrames == 0)
         std::fprintf(stderr, "bench_online_match: the round never started (connection \"%s\" / \"%s\")\n",
-                     ConnectionStateName(a->network().connectionState()), ConnectionStateName(b->network().connectionState()));
+                     ConnectionStateName(a->network().connectionState()),
+                     ConnectionStateName(b->network().connectionState()));
     f.seconds = double(playingFrames) * kFrameMs / 1000.0;
     double s = f.seconds > 0 ? f.seconds : 1;
     f.upBytes = double(counts.upBytes) / s;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/collider.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/rigidbody.h"
 #include "platform/world.h"
-#include "bench_support.h"
 
 using namespace kestrune;
 

@@ -2,14 +2,14 @@
 // would cost there: an fsync per write (synchronous FULL) and a checkpoint run inline.
 // Usage: bench_prefs_write [FOLDER]   (default: a fresh folder under the working folder, so the
 // figures are for a real disk rather than a memory-backed /tmp).
+#include <sqlite3.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sqlite3.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/log.h"
@@ -68,7 +68,8 @@ double InlineCheckpoint(const std::string& path, int writes) {
                  "CREATE TABLE IF NOT EXISTS t(k TEXT PRIMARY KEY, v)",
                  nullptr, nullptr, nullptr);
     for (int i = 0; i < writes; ++i) {
-        std::string sql = "INSERT OR REPLACE INTO t VALUES('Key" + std::to_string(i % 40) + "', " + std::to_string(i) + ")";
+        std::string sql =
+            "INSERT OR REPLACE INTO t VALUES('Key" + std::to_string(i % 40) + "', " + std::to_string(i) + ")";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     auto t0 = Clock::now();

@@ -207,7 +207,9 @@ public:
         seed_ += static_cast<std::uint64_t>(first_room);
     }
 
-    void Start() { thread_ = std::thread([this] { Run(); }); }
+    void Start() {
+        thread_ = std::thread([this] { Run(); });
+    }
     void Join() { thread_.join(); }
 
     int ready() const { return ready_.load(); }
@@ -269,7 +271,8 @@ private:
         e.events = EPOLLIN;
         e.data.u64 = tag;
         // A client that followed a redirect may have its new socket under its old number.
-        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0 && (errno != EEXIST || epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e) != 0))
+        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0 &&
+            (errno != EEXIST || epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e) != 0))
             std::perror("epoll_ctl");
     }
 
@@ -311,7 +314,9 @@ private:
         if (c == nullptr || p.failed) return;
         for (const Event& e : c->Poll()) {
             switch (e.kind) {
-                case EventKind::StateRecord: Record(relay_us, relay_counts.states_received, RecordStamp(e.record)); break;
+                case EventKind::StateRecord:
+                    Record(relay_us, relay_counts.states_received, RecordStamp(e.record));
+                    break;
                 case EventKind::RemoteCall: Record(relay_us, relay_counts.calls_received, ArgsStamp(e.args)); break;
                 case EventKind::ConnectFailed:
                 case EventKind::Disconnected:
@@ -390,7 +395,8 @@ private:
             return;
         }
         DisconnectCause cause{};
-        direct_.client = EnetClientTransport::Open("127.0.0.1:" + std::to_string(direct_.server->Port()), 0, error, cause);
+        direct_.client =
+            EnetClientTransport::Open("127.0.0.1:" + std::to_string(direct_.server->Port()), 0, error, cause);
         if (!direct_.client) {
             std::fprintf(stderr, "bench_relay_load: direct client: %s\n", error.c_str());
             return;
@@ -436,7 +442,8 @@ private:
             direct_counts.states_sent += measuring;
         }
         if (call) {
-            direct_.client->Send(kStateChannel, Encode(RemoteCall{1001, "SetBoolAnimator", StampedArgs(1001, NowNs()), false}));
+            direct_.client->Send(kStateChannel,
+                                 Encode(RemoteCall{1001, "SetBoolAnimator", StampedArgs(1001, NowNs()), false}));
             direct_counts.calls_sent += measuring;
         }
         direct_.client->Flush();
@@ -485,7 +492,9 @@ public:
         target_ = forwarder.address();
         return true;
     }
-    void Start() { thread_ = std::thread([this] { Run(); }); }
+    void Start() {
+        thread_ = std::thread([this] { Run(); });
+    }
     void Join() { thread_.join(); }
     ~FloorWorker() {
         for (const End& e : ends_) close(e.fd);
@@ -523,10 +532,12 @@ private:
             bool measuring = phase() == Phase::Measure;
             for (End& e : ends_) {
                 bool state = false, call = false;
-                if (!e.send.Frame(NowNs(), calls_, state, call) || (!state && !call) || phase() == Phase::Setup) continue;
+                if (!e.send.Frame(NowNs(), calls_, state, call) || (!state && !call) || phase() == Phase::Setup)
+                    continue;
                 std::int64_t stamp = NowNs();
                 std::memcpy(buffer.data(), &stamp, sizeof stamp);
-                if (sendto(e.fd, buffer.data(), bytes_, 0, reinterpret_cast<const sockaddr*>(&target_), sizeof target_) > 0)
+                if (sendto(e.fd, buffer.data(), bytes_, 0, reinterpret_cast<const sockaddr*>(&target_),
+                           sizeof target_) > 0)
                     counts.states_sent += measuring;
             }
         }
@@ -592,8 +603,8 @@ public:
             return false;
         }
         std::string port_text = std::to_string(port_);
-        const char* argv[] = {"redis-server", "--port", port_text.c_str(), "--bind", "127.0.0.1", "--save", "",
-                              "--appendonly", "no", nullptr};
+        const char* argv[] = {"redis-server", "--port", port_text.c_str(), "--bind", "127.0.0.1",
+                              "--save",       "",       "--appendonly",    "no",     nullptr};
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -762,7 +773,8 @@ bool RunRelay(const Options& options, int threads, RelayFigures& f) {
         f.cpu.push_back((after[n].cpu_seconds - before[n].cpu_seconds) / seconds);
         const TrafficCounters& a = after[n].relay.traffic;
         const TrafficCounters& b = before[n].relay.traffic;
-        datagrams += static_cast<double>((a.datagrams_sent - b.datagrams_sent) + (a.datagrams_received - b.datagrams_received));
+        datagrams +=
+            static_cast<double>((a.datagrams_sent - b.datagrams_sent) + (a.datagrams_received - b.datagrams_received));
         bytes += static_cast<double>((a.bytes_sent - b.bytes_sent) + (a.bytes_received - b.bytes_received));
     }
     f.p50 = PercentileMs(relay_us, 0.50);
@@ -832,8 +844,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!Parse(argc, argv, options)) return 2;
     int hardware = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-    int threads = options.threads > 0 ? options.threads
-                                      : std::clamp(hardware - options.nodes - 1, 1, options.nodes > 1 ? 10 : 8);
+    int threads =
+        options.threads > 0 ? options.threads : std::clamp(hardware - options.nodes - 1, 1, options.nodes > 1 ? 10 : 8);
     threads = std::min(threads, options.rooms * options.nodes);
     RaiseFileLimit();
 
@@ -841,9 +853,8 @@ int main(int argc, char** argv) {
     if (!RunRelay(options, threads, f)) return 1;
     // The floor at one node's load: --rooms rooms.
     double floor_cpu = 0, floor_p99 = 0;
-    bool floor = options.floor &&
-                 RunFloor(options, std::min(threads, options.rooms), static_cast<std::size_t>(f.bytes_per_datagram),
-                          floor_cpu, floor_p99);
+    bool floor = options.floor && RunFloor(options, std::min(threads, options.rooms),
+                                           static_cast<std::size_t>(f.bytes_per_datagram), floor_cpu, floor_p99);
 
     double cpu_max = *std::max_element(f.cpu.begin(), f.cpu.end());
     double cpu_mean = 0;

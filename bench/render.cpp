@@ -151,7 +151,8 @@ void BuildFight(World& w) {
             face.cornerRadius = 65;
             face.color = {1, 1, 1, 0.4f};
             face.outlineWidth = 4;
-            Text& t = element({side ? 1.0f : 0.0f, 0}, {-s * (150.0f + float(b) * 150), 150}, {130, 130}).AddComponent<Text>();
+            Text& t = element({side ? 1.0f : 0.0f, 0}, {-s * (150.0f + float(b) * 150), 150}, {130, 130})
+                          .AddComponent<Text>();
             t.text = std::to_string(b + 1);
             t.alignment = TextAnchor::MiddleCenter;
             t.fontSize = 50;
@@ -279,8 +280,10 @@ int main(int argc, char** argv) {
         std::printf("%-24s %10.2f %10.2f %10.2f %7d %7d %5d %8.2f %8.2f\n", r.name.c_str(), r.msPerFrame, r.gpuMs,
                     r.cpuMsPerFrame, r.meshes, r.postPasses, r.uiItems, r.msPerFrame / empty, r.msPerFrame / off);
     const char* keys[] = {"empty_frame", "all_off", "colour_grading", "dof_2x", "all_five_2x"};
-    for (size_t i = 0; i < results.size(); ++i) std::printf("%s_ms_per_frame: %.3f ms\n", keys[i], results[i].msPerFrame);
+    for (size_t i = 0; i < results.size(); ++i)
+        std::printf("%s_ms_per_frame: %.3f ms\n", keys[i], results[i].msPerFrame);
     std::printf("all_off_vs_empty: %.2f x\n", off / empty);
-    for (size_t i = 2; i < results.size(); ++i) std::printf("%s_vs_all_off: %.2f x\n", keys[i], results[i].msPerFrame / off);
+    for (size_t i = 2; i < results.size(); ++i)
+        std::printf("%s_vs_all_off: %.2f x\n", keys[i], results[i].msPerFrame / off);
     return 0;
 }

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "scenes/game_content.h"
 #include "ai/match_simulation.h"
 #include "content/content.h"
 #include "content/content_loader.h"
-#include "scenes/game_registration.h"
 #include "platform/world.h"
+#include "scenes/game_content.h"
+#include "scenes/game_registration.h"
 
 using namespace kestrune;
 

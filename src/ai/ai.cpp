@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "fighters/fight_rules.h"
-#include "fighters/animation_names.h"
 #include "ai/fighter_reading.h"
+#include "fighters/animation_names.h"
 #include "fighters/enemy.h"
+#include "fighters/fight_rules.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
@@ -31,19 +31,15 @@ struct LevelRow {
 
 // Level1 .. Level5.
 constexpr LevelRow kLevelTable[5] = {
-    {2.5f, 4.0f, 1, 1.0f},
-    {2.0f, 4.5f, 3, 0.7f},
-    {1.2f, 5.0f, 5, 0.4f},
-    {0.5f, 6.0f, 7, 0.2f},
-    {0.2f, 7.0f, 11, 0.0f},
+    {2.5f, 4.0f, 1, 1.0f}, {2.0f, 4.5f, 3, 0.7f}, {1.2f, 5.0f, 5, 0.4f}, {0.5f, 6.0f, 7, 0.2f}, {0.2f, 7.0f, 11, 0.0f},
 };
 
-constexpr float kCloseRange = 2.5f;     // closer than this the computer does not stand and trade
-constexpr float kFarRange = 6.0f;       // farther than this it closes in unless an idle is due
+constexpr float kCloseRange = 2.5f;  // closer than this the computer does not stand and trade
+constexpr float kFarRange = 6.0f;    // farther than this it closes in unless an idle is due
 
-constexpr int kAttackIds[9] = {
-    int(anim::kAttack[1]), int(anim::kAttack[2]), int(anim::kAttack[3]), int(anim::kAttack[4]), int(anim::kAttack[5]),
-    int(anim::kAttack[6]), int(anim::kAttack[7]), int(anim::kAttack[8]), int(anim::kAttack[9])};
+constexpr int kAttackIds[9] = {int(anim::kAttack[1]), int(anim::kAttack[2]), int(anim::kAttack[3]),
+                               int(anim::kAttack[4]), int(anim::kAttack[5]), int(anim::kAttack[6]),
+                               int(anim::kAttack[7]), int(anim::kAttack[8]), int(anim::kAttack[9])};
 constexpr int kSkillId = int(anim::kSkill);
 constexpr int kDefenseSkillId = int(anim::kDefenseSkill);
 
@@ -64,16 +60,13 @@ const EnumInfo& ReflectEnum(AI::Status) {
 const TypeInfo& AI::StaticType() {
     static const TypeInfo t = DefineType<AI, Behaviour>(
         "AI",
-        {KESTRUNE_FIELD(AI, levelAI), KESTRUNE_FIELD(AI, enemy), KESTRUNE_FIELD(AI, player),
-         KESTRUNE_FIELD(AI, distance), KESTRUNE_FIELD(AI, distanceTanCong),
-         KESTRUNE_FIELD(AI, timeTanCong), KESTRUNE_FIELD(AI, maxTimeTanCong),
-         KESTRUNE_FIELD(AI, timePhongThu), KESTRUNE_FIELD(AI, maxTimePhongThu),
-         KESTRUNE_FIELD(AI, timeIdle), KESTRUNE_FIELD(AI, maxTimeIdle),
-         KESTRUNE_FIELD(AI, cooldownIdle), KESTRUNE_FIELD(AI, maxCooldownIdle),
-         KESTRUNE_FIELD(AI, isRunForward), KESTRUNE_FIELD(AI, isWalkBack),
-         KESTRUNE_FIELD(AI, isAttack), KESTRUNE_FIELD(AI, status),
-         KESTRUNE_FIELD(AI, delayGaurd), KESTRUNE_FIELD(AI, maxDelayGaurd),
-         KESTRUNE_FIELD(AI, countAttack), KESTRUNE_FIELD(AI, maxCountAttack),
+        {KESTRUNE_FIELD(AI, levelAI),         KESTRUNE_FIELD(AI, enemy),           KESTRUNE_FIELD(AI, player),
+         KESTRUNE_FIELD(AI, distance),        KESTRUNE_FIELD(AI, distanceTanCong), KESTRUNE_FIELD(AI, timeTanCong),
+         KESTRUNE_FIELD(AI, maxTimeTanCong),  KESTRUNE_FIELD(AI, timePhongThu),    KESTRUNE_FIELD(AI, maxTimePhongThu),
+         KESTRUNE_FIELD(AI, timeIdle),        KESTRUNE_FIELD(AI, maxTimeIdle),     KESTRUNE_FIELD(AI, cooldownIdle),
+         KESTRUNE_FIELD(AI, maxCooldownIdle), KESTRUNE_FIELD(AI, isRunForward),    KESTRUNE_FIELD(AI, isWalkBack),
+         KESTRUNE_FIELD(AI, isAttack),        KESTRUNE_FIELD(AI, status),          KESTRUNE_FIELD(AI, delayGaurd),
+         KESTRUNE_FIELD(AI, maxDelayGaurd),   KESTRUNE_FIELD(AI, countAttack),     KESTRUNE_FIELD(AI, maxCountAttack),
          KESTRUNE_FIELD(AI, tempThuTuAttack)});
     return t;
 }

@@ -16,7 +16,7 @@ namespace kestrune {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kScreenFrameLimit = 60 * 30;     // a screen that has not moved on in 30 s is stuck
+constexpr int kScreenFrameLimit = 60 * 30;      // a screen that has not moved on in 30 s is stuck
 constexpr int kFightFrameLimit = 60 * 60 * 10;  // ten simulated minutes for one match
 constexpr int kSettleFrames = 90;               // a screen's fade-in, before its buttons are pressed
 

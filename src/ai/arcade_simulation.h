@@ -21,21 +21,21 @@ struct ArcadeOptions {
 };
 
 struct ArcadeFight {
-    int step = 0;      // "TotalGame", 1..12
-    int opponent = 0;  // "Enemy" + step
-    int stage = 0;     // "Stage" as the ladder screen wrote it
-    int level = 0;     // the computer opponent's level, 1..5
+    int step = 0;        // "TotalGame", 1..12
+    int opponent = 0;    // "Enemy" + step
+    int stage = 0;       // "Stage" as the ladder screen wrote it
+    int level = 0;       // the computer opponent's level, 1..5
     std::string result;  // "won" or "lost"
     int roundsPlayer = 0, roundsEnemy = 0;
-    float seconds = 0;   // simulated seconds from the fight button to the next screen
+    float seconds = 0;  // simulated seconds from the fight button to the next screen
 };
 
 struct ArcadeResult {
     std::vector<ArcadeFight> fights;
-    std::string outcome;  // "victory" (the twelfth fight won) or "lost"
-    std::string endScene; // the scene the series ended in: "Victory" or "Menu"
-    int victories = 0;    // "Victory" after the series
-    int frames = 0;       // 1/60 s frames stepped in all
+    std::string outcome;   // "victory" (the twelfth fight won) or "lost"
+    std::string endScene;  // the scene the series ended in: "Victory" or "Menu"
+    int victories = 0;     // "Victory" after the series
+    int frames = 0;        // 1/60 s frames stepped in all
 };
 
 // False with a reason when a scene or button is missing or a screen does not move on in time.

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "fighters/fight_rules.h"
 #include "ai/fighter_reading.h"
 #include "fighters/enemy.h"
+#include "fighters/fight_rules.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
@@ -20,12 +20,12 @@ namespace kestrune {
 
 namespace {
 
-constexpr float kStallLimit = 0.6f;         // a chosen follow-up that has not started by then is dropped
+constexpr float kStallLimit = 0.6f;  // a chosen follow-up that has not started by then is dropped
 constexpr float kDefenseSkillCooldown = 0.8f;
-constexpr float kKeyChance = 0.6f;          // attacks by key rather than by button
-constexpr float kMoveKeyChance = 0.3f;      // holds by keys D / A rather than by the arrows
-constexpr float kGuardKeyChance = 0.3f;     // guards by key Z rather than by holding away
-constexpr float kDoubleTapChance = 0.5f;    // dodges by double tap rather than by key E / Q
+constexpr float kKeyChance = 0.6f;        // attacks by key rather than by button
+constexpr float kMoveKeyChance = 0.3f;    // holds by keys D / A rather than by the arrows
+constexpr float kGuardKeyChance = 0.3f;   // guards by key Z rather than by holding away
+constexpr float kDoubleTapChance = 0.5f;  // dodges by double tap rather than by key E / Q
 constexpr float kRetreatChance = 0.25f;
 
 constexpr KeyCode kAttackKeys[9] = {KeyCode::H, KeyCode::J, KeyCode::K, KeyCode::L, KeyCode::U,
@@ -44,10 +44,8 @@ int DirectionSign(const Player& p) { return p.direction < 0 ? -1 : 1; }
 
 LocalPilot::LocalPilot(int level, uint64_t seed) : level_(level < 1 ? 1 : level > 5 ? 5 : level), random_(seed) {
     static constexpr Row kRows[5] = {
-        {4.0f, 1, 1.0f, 0.20f, 0.10f, 0.20f},
-        {4.5f, 3, 0.7f, 0.35f, 0.25f, 0.25f},
-        {5.0f, 5, 0.4f, 0.50f, 0.40f, 0.30f},
-        {6.0f, 7, 0.2f, 0.70f, 0.60f, 0.30f},
+        {4.0f, 1, 1.0f, 0.20f, 0.10f, 0.20f},   {4.5f, 3, 0.7f, 0.35f, 0.25f, 0.25f},
+        {5.0f, 5, 0.4f, 0.50f, 0.40f, 0.30f},   {6.0f, 7, 0.2f, 0.70f, 0.60f, 0.30f},
         {7.0f, 11, 0.05f, 0.85f, 0.80f, 0.30f},
     };
     row_ = kRows[level_ - 1];

@@ -65,7 +65,7 @@ private:
     int direction_ = 1;       // the fighter's direction this frame
 
     Side held_ = Side::None;
-    int heldSign_ = 0;        // +1 right, -1 left, as pressed
+    int heldSign_ = 0;  // +1 right, -1 left, as pressed
     bool heldViaKeys_ = false;
     bool guardKeyHeld_ = false;
     std::vector<KeyCode> tapped_;
@@ -73,13 +73,13 @@ private:
     size_t doubleTapStep_ = 0;
 
     Plan plan_ = Plan::Attack;
-    int lastOrder_ = -1;      // the attack order a follow-up was last chosen for
+    int lastOrder_ = -1;  // the attack order a follow-up was last chosen for
     int stringLeft_ = 0;
-    float stall_ = 0;         // seconds the chosen follow-up has not started
-    bool wasIdle_ = false;    // the fighter's Idle flag the frame before
-    float rest_ = 0;          // seconds before the next string
-    float retreat_ = 0;       // seconds left walking back
-    float threat_ = 0;        // seconds the opponent's guard zone has covered the fighter
+    float stall_ = 0;       // seconds the chosen follow-up has not started
+    bool wasIdle_ = false;  // the fighter's Idle flag the frame before
+    float rest_ = 0;        // seconds before the next string
+    float retreat_ = 0;     // seconds left walking back
+    float threat_ = 0;      // seconds the opponent's guard zone has covered the fighter
     bool threatDecided_ = false;
     bool willGuard_ = false;
     bool guardViaKey_ = false;

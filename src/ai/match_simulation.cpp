@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "fighters/animation_names.h"
 #include "ai/local_pilot.h"
+#include "fighters/animation_names.h"
 #include "fighters/enemy.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
@@ -124,8 +124,8 @@ std::string Fixed(float value, int decimals) {
 }
 
 std::string Pair(const char* name, int player, int enemy) {
-    return "\"" + std::string(name) + "\":{\"player\":" + std::to_string(player) + ",\"enemy\":" +
-           std::to_string(enemy) + "}";
+    return "\"" + std::string(name) + "\":{\"player\":" + std::to_string(player) +
+           ",\"enemy\":" + std::to_string(enemy) + "}";
 }
 
 }  // namespace
@@ -153,8 +153,8 @@ bool SimulateMatch(World& world, const SimulationOptions& options, int index, Ma
         if (gm && !watch.Watching(gm)) {
             if (watch.active()) out.rounds.push_back(watch.Finish(world));
             if (!gm->player || !gm->enemy) {
-                error = "the fight scene made no fighters (character " + std::to_string(options.player) +
-                        " against " + std::to_string(options.enemy) + ")";
+                error = "the fight scene made no fighters (character " + std::to_string(options.player) + " against " +
+                        std::to_string(options.enemy) + ")";
                 return false;
             }
             watch.Begin(*gm, out.match, int(out.rounds.size()) + 1);
@@ -179,8 +179,8 @@ std::string RoundLine(const RoundResult& r) {
     return "{\"match\":" + std::to_string(r.match) + ",\"round\":" + std::to_string(r.round) + ",\"winner\":\"" +
            r.winner + "\",\"ended\":\"" + r.ended + "\",\"hp\":{\"player\":" + Fixed(r.playerHP, 2) +
            ",\"enemy\":" + Fixed(r.enemyHP, 2) + "},\"seconds\":" + Fixed(r.seconds, 2) + "," +
-           Pair("hits", r.player.hits, r.enemy.hits) + "," + Pair("skills", r.player.skills, r.enemy.skills) +
-           "," + Pair("defenseSkills", r.player.defenseSkills, r.enemy.defenseSkills) + "}";
+           Pair("hits", r.player.hits, r.enemy.hits) + "," + Pair("skills", r.player.skills, r.enemy.skills) + "," +
+           Pair("defenseSkills", r.player.defenseSkills, r.enemy.defenseSkills) + "}";
 }
 
 std::string MatchLine(const MatchResult& m, const SimulationOptions& o) {

@@ -30,17 +30,17 @@ struct SideCounts {
 };
 
 struct RoundResult {
-    int match = 0;  // 1-based
-    int round = 0;  // 1-based
-    std::string winner;  // "player", "enemy" or "none" (no round was scored)
-    std::string ended;   // "knockout" or "time"
+    int match = 0;                    // 1-based
+    int round = 0;                    // 1-based
+    std::string winner;               // "player", "enemy" or "none" (no round was scored)
+    std::string ended;                // "knockout" or "time"
     float playerHP = 0, enemyHP = 0;  // at the end of the round
     float seconds = 0;                // of the round clock
     SideCounts player, enemy;
 };
 
 struct MatchResult {
-    int match = 0;  // 1-based
+    int match = 0;       // 1-based
     std::string winner;  // "player" or "enemy"
     int roundsPlayer = 0, roundsEnemy = 0;
     std::vector<RoundResult> rounds;

@@ -8,17 +8,17 @@
 namespace kestrune {
 
 struct AppOptions {
-    std::string server;      // HOST:PORT of a relay; empty = the embedded one on 127.0.0.1
-    std::string prefsPath;   // empty = the user's data folder
-    std::string dataDir;     // empty = the content shipped with the game
+    std::string server;     // HOST:PORT of a relay; empty = the embedded one on 127.0.0.1
+    std::string prefsPath;  // empty = the user's data folder
+    std::string dataDir;    // empty = the content shipped with the game
     int width = 1280, height = 720;
     bool sizeGiven = false;  // --windowed was given: it wins over the settings' window size
     bool fullscreen = false;
-    bool window = false;     // scenario: run in a real window
-    bool realtime = false;   // scenario --window: frames paced to 1/60 s of wall-clock time
-    std::string scene;       // the scene the window opens on
+    bool window = false;    // scenario: run in a real window
+    bool realtime = false;  // scenario --window: frames paced to 1/60 s of wall-clock time
+    std::string scene;      // the scene the window opens on
     bool help = false;
-    std::string command;     // "", "scenario", "simulate"
+    std::string command;                 // "", "scenario", "simulate"
     std::vector<std::string> arguments;  // what follows the command
 };
 

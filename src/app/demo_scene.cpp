@@ -91,7 +91,9 @@ public:
             g.CaptureFrameTimings();
             bool timed = g.GetLatestTimings(1, timing) == 1;
             char line[256];
-            std::snprintf(line, sizeof line, "AO %s  BLOOM %s  VIGNETTE %s  GRADING %s  DOF %s  |  MSAA %dx  |  SCALE %.1f  |  CPU %.2f ms  GPU %.2f ms",
+            std::snprintf(line, sizeof line,
+                          "AO %s  BLOOM %s  VIGNETTE %s  GRADING %s  DOF %s  |  MSAA %dx  |  SCALE %.1f  |  CPU %.2f "
+                          "ms  GPU %.2f ms",
                           profile && profile->ambientOcclusion.active ? "ON" : "OFF",
                           profile && profile->bloom.active ? "ON" : "OFF",
                           profile && profile->vignette.active ? "ON" : "OFF",
@@ -157,8 +159,8 @@ Figure BuildFigure(World& w, const char* name, Vector3 at, const Palette& c) {
     GameObject* hips = &Part(w, "Hips", &root, MakeBox({0.34f, 0.16f, 0.2f}), {0, 0.95f, 0}, c.cloth).gameObject();
     Part(w, "Belt", hips, MakeTorus(0.16f, 0.03f), {0, 0.07f, 0}, c.accent);
     GameObject* torso = &Part(w, "Torso", hips, MakeCylinder(0.14f, 0.3f), {0, 0.2f, 0}, c.cloth).gameObject();
-    GameObject* chest = &Part(w, "Chest", torso, MakeBox({0.42f, 0.26f, 0.24f}), {0, 0.25f, 0}, c.armour,
-                              {}, 0.7f).gameObject();
+    GameObject* chest =
+        &Part(w, "Chest", torso, MakeBox({0.42f, 0.26f, 0.24f}), {0, 0.25f, 0}, c.armour, {}, 0.7f).gameObject();
     GameObject* neck = &Part(w, "Neck", chest, MakeCylinder(0.05f, 0.1f), {0, 0.17f, 0}, c.skin).gameObject();
     GameObject* head = &Part(w, "Head", neck, MakeSphere(0.12f), {0, 0.14f, 0}, c.skin).gameObject();
     Part(w, "Helmet", head, MakeCone(0.13f, 0.16f), {0, 0.1f, 0}, c.accent, {}, 0.8f);
@@ -171,7 +173,8 @@ Figure BuildFigure(World& w, const char* name, Vector3 at, const Palette& c) {
         GameObject* arm = &Part(w, names[1], chest, limb, {0.27f * s, -0.1f, 0}, c.cloth).gameObject();
         GameObject* fore = &Part(w, names[2], arm, limb, {0, -0.32f, 0.02f}, c.skin, {-20, 0, 0}).gameObject();
         Part(w, names[3], fore, MakeSphere(0.06f), {0, -0.24f, 0}, c.skin);
-        GameObject* thigh = &Part(w, names[4], hips, MakeCapsule(0.085f, 0.46f), {0.1f * s, -0.26f, 0}, c.cloth).gameObject();
+        GameObject* thigh =
+            &Part(w, names[4], hips, MakeCapsule(0.085f, 0.46f), {0.1f * s, -0.26f, 0}, c.cloth).gameObject();
         GameObject* shinPart = &Part(w, names[5], thigh, shin, {0, -0.42f, 0}, c.armour).gameObject();
         Part(w, names[6], shinPart, MakeBox({0.1f, 0.07f, 0.22f}), {0, -0.27f, 0.05f}, c.accent);
         (side == 0 ? f.armL : f.armR) = arm;
@@ -250,16 +253,21 @@ void BuildDemo(World& w) {
 
     // The stage: a floor, a walkway, pillars and lamps, the props merged into one mesh.
     // The ground and the floor take shadows but cast none (nothing lies below them).
-    Part(w, "Ground", nullptr, MakePlane(80, 80, 4), {0, 0, 0}, {0.36f, 0.42f, 0.33f, 1}, {}, 0.05f).castShadows = false;
-    Part(w, "Floor", nullptr, MakeBox({16, 0.2f, 5}), {0, 0.1f, 0}, {0.58f, 0.52f, 0.46f, 1}, {}, 0.25f).castShadows = false;
+    Part(w, "Ground", nullptr, MakePlane(80, 80, 4), {0, 0, 0}, {0.36f, 0.42f, 0.33f, 1}, {}, 0.05f).castShadows =
+        false;
+    Part(w, "Floor", nullptr, MakeBox({16, 0.2f, 5}), {0, 0.1f, 0}, {0.58f, 0.52f, 0.46f, 1}, {}, 0.25f).castShadows =
+        false;
     std::vector<MeshPart> props;
     MeshPtr pillar = MakeCylinder(0.3f, 3.2f, 20), cap = MakeBox({0.9f, 0.25f, 0.9f});
     for (int i = -3; i <= 3; ++i) {
         float x = float(i) * 2.5f;
-        props.push_back({pillar, Matrix4::TRS({x, 1.8f, 3.2f}, Quaternion::Identity(), Vector3::One()), {0.78f, 0.74f, 0.68f, 1}});
-        props.push_back({cap, Matrix4::TRS({x, 3.5f, 3.2f}, Quaternion::Identity(), Vector3::One()), {0.5f, 0.3f, 0.25f, 1}});
+        props.push_back(
+            {pillar, Matrix4::TRS({x, 1.8f, 3.2f}, Quaternion::Identity(), Vector3::One()), {0.78f, 0.74f, 0.68f, 1}});
+        props.push_back(
+            {cap, Matrix4::TRS({x, 3.5f, 3.2f}, Quaternion::Identity(), Vector3::One()), {0.5f, 0.3f, 0.25f, 1}});
     }
-    props.push_back({MakeBox({18, 0.6f, 0.8f}), Matrix4::TRS({0, 3.9f, 3.2f}, Quaternion::Identity(), Vector3::One()),
+    props.push_back({MakeBox({18, 0.6f, 0.8f}),
+                     Matrix4::TRS({0, 3.9f, 3.2f}, Quaternion::Identity(), Vector3::One()),
                      {0.45f, 0.28f, 0.22f, 1}});
     Part(w, "Props", nullptr, MergeMeshes(props, "props"), {}, Color::White(), {}, 0.2f);
     for (float x : {-7.0f, 7.0f}) {
@@ -268,10 +276,12 @@ void BuildDemo(World& w) {
         lamp.castShadows = false;
     }
 
-    Figure hero = BuildFigure(w, "Hero", {-2, 0.2f, 0}, {{0.93f, 0.76f, 0.62f, 1}, {0.16f, 0.28f, 0.62f, 1},
-                                                      {0.72f, 0.74f, 0.80f, 1}, {0.90f, 0.72f, 0.20f, 1}});
-    Figure rival = BuildFigure(w, "Rival", {2, 0.2f, 0}, {{0.75f, 0.55f, 0.42f, 1}, {0.55f, 0.12f, 0.12f, 1},
-                                                      {0.22f, 0.22f, 0.25f, 1}, {0.85f, 0.30f, 0.10f, 1}});
+    Figure hero = BuildFigure(
+        w, "Hero", {-2, 0.2f, 0},
+        {{0.93f, 0.76f, 0.62f, 1}, {0.16f, 0.28f, 0.62f, 1}, {0.72f, 0.74f, 0.80f, 1}, {0.90f, 0.72f, 0.20f, 1}});
+    Figure rival = BuildFigure(
+        w, "Rival", {2, 0.2f, 0},
+        {{0.75f, 0.55f, 0.42f, 1}, {0.55f, 0.12f, 0.12f, 1}, {0.22f, 0.22f, 0.25f, 1}, {0.85f, 0.30f, 0.10f, 1}});
 
     PostProcessProfilePtr look = g.CreateProfile("Demo");
     look->colorGrading.active = true;
@@ -288,17 +298,22 @@ void BuildDemo(World& w) {
     GameObject& canvas = w.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
     canvas.AddComponent<RectTransform>().Stretch();
-    Image& hpL = Bar(w, &canvas, "HpLeft", {0, 1}, {0, 1}, {60, -60}, {0.85f, 0.12f, 0.10f, 1}, {1, 0.55f, 0.25f, 1}, false);
-    Image& hpR = Bar(w, &canvas, "HpRight", {1, 1}, {1, 1}, {-60, -60}, {0.85f, 0.12f, 0.10f, 1}, {1, 0.55f, 0.25f, 1}, true);
+    Image& hpL =
+        Bar(w, &canvas, "HpLeft", {0, 1}, {0, 1}, {60, -60}, {0.85f, 0.12f, 0.10f, 1}, {1, 0.55f, 0.25f, 1}, false);
+    Image& hpR =
+        Bar(w, &canvas, "HpRight", {1, 1}, {1, 1}, {-60, -60}, {0.85f, 0.12f, 0.10f, 1}, {1, 0.55f, 0.25f, 1}, true);
     Label(w, &canvas, "Title", "KESTRUNE", {0.5f, 1}, {0.5f, 1}, {0, -30}, {600, 130}, 110, TextFont::Display,
-          FontStyle::Bold, TextAnchor::MiddleCenter).color = {1, 0.92f, 0.7f, 1};
+          FontStyle::Bold, TextAnchor::MiddleCenter)
+        .color = {1, 0.92f, 0.7f, 1};
     Label(w, &canvas, "NameLeft", "HERO 99", {0, 1}, {0, 1}, {64, -112}, {500, 60}, 48, TextFont::Display,
           FontStyle::Normal, TextAnchor::UpperLeft);
     Label(w, &canvas, "NameRight", "\xe5\xaf\xb9\xe6\x89\x8b RIVAL", {1, 1}, {1, 1}, {-64, -112}, {500, 60}, 40,
           TextFont::Body, FontStyle::Bold, TextAnchor::UpperRight);
     Text& status = Label(w, &canvas, "Status", "", {0.5f, 0}, {0.5f, 0}, {0, 24}, {1800, 50}, 26, TextFont::Body,
                          FontStyle::Normal, TextAnchor::LowerCenter);
-    Label(w, &canvas, "Help", "Arrows / d-pad move \xc2\xb7 J or A plays a tone \xc2\xb7 1-5 effects \xc2\xb7 6 MSAA \xc2\xb7 7 / 8 render scale",
+    Label(w, &canvas, "Help",
+          "Arrows / d-pad move \xc2\xb7 J or A plays a tone \xc2\xb7 1-5 effects \xc2\xb7 6 MSAA \xc2\xb7 7 / 8 render "
+          "scale",
           {0.5f, 0}, {0.5f, 0}, {0, 80}, {1800, 50}, 30, TextFont::Body, FontStyle::Normal, TextAnchor::LowerCenter)
         .color = {0.85f, 0.9f, 1, 1};
 
@@ -314,8 +329,8 @@ void BuildDemo(World& w) {
           FontStyle::Bold, TextAnchor::MiddleCenter);
     Ref<Image> faceRef(&face);
     click.onClick.AddListener([faceRef, n = 0]() mutable {
-        static const Color colours[] = {{0.2f, 0.55f, 0.9f, 1}, {0.9f, 0.35f, 0.2f, 1}, {0.25f, 0.75f, 0.35f, 1},
-                                        {0.75f, 0.3f, 0.85f, 1}};
+        static const Color colours[] = {
+            {0.2f, 0.55f, 0.9f, 1}, {0.9f, 0.35f, 0.2f, 1}, {0.25f, 0.75f, 0.35f, 1}, {0.75f, 0.3f, 0.85f, 1}};
         if (Image* i = faceRef.Get()) i->color = colours[++n % 4];
     });
 

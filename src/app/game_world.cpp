@@ -1,14 +1,14 @@
 // Game session set-up.
-#include "scenes/game_content.h"
 #include "app/game_world.h"
 #include "app/embedded_relay.h"
+#include "scenes/game_content.h"
 
 #include "content/content_loader.h"
-#include "scenes/game_registration.h"
 #include "platform/data_paths.h"
 #include "platform/network_client.h"
 #include "platform/prefs_claim.h"
 #include "platform/world.h"
+#include "scenes/game_registration.h"
 
 namespace kestrune {
 
@@ -26,8 +26,8 @@ std::shared_ptr<const Content> LoadGameContent(const AppOptions& options, std::s
     return content;
 }
 
-std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<const Content> content,
-                                     bool headless, StoreUse store) {
+std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<const Content> content, bool headless,
+                                     StoreUse store) {
     PrefsClaim claim;
     std::string note;
     if (!options.prefsPath.empty()) {
@@ -41,7 +41,8 @@ std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<
     // The log file opens first, so what opening the store reports (a file moved aside) lands in it.
     // A second profile keeps a log of its own.
     if (!headless && !claim.Path().empty()) {
-        std::string name = claim.Profile() > 1 ? "/kestrune-" + std::to_string(claim.Profile()) + ".log" : "/kestrune.log";
+        std::string name =
+            claim.Profile() > 1 ? "/kestrune-" + std::to_string(claim.Profile()) + ".log" : "/kestrune.log";
         world->log.OpenFile(FolderOf(claim.Path()) + name);
     }
     if (!note.empty()) world->log.Info(note);

@@ -23,7 +23,7 @@ enum class StoreUse {
 
 // --prefs names the store for every use (copies and scenario files naming one path share it).
 // Headless worlds have seed 1, no visual models and no log file.
-std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<const Content> content,
-                                     bool headless, StoreUse store);
+std::unique_ptr<World> MakeGameWorld(const AppOptions& options, std::shared_ptr<const Content> content, bool headless,
+                                     StoreUse store);
 
 }  // namespace kestrune

@@ -3,23 +3,23 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "app/app_options.h"
+#include "app/demo_scene.h"
 #include "app/game_world.h"
 #include "app/scenario_pilot.h"
-#include "app/demo_scene.h"
 #include "app/simulate_command.h"
 #include "content/content.h"
-#include "platform/graphics.h"
-#include "platform/sdl/game_window.h"
 #include "frontend/desktop_settings.h"
+#include "platform/graphics.h"
+#include "platform/internal/scenario_runner.h"
 #include "platform/open_url.h"
+#include "platform/sdl/game_window.h"
+#include "platform/world.h"
 #include "state/pref_keys.h"
 #include "state/settings_keys.h"
-#include "platform/internal/scenario_runner.h"
-#include "platform/world.h"
 
 using namespace kestrune;
 
@@ -32,7 +32,6 @@ WindowOptions WindowOptionsFrom(const AppOptions& options) {
     w.fullscreen = options.fullscreen;
     return w;
 }
-
 
 int RunScenarios(const AppOptions& options) {
     std::vector<std::string> files;

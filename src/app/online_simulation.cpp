@@ -1,8 +1,8 @@
 // One headless phone of an online match, stepped at 60 frames a second of real time.
 #include "app/online_simulation.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -146,13 +146,14 @@ int RunOnlineSimulation(World& world, const OnlineSimulationOptions& o, std::ost
         world.Step(kFrame);
         Watch(world, seen);
         GameManager* gm = world.GetInstance<GameManager>();
-        bool searching = gm && (gm->statusGame == StatusGame::Nothing || gm->statusGame == StatusGame::SearchingForPlayer);
+        bool searching =
+            gm && (gm->statusGame == StatusGame::Nothing || gm->statusGame == StatusGame::SearchingForPlayer);
         if (!started && gm && !searching) started = true;
         if (!started) {
             waited += kFrame;
             if (waited >= o.waitSeconds) {
-                err << "kestrune simulate: no opponent came within " << o.waitSeconds << " s (connection: "
-                    << ConnectionStateName(world.network().connectionState()) << ")\n";
+                err << "kestrune simulate: no opponent came within " << o.waitSeconds
+                    << " s (connection: " << ConnectionStateName(world.network().connectionState()) << ")\n";
                 world.network().Disconnect();
                 return 2;
             }
@@ -171,10 +172,10 @@ int RunOnlineSimulation(World& world, const OnlineSimulationOptions& o, std::ost
     world.network().Disconnect();
     for (int i = 0; i < 3; ++i) world.Step(kFrame);  // the goodbye leaves
     std::string common = "\"result\":\"" + std::string(result) + "\",\"hp\":{\"mine\":" + Fixed(seen.mineHP) +
-                         ",\"opponent\":" + Fixed(seen.opponentHP) + "},\"elo\":{\"before\":" +
-                         std::to_string(eloBefore) + ",\"after\":" + std::to_string(seen.elo) +
-                         "},\"seconds\":" + Fixed(seen.seconds) + ",\"seat\":" + std::to_string(seen.seat) +
-                         ",\"stage\":" + std::to_string(seen.stage);
+                         ",\"opponent\":" + Fixed(seen.opponentHP) +
+                         "},\"elo\":{\"before\":" + std::to_string(eloBefore) +
+                         ",\"after\":" + std::to_string(seen.elo) + "},\"seconds\":" + Fixed(seen.seconds) +
+                         ",\"seat\":" + std::to_string(seen.seat) + ",\"stage\":" + std::to_string(seen.stage);
     out << "{\"round\":1," << common << "}\n";
     out << "{\"match\":1," << common << ",\"player\":" << o.player << ",\"level\":" << o.level << ",\"seed\":" << o.seed
         << "}\n";

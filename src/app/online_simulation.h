@@ -18,8 +18,8 @@ struct OnlineSimulationOptions {
     std::string server;  // HOST:PORT; empty: the relay on 127.0.0.1:7777 (started when none runs)
     int player = 0;      // character 0..15
     int skin = 0;
-    int stage = 0;       // used when this phone takes seat 0
-    int level = 3;       // the pilot's level 1..5
+    int stage = 0;  // used when this phone takes seat 0
+    int level = 3;  // the pilot's level 1..5
     uint64_t seed = 1;
     float waitSeconds = 60;  // for an opponent, then give up
 };

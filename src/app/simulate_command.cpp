@@ -33,12 +33,9 @@ bool ParseSimulateArguments(const std::vector<std::string>& args, SimulateArgume
         int lo, hi;
     };
     const IntOption ints[] = {
-        {"--player", &out.match.player, 0, kCharacters - 1},
-        {"--enemy", &out.match.enemy, 0, kCharacters - 1},
-        {"--stage", &out.match.stage, 0, kStages - 1},
-        {"--level", &out.match.level, 1, 5},
-        {"--p1-level", &out.match.pilotLevel, 1, 5},
-        {"--matches", &out.matches, 1, kMaxMatches},
+        {"--player", &out.match.player, 0, kCharacters - 1}, {"--enemy", &out.match.enemy, 0, kCharacters - 1},
+        {"--stage", &out.match.stage, 0, kStages - 1},       {"--level", &out.match.level, 1, 5},
+        {"--p1-level", &out.match.pilotLevel, 1, 5},         {"--matches", &out.matches, 1, kMaxMatches},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];

@@ -16,8 +16,8 @@ namespace kestrune {
 struct SimulateArguments {
     SimulationOptions match;
     int matches = 1;
-    bool seriesLine = false;  // --matches was given
-    bool arcade = false;      // --arcade: a whole ladder through the scenes; --level is then the pilot's
+    bool seriesLine = false;         // --matches was given
+    bool arcade = false;             // --arcade: a whole ladder through the scenes; --level is then the pilot's
     std::vector<std::string> given;  // the options named, for the checks of --arcade
 };
 

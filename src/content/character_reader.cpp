@@ -17,11 +17,9 @@ bool ReadPart(JsonReader r, PartDef& out) {
     std::string shape, role;
     if (!r.String("shape", shape)) return false;
     if (!FindPartShape(shape, out.shape)) return r.Fail("shape", "unknown shape \"" + shape + "\"");
-    if (!r.Vec3("position", out.position) || !r.Vec3("rotation", out.rotation, false) ||
-        !r.Vec3("size", out.size))
+    if (!r.Vec3("position", out.position) || !r.Vec3("rotation", out.rotation, false) || !r.Vec3("size", out.size))
         return false;
-    if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0 || out.size.x > 50 || out.size.y > 50 ||
-        out.size.z > 50)
+    if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0 || out.size.x > 50 || out.size.y > 50 || out.size.z > 50)
         return r.Fail("size", "each side must be above 0 and at most 50");
     if (!r.String("color", role)) return false;
     if (!FindPaletteRole(role, out.role)) return r.Fail("color", "unknown palette role \"" + role + "\"");
@@ -77,8 +75,7 @@ bool ReadStatus(JsonReader r, const TypeInfo& type, std::vector<FieldSetting>& o
 }
 
 bool ReadCombos(JsonReader r, std::array<std::vector<int>, 10>& out) {
-    if (!r.OnlyKeys({"from0", "from1", "from2", "from3", "from4", "from5", "from6", "from7", "from8",
-                     "from9"}))
+    if (!r.OnlyKeys({"from0", "from1", "from2", "from3", "from4", "from5", "from6", "from7", "from8", "from9"}))
         return false;
     for (int k = 0; k < 10; ++k) {
         std::string key = "from" + std::to_string(k);
@@ -154,8 +151,7 @@ bool ReadModel(JsonReader r, ModelDef& out) {
 }
 
 bool ReadThrow(JsonReader r, ThrowDef& out) {
-    if (!r.OnlyKeys({"attack", "anchor", "speedRotate", "speedMove", "typeMovement", "parts", "size"}))
-        return false;
+    if (!r.OnlyKeys({"attack", "anchor", "speedRotate", "speedMove", "typeMovement", "parts", "size"})) return false;
     std::string attack;
     if (!r.String("attack", attack)) return false;
     if (!AttackNumber(attack, out.attack)) return r.Fail("attack", "expected Attack1 .. Attack10");
@@ -167,8 +163,7 @@ bool ReadThrow(JsonReader r, ThrowDef& out) {
     if (!r.Require("parts") || !ReadParts(r.Child("parts"), out.parts)) return false;
     if (out.parts.empty()) return r.Fail("parts", "needs at least one part");
     if (!r.Vec3("size", out.size)) return false;
-    if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0 || out.size.x > 3 || out.size.y > 3 ||
-        out.size.z > 3)
+    if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0 || out.size.x > 3 || out.size.y > 3 || out.size.z > 3)
         return r.Fail("size", "each side must be above 0 and at most 3");
     return true;
 }
@@ -189,8 +184,7 @@ bool ReadBand(JsonReader r, std::array<Range, 5>& out) {
             return r.FailItem(i, "expected [low, high]");
         out[i] = {e[0].get<float>(), e[1].get<float>()};
         if (out[i].lo > out[i].hi) return r.FailItem(i, "low is above high");
-        if (i > 0 && out[i].lo <= out[i - 1].hi)
-            return r.FailItem(i, "must start above the range of one star less");
+        if (i > 0 && out[i].lo <= out[i - 1].hi) return r.FailItem(i, "must start above the range of one star less");
     }
     return true;
 }
@@ -212,21 +206,19 @@ bool ReadStart(JsonReader r, Vector3& position, float& yaw) {
 
 const std::vector<std::string>& FighterOutfitPieces() {
     static const std::vector<std::string> pieces = {
-        "cape",  "hood",    "helm",   "hat",    "headband", "mask",        "horns",     "scarf",  "tabard",
-        "robe",  "skirt",   "belt",   "sash",   "coat",     "breastplate", "pauldrons", "bracers", "gauntlets",
-        "boots", "greaves", "fur"};
+        "cape", "hood", "helm", "hat",         "headband",  "mask",    "horns",     "scarf", "tabard",  "robe", "skirt",
+        "belt", "sash", "coat", "breastplate", "pauldrons", "bracers", "gauntlets", "boots", "greaves", "fur"};
     return pieces;
 }
 
 const std::vector<std::string>& FighterHairStyles() {
-    static const std::vector<std::string> styles = {"short", "long", "ponytail", "bald", "beard", "braids",
-                                                    "spiky", "mohawk", "hood", "topknot", "helmet"};
+    static const std::vector<std::string> styles = {"short", "long",   "ponytail", "bald",    "beard", "braids",
+                                                    "spiky", "mohawk", "hood",     "topknot", "helmet"};
     return styles;
 }
 
 bool IsSafeRelativePath(const std::string& path) {
-    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos ||
-        path.find('\0') != std::string::npos)
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
         return false;
     size_t start = 0;
     while (start <= path.size()) {
@@ -238,12 +230,12 @@ bool IsSafeRelativePath(const std::string& path) {
     return true;
 }
 
-bool ReadCharacter(const nlohmann::json& json, const std::string& file, const TypeInfo& statsType,
-                   CharacterDef& out, std::string& error) {
+bool ReadCharacter(const nlohmann::json& json, const std::string& file, const TypeInfo& statsType, CharacterDef& out,
+                   std::string& error) {
     out.file = file;
     JsonReader top(json, file, "", error);
-    if (!top.OnlyKeys({"index", "name", "style", "weapon", "stars", "StatusCharacter", "ListCombo", "fighter",
-                       "clips", "skins", "model", "throwWeapon"}))
+    if (!top.OnlyKeys({"index", "name", "style", "weapon", "stars", "StatusCharacter", "ListCombo", "fighter", "clips",
+                       "skins", "model", "throwWeapon"}))
         return false;
     if (!top.Int("index", out.index, 0, kCharacterCount - 1) || !top.String("name", out.name)) return false;
     // From here on messages name the character too.
@@ -284,8 +276,7 @@ bool ReadCharacter(const nlohmann::json& json, const std::string& file, const Ty
     return true;
 }
 
-bool ReadFighterShared(const nlohmann::json& json, const std::string& file, FighterShared& out,
-                       std::string& error) {
+bool ReadFighterShared(const nlohmann::json& json, const std::string& file, FighterShared& out, std::string& error) {
     JsonReader r(json, file, "", error);
     if (!r.OnlyKeys({"starBands", "body", "boxes", "rootPosition", "anchors", "cinematicCamera", "start"}))
         return false;

@@ -38,10 +38,9 @@ namespace kestrune {
 // `file` names the document in messages; `json` is its parsed text. `statsType` is the reflected
 // stats component the "StatusCharacter" object fills: the game hands it in, so the reader checks
 // field names and kinds without knowing the fighters' classes.
-bool ReadCharacter(const nlohmann::json& json, const std::string& file, const TypeInfo& statsType,
-                   CharacterDef& out, std::string& error);
-bool ReadFighterShared(const nlohmann::json& json, const std::string& file, FighterShared& out,
-                       std::string& error);
+bool ReadCharacter(const nlohmann::json& json, const std::string& file, const TypeInfo& statsType, CharacterDef& out,
+                   std::string& error);
+bool ReadFighterShared(const nlohmann::json& json, const std::string& file, FighterShared& out, std::string& error);
 
 // A path read from a content file, relative to the data folder: false for an absolute path or one
 // that climbs out with "..", so a data file can only name files inside its own folder.

@@ -11,10 +11,10 @@ namespace kestrune {
 
 namespace {
 
-constexpr float kPruneTime = 0.1f;       // a chain's stale requests are cleared this far into an attack
-constexpr float kPruneMargin = 0.02f;    // the combo window must open after that
-constexpr float kClearTime = 0.2f;       // Evade / Step Back requests are cleared this far in
-constexpr float kStopSlack = 0.05f;      // a lunge's Stop may come this long after its box closes
+constexpr float kPruneTime = 0.1f;     // a chain's stale requests are cleared this far into an attack
+constexpr float kPruneMargin = 0.02f;  // the combo window must open after that
+constexpr float kClearTime = 0.2f;     // Evade / Step Back requests are cleared this far in
+constexpr float kStopSlack = 0.05f;    // a lunge's Stop may come this long after its box closes
 
 std::string Num(float v) {
     char buf[32];
@@ -38,8 +38,8 @@ public:
 
 private:
     bool Fail(const std::string& what) {
-        error_ = file_ + ": character " + std::to_string(c_.index) + " (" + c_.name + "): clip \"" + name_ +
-                 "\": " + what;
+        error_ =
+            file_ + ": character " + std::to_string(c_.index) + " (" + c_.name + "): clip \"" + name_ + "\": " + what;
         return false;
     }
 
@@ -83,14 +83,17 @@ private:
             if (w.hasSize && (w.size.x <= 0 || w.size.y <= 0 || w.size.z <= 0))
                 return Fail(at + "size must be above 0 on every side");
             if ((w.child == kBoxDamaged || w.child == kBoxDefender) && w.hasOffset && w.offset.z <= 0)
-                return Fail(at + "puts \"" + w.child + "\" behind the fighter: its offset z must be above 0 (in front)");
+                return Fail(at + "puts \"" + w.child +
+                            "\" behind the fighter: its offset z must be above 0 (in front)");
             if (w.start < 0 || w.end > 1 || w.start >= w.end)
-                return Fail(at + Num(w.start) + " .. " + Num(w.end) + " must lie inside the clip (0 .. 1) and end after it starts");
+                return Fail(at + Num(w.start) + " .. " + Num(w.end) +
+                            " must lie inside the clip (0 .. 1) and end after it starts");
         }
         const std::vector<std::string>& bones = FighterBonePaths();
         for (size_t i = 0; i < clip_->bones.size(); ++i)
             if (std::find(bones.begin(), bones.end(), clip_->bones[i].bone) == bones.end())
-                return Fail("bones[" + std::to_string(i) + "] \"" + clip_->bones[i].bone + "\" is not a bone of the model");
+                return Fail("bones[" + std::to_string(i) + "] \"" + clip_->bones[i].bone +
+                            "\" is not a bone of the model");
         return true;
     }
 
@@ -100,14 +103,16 @@ private:
         if (!scale.empty() && scale.back()->argument.AsFloat() != 1.0f)
             return Fail("the last SetTimeScale must put the time scale back to 1");
         auto cam = Events("SetActiveCameraMain");
-        if (!cam.empty() && !IsArg(*cam.back(), 0)) return Fail("the cinematic camera must end (SetActiveCameraMain 0)");
+        if (!cam.empty() && !IsArg(*cam.back(), 0))
+            return Fail("the cinematic camera must end (SetActiveCameraMain 0)");
         for (const char* f : {"SetIsAllowStartRun", "SetIsAllowStartWalkBack", "SetLayerCollisionPlayerEnemy"}) {
             auto list = Events(f);
             for (size_t i = 0; i < list.size(); ++i) {
                 if (!IsArg(*list[i], 0)) continue;
                 bool closes = false;
                 for (size_t k = i + 1; k < list.size(); ++k) closes = closes || IsArg(*list[k], 1);
-                if (!closes) return Fail(std::string(f) + " 0 at " + Num(list[i]->time) + " is never followed by " + f + " 1");
+                if (!closes)
+                    return Fail(std::string(f) + " 0 at " + Num(list[i]->time) + " is never followed by " + f + " 1");
             }
         }
         return true;
@@ -138,11 +143,14 @@ private:
             const ClipEvent* push = First("AddForceEvade");
             const ClipEvent* on = First("SetLayerCollisionPlayerEnemy", 1);
             if (!off || !push || !on || off->time > push->time || push->time >= on->time)
-                return Fail("the evade needs SetLayerCollisionPlayerEnemy 0, then AddForceEvade, then SetLayerCollisionPlayerEnemy 1");
+                return Fail(
+                    "the evade needs SetLayerCollisionPlayerEnemy 0, then AddForceEvade, then "
+                    "SetLayerCollisionPlayerEnemy 1");
         } else if (s == "Step Back") {
             if (!Cleared()) return false;
             const ClipEvent* push = First("AddForceAttackX");
-            if (!push || push->argument.AsFloat() >= 0) return Fail("the step back needs a backward AddForceAttackX (below 0)");
+            if (!push || push->argument.AsFloat() >= 0)
+                return Fail("the step back needs a backward AddForceAttackX (below 0)");
         } else if (s == "DefenseSkill") {
             const ClipEvent* apply = First("HandleDefenseSkill", 0);
             const ClipEvent* end = First("HandleDefenseSkill", 1);
@@ -178,7 +186,8 @@ private:
             const ClipWindow* box = nullptr;
             for (const ClipWindow* w : Windows(kBoxAttack))
                 if (w->start <= e->time && e->time < w->end) box = w;
-            if (!box) return Fail("the lunge (AddForceAttackX at " + Num(e->time) + ") needs the BoxAttack window during it");
+            if (!box)
+                return Fail("the lunge (AddForceAttackX at " + Num(e->time) + ") needs the BoxAttack window during it");
             bool stops = false;
             for (const ClipEvent* st : Events("Stop"))
                 stops = stops || (st->time >= box->end - 0.02f && st->time <= box->end + kStopSlack);
@@ -192,21 +201,24 @@ private:
         auto throws = Events("CreateThrowWeapon");
         bool thrower = c_.throwWeapon && c_.throwWeapon->attack == n;
         if (thrower) {
-            if (throws.empty()) return Fail("the character throws its weapon in this attack: it needs CreateThrowWeapon");
+            if (throws.empty())
+                return Fail("the character throws its weapon in this attack: it needs CreateThrowWeapon");
             for (const ClipEvent* t : throws)
                 if (!IsArg(*t, c_.throwWeapon->anchor))
                     return Fail("CreateThrowWeapon " + std::to_string(t->argument.i) + " does not match the anchor " +
                                 std::to_string(c_.throwWeapon->anchor) + " of the character's throw");
         } else if (!throws.empty()) {
-            return Fail(c_.throwWeapon ? "the character throws in Attack" + std::to_string(c_.throwWeapon->attack) + " only"
-                                       : "the character has no weapon to throw");
+            return Fail(c_.throwWeapon
+                            ? "the character throws in Attack" + std::to_string(c_.throwWeapon->attack) + " only"
+                            : "the character has no weapon to throw");
         }
         if (hits.empty() && throws.empty()) return Fail("the attack never hits: no BoxDamaged window and no throw");
         for (const ClipWindow* h : hits)
             if (!Guarded(*h)) return false;
         for (const ClipEvent* t : throws) {
             bool guarded = false;
-            for (const ClipWindow* d : Windows(kBoxDefender)) guarded = guarded || (d->start < t->time && d->end > t->time);
+            for (const ClipWindow* d : Windows(kBoxDefender))
+                guarded = guarded || (d->start < t->time && d->end > t->time);
             if (!guarded) return Fail("the throw at " + Num(t->time) + " needs a BoxDefender window around it");
         }
         float firstHit = 2;
@@ -216,12 +228,13 @@ private:
         float exit = ComboExitTime(graph_, n);
         if (exit > 0) {
             if (exit * clip_->length < kPruneTime + kPruneMargin)
-                return Fail("its combo window opens " + Num(exit * clip_->length) + " s in, before the chain's stale requests are cleared (" +
-                            Num(kPruneTime + kPruneMargin) + " s): lengthen the clip");
+                return Fail("its combo window opens " + Num(exit * clip_->length) +
+                            " s in, before the chain's stale requests are cleared (" + Num(kPruneTime + kPruneMargin) +
+                            " s): lengthen the clip");
             for (const ClipWindow* h : hits)
                 if (h->end > exit)
-                    return Fail("the BoxDamaged window ends at " + Num(h->end) + ", after the combo window opens (" + Num(exit) +
-                                "): a follow-up would cut the hit");
+                    return Fail("the BoxDamaged window ends at " + Num(h->end) + ", after the combo window opens (" +
+                                Num(exit) + "): a follow-up would cut the hit");
             for (const ClipEvent* t : throws)
                 if (t->time >= exit) return Fail("the throw comes after the combo window opens (" + Num(exit) + ")");
         }
@@ -231,14 +244,16 @@ private:
         if (n == c_.KnockdownAttack()) {
             if (!kd || kd->time > firstHit) return Fail("the knockdown attack needs SetKnockdown before its hit");
         } else if (kd) {
-            return Fail("only the knockdown attack (Attack" + std::to_string(c_.KnockdownAttack()) + ") and the skill may SetKnockdown");
+            return Fail("only the knockdown attack (Attack" + std::to_string(c_.KnockdownAttack()) +
+                        ") and the skill may SetKnockdown");
         }
         return true;
     }
 
     bool Skill() {
         const ClipEvent* start = First("SetActiveCameraMain", 1);
-        if (!start || start->time > 0.1f) return Fail("the skill opens its cinematic camera (SetActiveCameraMain 1) at its start");
+        if (!start || start->time > 0.1f)
+            return Fail("the skill opens its cinematic camera (SetActiveCameraMain 1) at its start");
         auto hits = Windows(kBoxDamaged);
         if (hits.size() < 2) return Fail("the skill needs several BoxDamaged windows");
         for (const ClipWindow* h : hits)
@@ -291,7 +306,8 @@ bool CheckCharacterClips(const CharacterDef& character, const AnimatorController
         }
         if (!clip) {
             error = character.file + ": character " + std::to_string(character.index) + " (" + character.name +
-                    "): no clip \"" + state.clip + "\" for the state \"" + state.name + "\" in its clips or the shared ones";
+                    "): no clip \"" + state.clip + "\" for the state \"" + state.name +
+                    "\" in its clips or the shared ones";
             return false;
         }
         if (!checker.Check(state.name, *clip, file)) return false;

@@ -5,7 +5,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr const char* kRoleNames[kPaletteRoleCount] = {"skin", "hair", "primary", "secondary",
+constexpr const char* kRoleNames[kPaletteRoleCount] = {"skin", "hair",  "primary", "secondary",
                                                        "trim", "metal", "accent"};
 constexpr const char* kShapeNames[] = {"box", "sphere", "capsule", "cylinder", "cone", "torus"};
 

@@ -60,11 +60,11 @@ struct SkinDef {
 // Proportions and dress of the procedural fighter model (fighter_model.h). Weapon parts sit in the
 // right hand's frame, the off-hand parts in the left hand's; -y runs along a blade or shaft.
 struct ModelDef {
-    float height = 1;  // scale of lengths
-    float build = 1;   // scale of widths
-    std::string hair;  // one of FighterHairStyles()
-    bool pads = false; // shoulder pads
-    std::string grip;  // "one", "two", "dual" or "fists": how the stance holds the weapon
+    float height = 1;   // scale of lengths
+    float build = 1;    // scale of widths
+    std::string hair;   // one of FighterHairStyles()
+    bool pads = false;  // shoulder pads
+    std::string grip;   // "one", "two", "dual" or "fists": how the stance holds the weapon
     std::vector<PartDef> weapon;
     std::vector<PartDef> offhand;
 };
@@ -139,7 +139,7 @@ struct FighterShared {
     std::map<std::string, FacingPoint, std::less<>> anchors;  // by child name
     FacingPoint cameraPosition, cameraTarget;
     float cameraFieldOfView = 40;
-    Vector3 localStart, opponentStart;  // template positions
+    Vector3 localStart, opponentStart;       // template positions
     float localYaw = 90, opponentYaw = -90;  // degrees about y
 };
 

@@ -89,8 +89,7 @@ bool LoadContent(const std::string& dataDirIn, const TypeInfo& statsType, Conten
 
     nlohmann::json doc;
     std::string sharedFile = dataDir + "/characters/shared.json";
-    if (!ParseJsonFile(sharedFile, doc, error) || !ReadFighterShared(doc, sharedFile, out.fighter, error))
-        return false;
+    if (!ParseJsonFile(sharedFile, doc, error) || !ReadFighterShared(doc, sharedFile, out.fighter, error)) return false;
 
     std::vector<std::string> files;
     if (!CharacterFiles(dataDir + "/characters", files, error)) return false;
@@ -114,8 +113,7 @@ bool LoadContent(const std::string& dataDirIn, const TypeInfo& statsType, Conten
         if (!ValidateCharacterData(out, c, error)) return false;
 
     std::string stagesFile = dataDir + "/stages.json";
-    if (!ParseJsonFile(stagesFile, doc, error) ||
-        !ReadStages(doc, stagesFile, out.stages, out.skillProfile, error))
+    if (!ParseJsonFile(stagesFile, doc, error) || !ReadStages(doc, stagesFile, out.stages, out.skillProfile, error))
         return false;
 
     AnimatorControllerLibrary lib;
@@ -136,8 +134,9 @@ bool LoadContent(const std::string& dataDirIn, const TypeInfo& statsType, Conten
     out.cameraOpeningClips = lib.FindClips(kCameraOpeningClips);
     if (!out.localController || !out.opponentController || !out.defaultClips || !out.cameraOpening ||
         !out.cameraOpeningClips) {
-        error = animation + ": needs graph.json, graph_opponent.json, camera_opening.json, "
-                            "camera_opening_clips.json and clips/default.json";
+        error = animation +
+                ": needs graph.json, graph_opponent.json, camera_opening.json, "
+                "camera_opening_clips.json and clips/default.json";
         return false;
     }
     for (CharacterDef& c : characters) {

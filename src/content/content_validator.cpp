@@ -62,18 +62,24 @@ bool CheckStats(const Content& content, const CharacterDef& c, std::string& erro
         const char* field;
         float lo, hi;
     };
-    const Bound bounds[] = {{"maxHP", 500, 5000}, {"maxMana", 100, 500}, {"defense", 0, 95},
-                            {"damagedSkillNormal", 1, 300}, {"damagedSkillKnockdown", 1, 800},
+    const Bound bounds[] = {{"maxHP", 500, 5000},
+                            {"maxMana", 100, 500},
+                            {"defense", 0, 95},
+                            {"damagedSkillNormal", 1, 300},
+                            {"damagedSkillKnockdown", 1, 800},
                             {"forceHitSkill", 0, 5000}};
     for (const Bound& b : bounds) {
         float v = c.Stat(b.field);
         if (v < b.lo || v > b.hi)
-            return fail(std::string("StatusCharacter.") + b.field, Num(v) + " is outside " + Num(b.lo) + " .. " + Num(b.hi));
+            return fail(std::string("StatusCharacter.") + b.field,
+                        Num(v) + " is outside " + Num(b.lo) + " .. " + Num(b.hi));
     }
     for (int n = 1; n <= 10; ++n) {
         std::string d = "damagedAttack" + std::to_string(n), f = "forceHitAttack" + std::to_string(n);
-        if (c.Stat(d) < 1 || c.Stat(d) > 300) return fail("StatusCharacter." + d, Num(c.Stat(d)) + " is outside 1 .. 300");
-        if (c.Stat(f) < 0 || c.Stat(f) > 5000) return fail("StatusCharacter." + f, Num(c.Stat(f)) + " is outside 0 .. 5000");
+        if (c.Stat(d) < 1 || c.Stat(d) > 300)
+            return fail("StatusCharacter." + d, Num(c.Stat(d)) + " is outside 1 .. 300");
+        if (c.Stat(f) < 0 || c.Stat(f) > 5000)
+            return fail("StatusCharacter." + f, Num(c.Stat(f)) + " is outside 0 .. 5000");
     }
     if (c.Stat("currentHP") != c.Stat("maxHP"))
         return fail("StatusCharacter.currentHP", "a fighter starts at full health: set it to maxHP");
@@ -92,9 +98,9 @@ bool CheckStats(const Content& content, const CharacterDef& c, std::string& erro
     const Range& atk = s.attackBands[size_t(c.starsAttack - 1)];
     float hit = c.EffectiveHitDamage();
     if (!atk.Contains(hit))
-        return fail("StatusCharacter.damagedAttack1 .. 10",
-                    "heSo x mean damage " + Num(hit) + " does not match " + std::to_string(c.starsAttack) +
-                        " attack stars (" + Num(atk.lo) + " .. " + Num(atk.hi) + ")");
+        return fail("StatusCharacter.damagedAttack1 .. 10", "heSo x mean damage " + Num(hit) + " does not match " +
+                                                                std::to_string(c.starsAttack) + " attack stars (" +
+                                                                Num(atk.lo) + " .. " + Num(atk.hi) + ")");
     if (c.speedRun < 2 || c.speedRun > 20) return fail("fighter.speedRun", Num(c.speedRun) + " is outside 2 .. 20");
     if (c.speedWalkBack < 1 || c.speedWalkBack >= c.speedRun)
         return fail("fighter.speedWalkBack", "must be at least 1 and below speedRun");
@@ -104,18 +110,18 @@ bool CheckStats(const Content& content, const CharacterDef& c, std::string& erro
 }  // namespace
 
 const std::vector<std::string>& FighterStateNames() {
-    static const std::vector<std::string> names = {
-        "Idle",    "Run",     "Walk Back", "Attack1", "Attack2", "Attack3",      "Attack4",
-        "Attack5", "Attack6", "Attack7",   "Attack8", "Attack9", "Attack10",     "Skill",
-        "Evade",   "Step Back", "Gaurd",   "Block",   "DefenseSkill", "Hit01",   "Hit02",
-        "Hit03",   "Hit Knockdown", "Get Up", "Die"};
+    static const std::vector<std::string> names = {"Idle",      "Run",     "Walk Back",     "Attack1",      "Attack2",
+                                                   "Attack3",   "Attack4", "Attack5",       "Attack6",      "Attack7",
+                                                   "Attack8",   "Attack9", "Attack10",      "Skill",        "Evade",
+                                                   "Step Back", "Gaurd",   "Block",         "DefenseSkill", "Hit01",
+                                                   "Hit02",     "Hit03",   "Hit Knockdown", "Get Up",       "Die"};
     return names;
 }
 
 const std::vector<std::string>& FighterParameterNames() {
-    static const std::vector<std::string> names = {"Run",     "Walk Back", "Attack1", "Attack2", "Attack3", "Attack4",
-                                                   "Attack5", "Attack6",   "Attack7", "Attack8", "Attack9", "Skill",
-                                                   "Evade",   "Step Back", "Gaurd",   "DefenseSkill"};
+    static const std::vector<std::string> names = {
+        "Run",     "Walk Back", "Attack1", "Attack2", "Attack3", "Attack4",   "Attack5", "Attack6",
+        "Attack7", "Attack8",   "Attack9", "Skill",   "Evade",   "Step Back", "Gaurd",   "DefenseSkill"};
     return names;
 }
 
@@ -172,8 +178,9 @@ bool ValidateContent(const Content& content, std::string& error) {
     }
     const FighterShared& f = content.fighter;
     if (!(f.localStart.x < 0 && f.opponentStart.x > 0 && f.localStart.x == -f.opponentStart.x)) {
-        error = content.dataDir + "/characters/shared.json: start: the local fighter stands at -x and the opponent at "
-                                  "the mirrored +x (the online seats mirror the template position)";
+        error = content.dataDir +
+                "/characters/shared.json: start: the local fighter stands at -x and the opponent at "
+                "the mirrored +x (the online seats mirror the template position)";
         return false;
     }
     if (content.stages.size() != size_t(kStageCount)) {

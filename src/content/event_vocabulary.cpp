@@ -53,7 +53,8 @@ bool CheckEventArgument(const EventSignature& signature, const Value& argument, 
                 return false;
             }
             if (argument.i < signature.minInt || argument.i > signature.maxInt) {
-                std::snprintf(buf, sizeof buf, " takes %d .. %d, not %d", signature.minInt, signature.maxInt, argument.i);
+                std::snprintf(buf, sizeof buf, " takes %d .. %d, not %d", signature.minInt, signature.maxInt,
+                              argument.i);
                 why = signature.name + std::string(buf);
                 return false;
             }

@@ -16,7 +16,7 @@ enum class EventArg { None, Int, Float };
 struct EventSignature {
     const char* name;
     EventArg arg;
-    int minInt = 0, maxInt = 0;  // EventArg::Int: the values the operation understands
+    int minInt = 0, maxInt = 0;        // EventArg::Int: the values the operation understands
     float minFloat = 0, maxFloat = 0;  // EventArg::Float
 };
 

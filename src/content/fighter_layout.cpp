@@ -4,8 +4,8 @@
 namespace kestrune {
 
 const std::vector<std::string>& FighterAnchorNames() {
-    static const std::vector<std::string> names = {"PositionSlashVFX1",  "PositionSlashVFX2",
-                                                   "PositionHitVFXTrai", "PositionHitVFXPhai",
+    static const std::vector<std::string> names = {"PositionSlashVFX1",    "PositionSlashVFX2",
+                                                   "PositionHitVFXTrai",   "PositionHitVFXPhai",
                                                    "PositionThrowWeapon1", "PositionThrowWeapon2"};
     return names;
 }

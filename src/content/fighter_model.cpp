@@ -69,72 +69,97 @@ struct Bones {
 };
 
 // One outfit piece as parts per bone, sized by the model's height `h` and build `b`.
-std::vector<std::pair<GameObject*, std::vector<PartDef>>> Piece(const std::string& name, const Bones& k, float h, float b) {
+std::vector<std::pair<GameObject*, std::vector<PartDef>>> Piece(const std::string& name, const Bones& k, float h,
+                                                                float b) {
     using S = PartShape;
     std::vector<std::pair<GameObject*, std::vector<PartDef>>> out;
-    auto both = [&](GameObject* const (&bones)[2], auto make) {
+    auto both = [&](GameObject* const(&bones)[2], auto make) {
         for (int side = 0; side < 2; ++side) out.push_back({bones[side], make(side == 0 ? -1.0f : 1.0f)});
     };
     if (name == "cape") {
-        out.push_back({k.chest, {P(S::Box, {0, 0.24f * h, -0.17f * b}, {0.5f * b, 0.56f * h, 0.03f}, R::Secondary, {5, 0, 0}),
-                                 P(S::Box, {0, 0.52f * h, -0.1f * b}, {0.5f * b, 0.06f, 0.16f * b}, R::Trim)}});
-        out.push_back({k.hips, {P(S::Box, {0, -0.3f * h, -0.21f * b}, {0.54f * b, 0.62f * h, 0.03f}, R::Secondary, {9, 0, 0})}});
+        out.push_back({k.chest,
+                       {P(S::Box, {0, 0.24f * h, -0.17f * b}, {0.5f * b, 0.56f * h, 0.03f}, R::Secondary, {5, 0, 0}),
+                        P(S::Box, {0, 0.52f * h, -0.1f * b}, {0.5f * b, 0.06f, 0.16f * b}, R::Trim)}});
+        out.push_back(
+            {k.hips, {P(S::Box, {0, -0.3f * h, -0.21f * b}, {0.54f * b, 0.62f * h, 0.03f}, R::Secondary, {9, 0, 0})}});
     } else if (name == "hood") {
-        out.push_back({k.head, {P(S::Sphere, {0, 0.2f, -0.03f}, {0.3f, 0.32f, 0.32f}, R::Secondary),
-                                P(S::Box, {0, 0.05f, -0.12f}, {0.28f, 0.18f, 0.12f}, R::Secondary)}});
+        out.push_back({k.head,
+                       {P(S::Sphere, {0, 0.2f, -0.03f}, {0.3f, 0.32f, 0.32f}, R::Secondary),
+                        P(S::Box, {0, 0.05f, -0.12f}, {0.28f, 0.18f, 0.12f}, R::Secondary)}});
     } else if (name == "helm") {
-        out.push_back({k.head, {P(S::Sphere, {0, 0.24f, 0}, {0.29f, 0.22f, 0.31f}, R::Metal),
-                                P(S::Box, {0, 0.36f, -0.01f}, {0.04f, 0.09f, 0.3f}, R::Accent),
-                                P(S::Box, {0, 0.15f, 0.13f}, {0.05f, 0.1f, 0.03f}, R::Metal)}});
+        out.push_back({k.head,
+                       {P(S::Sphere, {0, 0.24f, 0}, {0.29f, 0.22f, 0.31f}, R::Metal),
+                        P(S::Box, {0, 0.36f, -0.01f}, {0.04f, 0.09f, 0.3f}, R::Accent),
+                        P(S::Box, {0, 0.15f, 0.13f}, {0.05f, 0.1f, 0.03f}, R::Metal)}});
     } else if (name == "hat") {
-        out.push_back({k.head, {P(S::Cylinder, {0, 0.29f, 0}, {0.56f, 0.03f, 0.56f}, R::Secondary),
-                                P(S::Cylinder, {0, 0.37f, 0}, {0.25f, 0.14f, 0.25f}, R::Secondary),
-                                P(S::Cylinder, {0, 0.32f, 0}, {0.26f, 0.03f, 0.26f}, R::Accent)}});
+        out.push_back({k.head,
+                       {P(S::Cylinder, {0, 0.29f, 0}, {0.56f, 0.03f, 0.56f}, R::Secondary),
+                        P(S::Cylinder, {0, 0.37f, 0}, {0.25f, 0.14f, 0.25f}, R::Secondary),
+                        P(S::Cylinder, {0, 0.32f, 0}, {0.26f, 0.03f, 0.26f}, R::Accent)}});
     } else if (name == "headband") {
-        out.push_back({k.head, {P(S::Torus, {0, 0.23f, 0}, {0.27f, 0.05f, 0.29f}, R::Accent),
-                                P(S::Box, {0.02f, 0.2f, -0.17f}, {0.05f, 0.16f, 0.02f}, R::Accent, {0, 0, 15})}});
+        out.push_back({k.head,
+                       {P(S::Torus, {0, 0.23f, 0}, {0.27f, 0.05f, 0.29f}, R::Accent),
+                        P(S::Box, {0.02f, 0.2f, -0.17f}, {0.05f, 0.16f, 0.02f}, R::Accent, {0, 0, 15})}});
     } else if (name == "mask") {
         out.push_back({k.head, {P(S::Box, {0, 0.1f, 0.1f}, {0.22f, 0.11f, 0.07f}, R::Secondary)}});
     } else if (name == "horns") {
-        out.push_back({k.head, {P(S::Cone, {0.12f, 0.35f, 0}, {0.06f, 0.2f, 0.06f}, R::Trim, {0, 0, -28}),
-                                P(S::Cone, {-0.12f, 0.35f, 0}, {0.06f, 0.2f, 0.06f}, R::Trim, {0, 0, 28})}});
+        out.push_back({k.head,
+                       {P(S::Cone, {0.12f, 0.35f, 0}, {0.06f, 0.2f, 0.06f}, R::Trim, {0, 0, -28}),
+                        P(S::Cone, {-0.12f, 0.35f, 0}, {0.06f, 0.2f, 0.06f}, R::Trim, {0, 0, 28})}});
     } else if (name == "scarf") {
-        out.push_back({k.chest, {P(S::Torus, {0, 0.53f * h, 0.01f}, {0.3f * b, 0.08f, 0.28f * b}, R::Accent),
-                                 P(S::Box, {0.08f, 0.33f * h, -0.15f * b}, {0.08f, 0.38f * h, 0.03f}, R::Accent, {8, 0, -6})}});
+        out.push_back({k.chest,
+                       {P(S::Torus, {0, 0.53f * h, 0.01f}, {0.3f * b, 0.08f, 0.28f * b}, R::Accent),
+                        P(S::Box, {0.08f, 0.33f * h, -0.15f * b}, {0.08f, 0.38f * h, 0.03f}, R::Accent, {8, 0, -6})}});
     } else if (name == "tabard") {
         out.push_back({k.chest, {P(S::Box, {0, 0.24f * h, 0.135f * b}, {0.26f * b, 0.46f * h, 0.02f}, R::Trim)}});
-        out.push_back({k.hips, {P(S::Box, {0, -0.2f * h, 0.14f * b}, {0.26f * b, 0.4f * h, 0.02f}, R::Trim),
-                                P(S::Box, {0, -0.2f * h, -0.14f * b}, {0.26f * b, 0.4f * h, 0.02f}, R::Trim)}});
+        out.push_back({k.hips,
+                       {P(S::Box, {0, -0.2f * h, 0.14f * b}, {0.26f * b, 0.4f * h, 0.02f}, R::Trim),
+                        P(S::Box, {0, -0.2f * h, -0.14f * b}, {0.26f * b, 0.4f * h, 0.02f}, R::Trim)}});
     } else if (name == "robe") {
-        out.push_back({k.hips, {P(S::Cylinder, {0, -0.34f * h, 0}, {0.5f * b, 0.66f * h, 0.36f * b}, R::Primary),
-                                P(S::Torus, {0, -0.66f * h, 0}, {0.52f * b, 0.04f, 0.38f * b}, R::Trim)}});
+        out.push_back({k.hips,
+                       {P(S::Cylinder, {0, -0.34f * h, 0}, {0.5f * b, 0.66f * h, 0.36f * b}, R::Primary),
+                        P(S::Torus, {0, -0.66f * h, 0}, {0.52f * b, 0.04f, 0.38f * b}, R::Trim)}});
     } else if (name == "skirt") {
         out.push_back({k.hips, {P(S::Cylinder, {0, -0.14f * h, 0}, {0.46f * b, 0.28f * h, 0.32f * b}, R::Secondary)}});
     } else if (name == "belt") {
-        out.push_back({k.hips, {P(S::Torus, {0, 0.07f * h, 0}, {0.4f * b, 0.07f, 0.28f * b}, R::Trim),
-                                P(S::Box, {0, 0.07f * h, 0.13f * b}, {0.08f, 0.07f, 0.03f}, R::Metal)}});
+        out.push_back({k.hips,
+                       {P(S::Torus, {0, 0.07f * h, 0}, {0.4f * b, 0.07f, 0.28f * b}, R::Trim),
+                        P(S::Box, {0, 0.07f * h, 0.13f * b}, {0.08f, 0.07f, 0.03f}, R::Metal)}});
     } else if (name == "sash") {
-        out.push_back({k.chest, {P(S::Box, {0, 0.27f * h, 0.13f * b}, {0.09f, 0.62f * h, 0.02f}, R::Accent, {0, 0, 35}),
-                                 P(S::Box, {0, 0.27f * h, -0.13f * b}, {0.09f, 0.62f * h, 0.02f}, R::Accent, {0, 0, -35})}});
+        out.push_back({k.chest,
+                       {P(S::Box, {0, 0.27f * h, 0.13f * b}, {0.09f, 0.62f * h, 0.02f}, R::Accent, {0, 0, 35}),
+                        P(S::Box, {0, 0.27f * h, -0.13f * b}, {0.09f, 0.62f * h, 0.02f}, R::Accent, {0, 0, -35})}});
     } else if (name == "coat") {
         out.push_back({k.chest, {P(S::Box, {0, 0.3f * h, 0}, {0.45f * b, 0.46f * h, 0.29f * b}, R::Primary)}});
-        out.push_back({k.hips, {P(S::Box, {0, -0.27f * h, -0.14f * b}, {0.44f * b, 0.5f * h, 0.03f}, R::Primary),
-                                P(S::Box, {0.21f * b, -0.27f * h, 0}, {0.03f, 0.5f * h, 0.26f * b}, R::Primary),
-                                P(S::Box, {-0.21f * b, -0.27f * h, 0}, {0.03f, 0.5f * h, 0.26f * b}, R::Primary)}});
+        out.push_back({k.hips,
+                       {P(S::Box, {0, -0.27f * h, -0.14f * b}, {0.44f * b, 0.5f * h, 0.03f}, R::Primary),
+                        P(S::Box, {0.21f * b, -0.27f * h, 0}, {0.03f, 0.5f * h, 0.26f * b}, R::Primary),
+                        P(S::Box, {-0.21f * b, -0.27f * h, 0}, {0.03f, 0.5f * h, 0.26f * b}, R::Primary)}});
     } else if (name == "breastplate") {
-        out.push_back({k.chest, {P(S::Box, {0, 0.3f * h, 0.01f}, {0.45f * b, 0.36f * h, 0.3f * b}, R::Metal),
-                                 P(S::Box, {0, 0.3f * h, 0.165f * b}, {0.05f, 0.3f * h, 0.02f}, R::Accent)}});
+        out.push_back({k.chest,
+                       {P(S::Box, {0, 0.3f * h, 0.01f}, {0.45f * b, 0.36f * h, 0.3f * b}, R::Metal),
+                        P(S::Box, {0, 0.3f * h, 0.165f * b}, {0.05f, 0.3f * h, 0.02f}, R::Accent)}});
     } else if (name == "pauldrons") {
-        out.push_back({k.chest, {P(S::Sphere, {0.28f * b, 0.5f * h, 0}, {0.24f * b, 0.16f, 0.26f * b}, R::Metal),
-                                 P(S::Sphere, {-0.28f * b, 0.5f * h, 0}, {0.24f * b, 0.16f, 0.26f * b}, R::Metal)}});
+        out.push_back({k.chest,
+                       {P(S::Sphere, {0.28f * b, 0.5f * h, 0}, {0.24f * b, 0.16f, 0.26f * b}, R::Metal),
+                        P(S::Sphere, {-0.28f * b, 0.5f * h, 0}, {0.24f * b, 0.16f, 0.26f * b}, R::Metal)}});
     } else if (name == "bracers") {
-        both(k.fore, [&](float) { return std::vector<PartDef>{P(S::Cylinder, {0, -0.16f * h, 0}, {0.13f * b, 0.15f * h, 0.13f * b}, R::Metal)}; });
+        both(k.fore, [&](float) {
+            return std::vector<PartDef>{
+                P(S::Cylinder, {0, -0.16f * h, 0}, {0.13f * b, 0.15f * h, 0.13f * b}, R::Metal)};
+        });
     } else if (name == "gauntlets") {
-        both(k.fore, [&](float) { return std::vector<PartDef>{P(S::Sphere, {0, -0.29f * h, 0}, {0.15f, 0.15f, 0.15f}, R::Trim)}; });
+        both(k.fore, [&](float) {
+            return std::vector<PartDef>{P(S::Sphere, {0, -0.29f * h, 0}, {0.15f, 0.15f, 0.15f}, R::Trim)};
+        });
     } else if (name == "boots") {
-        both(k.shin, [&](float) { return std::vector<PartDef>{P(S::Cylinder, {0, -0.3f * h, 0}, {0.16f * b, 0.26f * h, 0.16f * b}, R::Trim)}; });
+        both(k.shin, [&](float) {
+            return std::vector<PartDef>{P(S::Cylinder, {0, -0.3f * h, 0}, {0.16f * b, 0.26f * h, 0.16f * b}, R::Trim)};
+        });
     } else if (name == "greaves") {
-        both(k.shin, [&](float) { return std::vector<PartDef>{P(S::Box, {0, -0.2f * h, 0.055f}, {0.13f * b, 0.32f * h, 0.05f}, R::Metal)}; });
+        both(k.shin, [&](float) {
+            return std::vector<PartDef>{P(S::Box, {0, -0.2f * h, 0.055f}, {0.13f * b, 0.32f * h, 0.05f}, R::Metal)};
+        });
     } else if (name == "fur") {
         out.push_back({k.chest, {P(S::Torus, {0, 0.5f * h, 0}, {0.46f * b, 0.12f, 0.36f * b}, R::Hair)}});
     }
@@ -179,8 +204,9 @@ GameObject& BuildFighterModel(World& world, GameObject& parent, const CharacterD
                      Vector3 offset = {}) { BuildParts(world, bone, parts, offset, palette, meshes, prefix, &fs); };
 
     GameObject& hips = Bone(world, body, "Hips", {0, 0.95f * h, 0});
-    dress(hips, {P(S::Box, {0, 0, 0}, {0.34f * b, 0.2f * h, 0.22f * b}, R::Secondary),
-                 P(S::Box, {0, 0.1f * h, 0}, {0.36f * b, 0.07f, 0.24f * b}, R::Trim)},
+    dress(hips,
+          {P(S::Box, {0, 0, 0}, {0.34f * b, 0.2f * h, 0.22f * b}, R::Secondary),
+           P(S::Box, {0, 0.1f * h, 0}, {0.36f * b, 0.07f, 0.24f * b}, R::Trim)},
           "Pelvis");
 
     GameObject& chest = Bone(world, hips, "Chest", {0, 0.1f * h, 0});
@@ -196,10 +222,11 @@ GameObject& BuildFighterModel(World& world, GameObject& parent, const CharacterD
     bones.hips = &hips;
     bones.chest = &chest;
     bones.head = &head;
-    dress(head, {P(S::Cylinder, {0, 0.03f * h, 0}, {0.1f, 0.08f * h, 0.1f}, R::Skin),
-                 P(S::Sphere, {0, 0.17f, 0}, {0.22f, 0.26f, 0.24f}, R::Skin),
-                 P(S::Box, {0.05f, 0.19f, 0.115f}, {0.04f, 0.025f, 0.02f}, R::Hair),
-                 P(S::Box, {-0.05f, 0.19f, 0.115f}, {0.04f, 0.025f, 0.02f}, R::Hair)},
+    dress(head,
+          {P(S::Cylinder, {0, 0.03f * h, 0}, {0.1f, 0.08f * h, 0.1f}, R::Skin),
+           P(S::Sphere, {0, 0.17f, 0}, {0.22f, 0.26f, 0.24f}, R::Skin),
+           P(S::Box, {0.05f, 0.19f, 0.115f}, {0.04f, 0.025f, 0.02f}, R::Hair),
+           P(S::Box, {-0.05f, 0.19f, 0.115f}, {0.04f, 0.025f, 0.02f}, R::Hair)},
           "Face");
 
     for (int side = 0; side < 2; ++side) {
@@ -210,8 +237,9 @@ GameObject& BuildFighterModel(World& world, GameObject& parent, const CharacterD
         bones.arm[side] = &arm;
         bones.fore[side] = &fore;
         Vector3 hand{0, -0.29f * h, 0};
-        dress(fore, {P(S::Capsule, {0, -0.13f * h, 0}, {0.095f * b, 0.28f * h, 0.095f * b}, R::Skin),
-                     P(S::Sphere, hand, {0.1f, 0.11f, 0.1f}, R::Skin)},
+        dress(fore,
+              {P(S::Capsule, {0, -0.13f * h, 0}, {0.095f * b, 0.28f * h, 0.095f * b}, R::Skin),
+               P(S::Sphere, hand, {0.1f, 0.11f, 0.1f}, R::Skin)},
               "Lower");
         dress(fore, side == 1 ? m.weapon : m.offhand, side == 1 ? "Weapon" : "OffHand", hand);
 
@@ -220,13 +248,15 @@ GameObject& BuildFighterModel(World& world, GameObject& parent, const CharacterD
         GameObject& shin = Bone(world, leg, "Shin", {0, -0.45f * h, 0});
         bones.leg[side] = &leg;
         bones.shin[side] = &shin;
-        dress(shin, {P(S::Capsule, {0, -0.21f * h, 0}, {0.12f * b, 0.44f * h, 0.12f * b}, R::Secondary),
-                     P(S::Box, {0, -0.43f * h, 0.05f}, {0.12f * b, 0.08f * h, 0.25f}, R::Trim)},
+        dress(shin,
+              {P(S::Capsule, {0, -0.21f * h, 0}, {0.12f * b, 0.44f * h, 0.12f * b}, R::Secondary),
+               P(S::Box, {0, -0.43f * h, 0.05f}, {0.12f * b, 0.08f * h, 0.25f}, R::Trim)},
               "Foot");
     }
     // The looks that differ between skins: each hair style and outfit piece worn by some skin is
     // built once, in a group the skin shows or hides.
-    auto look = [&](GameObject& bone, const std::string& group, const std::vector<PartDef>& parts, std::vector<int> wornBy) {
+    auto look = [&](GameObject& bone, const std::string& group, const std::vector<PartDef>& parts,
+                    std::vector<int> wornBy) {
         GameObject& o = world.CreateObject(group, &bone);
         BuildParts(world, o, parts, {}, palette, meshes, group, &fs);
         fs.looks.push_back({Ref<GameObject>(&o), std::move(wornBy)});

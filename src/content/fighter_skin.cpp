@@ -6,11 +6,11 @@
 namespace kestrune {
 
 const TypeInfo& FighterSkin::StaticType() {
-    static const TypeInfo t = DefineType<FighterSkin, Behaviour>(
-        "FighterSkin",
-        {Property<FighterSkin, int>("skin", &FighterSkin::skin, nullptr),
-         Property<FighterSkin, int>("skinCount", &FighterSkin::skinCount, nullptr)},
-        {Operation("ApplySkin", &FighterSkin::ApplySkin)});
+    static const TypeInfo t =
+        DefineType<FighterSkin, Behaviour>("FighterSkin",
+                                           {Property<FighterSkin, int>("skin", &FighterSkin::skin, nullptr),
+                                            Property<FighterSkin, int>("skinCount", &FighterSkin::skinCount, nullptr)},
+                                           {Operation("ApplySkin", &FighterSkin::ApplySkin)});
     return t;
 }
 

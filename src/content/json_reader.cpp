@@ -65,9 +65,7 @@ bool JsonReader::OnlyKeys(std::initializer_list<std::string_view> allowed) {
     return true;
 }
 
-bool JsonReader::Has(std::string_view key) const {
-    return node_->is_object() && node_->contains(key);
-}
+bool JsonReader::Has(std::string_view key) const { return node_->is_object() && node_->contains(key); }
 
 size_t JsonReader::Size() const { return node_->is_array() || node_->is_object() ? node_->size() : 0; }
 
@@ -75,9 +73,7 @@ JsonReader JsonReader::Child(std::string_view key) const {
     return JsonReader(node_->at(std::string(key)), where_, PathOf(key), *error_);
 }
 
-JsonReader JsonReader::Item(size_t index) const {
-    return JsonReader(node_->at(index), where_, PathOf(index), *error_);
-}
+JsonReader JsonReader::Item(size_t index) const { return JsonReader(node_->at(index), where_, PathOf(index), *error_); }
 
 bool JsonReader::Require(std::string_view key) {
     if (!ExpectObject()) return false;
@@ -88,8 +84,7 @@ bool JsonReader::Number(std::string_view key, float& out, float lo, float hi, bo
     if (!Has(key)) return required ? Fail(key, "missing") : ExpectObject();
     float v = 0;
     if (!NumberFrom(node_->at(std::string(key)), v)) return Fail(key, "expected a number");
-    if (v < lo || v > hi)
-        return Fail(key, NumberText(v) + " is outside " + NumberText(lo) + " .. " + NumberText(hi));
+    if (v < lo || v > hi) return Fail(key, NumberText(v) + " is outside " + NumberText(lo) + " .. " + NumberText(hi));
     out = v;
     return true;
 }
@@ -127,8 +122,7 @@ bool JsonReader::Colour(std::string_view key, Color& out, bool required) {
     if (!Has(key)) return required ? Fail(key, "missing") : ExpectObject();
     const nlohmann::json& j = node_->at(std::string(key));
     Color c;
-    if (!j.is_string() || !Color::FromHex(j.get<std::string>(), c))
-        return Fail(key, "expected a colour \"#rrggbb\"");
+    if (!j.is_string() || !Color::FromHex(j.get<std::string>(), c)) return Fail(key, "expected a colour \"#rrggbb\"");
     out = c;
     return true;
 }
@@ -137,8 +131,7 @@ bool JsonReader::Vec3(std::string_view key, Vector3& out, bool required) {
     if (!Has(key)) return required ? Fail(key, "missing") : ExpectObject();
     const nlohmann::json& j = node_->at(std::string(key));
     float c[3];
-    if (!j.is_array() || j.size() != 3 || !NumberFrom(j[0], c[0]) || !NumberFrom(j[1], c[1]) ||
-        !NumberFrom(j[2], c[2]))
+    if (!j.is_array() || j.size() != 3 || !NumberFrom(j[0], c[0]) || !NumberFrom(j[1], c[1]) || !NumberFrom(j[2], c[2]))
         return Fail(key, "expected [x, y, z]");
     out = {c[0], c[1], c[2]};
     return true;

@@ -32,8 +32,8 @@ MeshPtr PartMeshes::Get(PartShape shape, Vector3 size) {
     auto key = std::make_tuple(int(shape), size.x, size.y, size.z);
     auto it = sized_.find(key);
     if (it != sized_.end()) return it->second;
-    MeshPtr m = MergeMeshes({{Unit(shape), Matrix4::TRS({}, Quaternion::Identity(), size)}},
-                            std::string(PartShapeName(shape)));
+    MeshPtr m =
+        MergeMeshes({{Unit(shape), Matrix4::TRS({}, Quaternion::Identity(), size)}}, std::string(PartShapeName(shape)));
     sized_[key] = m;
     return m;
 }

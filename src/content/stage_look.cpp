@@ -9,11 +9,11 @@ namespace kestrune {
 
 const TypeInfo& StageLook::StaticType() {
     using S = StageLook;
-    static const TypeInfo t = DefineType<S, Behaviour>(
-        "StageLook", {Field("ambientLight", &S::ambientLight), Field("fogColor", &S::fogColor),
-                      Field("fogStartDistance", &S::fogStartDistance), Field("fogEndDistance", &S::fogEndDistance),
-                      Field("skyTop", &S::skyTop), Field("skyHorizon", &S::skyHorizon),
-                      Field("skyBottom", &S::skyBottom)});
+    static const TypeInfo t =
+        DefineType<S, Behaviour>("StageLook", {Field("ambientLight", &S::ambientLight), Field("fogColor", &S::fogColor),
+                                               Field("fogStartDistance", &S::fogStartDistance),
+                                               Field("fogEndDistance", &S::fogEndDistance), Field("skyTop", &S::skyTop),
+                                               Field("skyHorizon", &S::skyHorizon), Field("skyBottom", &S::skyBottom)});
     return t;
 }
 

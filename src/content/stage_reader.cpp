@@ -14,8 +14,8 @@ bool ReadProp(JsonReader r, PropDef& out) {
     std::string shape;
     if (!r.String("shape", shape)) return false;
     if (!FindPartShape(shape, out.shape)) return r.Fail("shape", "unknown shape \"" + shape + "\"");
-    if (!r.Vec3("position", out.position) || !r.Vec3("rotation", out.rotation, false) ||
-        !r.Vec3("size", out.size) || !r.Colour("color", out.color))
+    if (!r.Vec3("position", out.position) || !r.Vec3("rotation", out.rotation, false) || !r.Vec3("size", out.size) ||
+        !r.Colour("color", out.color))
         return false;
     if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0 || out.size.x > 200 || out.size.y > 200 ||
         out.size.z > 200)
@@ -33,8 +33,8 @@ bool ReadProfile(JsonReader r, const std::string& name, PostProcessProfile& out,
 }
 
 bool ReadStage(JsonReader r, StageDef& s, std::string& error) {
-    if (!r.OnlyKeys({"index", "name", "floor", "backdrop", "sky", "light", "ambient", "fog", "props", "profile",
-                     "arena"}))
+    if (!r.OnlyKeys(
+            {"index", "name", "floor", "backdrop", "sky", "light", "ambient", "fog", "props", "profile", "arena"}))
         return false;
     if (!r.Int("index", s.index, 0, kStageCount - 1) || !r.String("name", s.name)) return false;
 
@@ -107,8 +107,8 @@ bool ReadStages(const nlohmann::json& json, const std::string& file, std::vector
     JsonReader list = r.Child("stages");
     if (!list.ExpectArray()) return false;
     if (list.Size() != size_t(kStageCount))
-        return list.Fail("", "expected " + std::to_string(kStageCount) + " stages, found " +
-                                 std::to_string(list.Size()));
+        return list.Fail("",
+                         "expected " + std::to_string(kStageCount) + " stages, found " + std::to_string(list.Size()));
     stages.clear();
     for (size_t i = 0; i < list.Size(); ++i) {
         StageDef s;

@@ -4,8 +4,8 @@
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
-#include "platform/network_view.h"
 #include "platform/game_object.h"
+#include "platform/network_view.h"
 #include "platform/rect_transform.h"
 #include "platform/reflect.h"
 #include "platform/transform.h"
@@ -23,8 +23,9 @@ constexpr int kOpponentAttackBoxLayer = 11;
 
 const TypeInfo& Enemy::StaticType() {
     static const TypeInfo t = DefineType<Enemy, Fighter>(
-        "Enemy", {KESTRUNE_FIELD(Enemy, isPressDAI), KESTRUNE_FIELD(Enemy, isPressAAI),
-                  KESTRUNE_FIELD(Enemy, isEvade), KESTRUNE_FIELD(Enemy, isStepBack)},
+        "Enemy",
+        {KESTRUNE_FIELD(Enemy, isPressDAI), KESTRUNE_FIELD(Enemy, isPressAAI), KESTRUNE_FIELD(Enemy, isEvade),
+         KESTRUNE_FIELD(Enemy, isStepBack)},
         {// hits and damage
          Operation("HandleDefenseSkill", &Enemy::HandleDefenseSkill),
          // the per-frame step's animation events

@@ -32,7 +32,7 @@ public:
     void OnTriggerEnter(Collider& other) override;  // the local fighter's damage box or thrown weapon
     void OnTriggerStay(Collider& other) override;   // the local fighter's defender box: guard possible
     void OnTriggerExit(Collider& other) override;
-    void FixedUpdate() override;                    // the hit sequence
+    void FixedUpdate() override;  // the hit sequence
 
     // ---- the per-frame step and its animation events (enemy_step.cpp) ----
     void Update() override;

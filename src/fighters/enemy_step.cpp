@@ -4,18 +4,18 @@
 // the running attack's values into the local fighter and draw the opponent's side of the HUD.
 #include <string>
 
+#include "fighters/animation_names.h"
 #include "fighters/enemy.h"
 #include "fighters/fight_rules.h"
-#include "fighters/animation_names.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
-#include "platform/network_view.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
+#include "platform/network_view.h"
 #include "platform/rect_transform.h"
 #include "platform/string_hash.h"
 #include "platform/transform.h"
@@ -27,7 +27,6 @@ namespace kestrune {
 namespace {
 
 using namespace anim;  // the graph's names, read as their hashes
-
 
 void Hide(GameObject* object) {
     if (object && object->activeSelf()) object->SetActive(false);
@@ -406,7 +405,8 @@ void Enemy::HeldDirections(uint32_t s) {
 void Enemy::GuardWhileHoldingAway() {
     Animator* a = animator.Get();
     if (!a) return;
-    bool raise = isCanGaurd ? !(isStepBackAnimation || isEvadeAnimation) : (isHitKnockdownAnimation || isGetUpAnimation);
+    bool raise =
+        isCanGaurd ? !(isStepBackAnimation || isEvadeAnimation) : (isHitKnockdownAnimation || isGetUpAnimation);
     if (!raise) return;
     a->SetBool(idGaurd, true);
     a->SetBool(idWalkBack, false);

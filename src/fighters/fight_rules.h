@@ -3,12 +3,12 @@
 
 namespace kestrune {
 
-inline constexpr float kSkillCost = 100;        // what the Skill spends, whatever the fighter's maxMana
-inline constexpr float kDefenseSkillCost = 60;  // what the defense skill spends (and needs)
-inline constexpr float kHitStopNormal = 0.15f;  // an attack's hit-stop, written into the opponent
-inline constexpr float kHitStopShort = 0.05f;   // the knockdown move, the copy's Attack4 and the Skill
-inline constexpr float kArenaEdge = 7.0f;       // a fighter beyond this x is in a corner
-inline constexpr float kComboTimeOut = 2;       // seconds without a new attack that end a chain
-inline constexpr float kGuardWithoutThreat = 1; // seconds a guard holds with no attack coming
+inline constexpr float kSkillCost = 100;         // what the Skill spends, whatever the fighter's maxMana
+inline constexpr float kDefenseSkillCost = 60;   // what the defense skill spends (and needs)
+inline constexpr float kHitStopNormal = 0.15f;   // an attack's hit-stop, written into the opponent
+inline constexpr float kHitStopShort = 0.05f;    // the knockdown move, the copy's Attack4 and the Skill
+inline constexpr float kArenaEdge = 7.0f;        // a fighter beyond this x is in a corner
+inline constexpr float kComboTimeOut = 2;        // seconds without a new attack that end a chain
+inline constexpr float kGuardWithoutThreat = 1;  // seconds a guard holds with no attack coming
 
 }  // namespace kestrune

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "content/fighter_types.h"
 #include "fighters/fighter_enums.h"
 #include "fighters/side_convention.h"
 #include "fighters/strike_contacts.h"
 #include "fighters/throw_weapon.h"
-#include "content/fighter_types.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -50,16 +50,15 @@ public:
 
     // ---- animation parameter ids (hashes of the names, computed on first enable) ----
     int idRun = 0, idWalkBack = 0;
-    int idAttack1 = 0, idAttack2 = 0, idAttack3 = 0, idAttack4 = 0, idAttack5 = 0, idAttack6 = 0,
-        idAttack7 = 0, idAttack8 = 0, idAttack9 = 0;
+    int idAttack1 = 0, idAttack2 = 0, idAttack3 = 0, idAttack4 = 0, idAttack5 = 0, idAttack6 = 0, idAttack7 = 0,
+        idAttack8 = 0, idAttack9 = 0;
     int idSkill = 0, idEvade = 0, idStepBack = 0, idGaurd = 0, idDefenseSkill = 0;
 
     // ---- state flags: true while the current animation state has that name ----
     bool isIdleAnimation = false, isRunAnimation = false, isWalkBackAnimation = false;
-    bool isAttack1Animation = false, isAttack2Animation = false, isAttack3Animation = false,
-         isAttack4Animation = false, isAttack5Animation = false, isAttack6Animation = false,
-         isAttack7Animation = false, isAttack8Animation = false, isAttack9Animation = false,
-         isAttack10Animation = false;
+    bool isAttack1Animation = false, isAttack2Animation = false, isAttack3Animation = false, isAttack4Animation = false,
+         isAttack5Animation = false, isAttack6Animation = false, isAttack7Animation = false, isAttack8Animation = false,
+         isAttack9Animation = false, isAttack10Animation = false;
     bool isSkillAnimation = false, isEvadeAnimation = false, isStepBackAnimation = false;
     bool isGaurdAnimation = false, isBlockAnimation = false, isDefenseSkillAnimation = false;
     bool isHit01Animation = false, isHit02Animation = false, isHit03Animation = false;
@@ -67,11 +66,11 @@ public:
 
     // ---- attack chain ----
     int thuTuAttack = 0;  // the follow-up list in force: 0 neutral, 1..9 attacks, 10 the Skill
-    int countAttack1 = 0, countAttack2 = 0, countAttack3 = 0, countAttack4 = 0, countAttack5 = 0,
-        countAttack6 = 0, countAttack7 = 0, countAttack8 = 0, countAttack9 = 0;
-    bool onceTimeAttack1 = false, onceTimeAttack2 = false, onceTimeAttack3 = false,
-         onceTimeAttack4 = false, onceTimeAttack5 = false, onceTimeAttack6 = false,
-         onceTimeAttack7 = false, onceTimeAttack8 = false, onceTimeAttack9 = false;
+    int countAttack1 = 0, countAttack2 = 0, countAttack3 = 0, countAttack4 = 0, countAttack5 = 0, countAttack6 = 0,
+        countAttack7 = 0, countAttack8 = 0, countAttack9 = 0;
+    bool onceTimeAttack1 = false, onceTimeAttack2 = false, onceTimeAttack3 = false, onceTimeAttack4 = false,
+         onceTimeAttack5 = false, onceTimeAttack6 = false, onceTimeAttack7 = false, onceTimeAttack8 = false,
+         onceTimeAttack9 = false;
     bool onceTime1 = false;     // the Skill's one-time cost and hit values are still to apply
     bool onceTimeIdle = false;  // the Idle clean-up is still to run
     bool isInscreaseMana = true;
@@ -150,7 +149,7 @@ public:
     void AddForceAttackX(float forceX);  // along the facing
     void AddForceAttackXNguoc();         // backwards, 200 per unit of extraForce
     void AddForceAttackY(float forceY);
-    void AddForceEvade(float forceX);    // along the facing kept by SetLayerCollisionPlayerEnemy(0)
+    void AddForceEvade(float forceX);  // along the facing kept by SetLayerCollisionPlayerEnemy(0)
     void Stop();
     // +1 while the fighter faces +x, -1 otherwise, whichever way its template is mirrored.
     int FacingSign() const;
@@ -158,11 +157,11 @@ public:
     void OnCollisionExit(const Collision& collision) override;
 
     // ---- hits and damage: animation events and the effects of a clean hit (fighter_hits.cpp) ----
-    void Hit(int id);      // a reaction clip's damage moment: 0 clean, non-zero blocked
-    void SetKnockdown();   // the knockdown move arms the opponent
+    void Hit(int id);     // a reaction clip's damage moment: 0 clean, non-zero blocked
+    void SetKnockdown();  // the knockdown move arms the opponent
     void SetTimeScale(float value);
-    void CreateHitVFX();   // the hit spark on the anchor of the side the fighter faces
-    void PlayHitSound();   // through the fight scene's sound player
+    void CreateHitVFX();  // the hit spark on the anchor of the side the fighter faces
+    void PlayHitSound();  // through the fight scene's sound player
     // ---- the sounds the block and walk-back clips ask for (fighter_sounds.cpp) ----
     void PlayBlockSound();
     void PlayWalkBackSound();
@@ -191,7 +190,6 @@ protected:
     bool IsOnlineMatch() const;
 
 public:
-
 protected:
     // ---- hits and damage: the opponent's strikes touching this fighter now (player_hits.cpp,
     // enemy_hits.cpp) ----

@@ -12,12 +12,12 @@ namespace {
 constexpr float kDoubleTapHold = 0.3f;  // a press held longer forgets the count
 
 struct TapSide {
-    bool& pressed;      // isPressD / isPressA
-    bool& releaseDue;   // onceTimePressUpD / onceTimePressUpA
-    bool& pressEdge;    // onceTimePressD / onceTimePressA
+    bool& pressed;     // isPressD / isPressA
+    bool& releaseDue;  // onceTimePressUpD / onceTimePressUpA
+    bool& pressEdge;   // onceTimePressD / onceTimePressA
     int& count;
     float& heldFor;
-    int& otherCount;    // a press on this side forgets the other side's taps
+    int& otherCount;  // a press on this side forgets the other side's taps
 };
 
 // True when this frame's press is the second tap on this side.
@@ -47,10 +47,10 @@ bool CountSide(TapSide side, bool held, float dt) {
 Fighter::DoubleTaps Fighter::CountDoubleTaps(bool holdRight, bool holdLeft) {
     float dt = world().time.deltaTime;
     DoubleTaps taps;
-    taps.right = CountSide({isPressD, onceTimePressUpD, onceTimePressD, countPressD, timePressD, countPressA},
-                           holdRight, dt);
-    taps.left = CountSide({isPressA, onceTimePressUpA, onceTimePressA, countPressA, timePressA, countPressD},
-                          holdLeft, dt);
+    taps.right =
+        CountSide({isPressD, onceTimePressUpD, onceTimePressD, countPressD, timePressD, countPressA}, holdRight, dt);
+    taps.left =
+        CountSide({isPressA, onceTimePressUpA, onceTimePressA, countPressA, timePressA, countPressD}, holdLeft, dt);
     return taps;
 }
 

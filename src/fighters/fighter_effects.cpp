@@ -109,7 +109,8 @@ void Fighter::SpawnThrowWeapon(const TemplateRef& weapon, Transform* anchor, int
                 flight->direction = flightDirection;
                 flight->owner = owner;
             } else {
-                world().log.Error("\"" + thrown->name + "\" thrown by \"" + gameObject().name + "\" has no ThrowWeapon");
+                world().log.Error("\"" + thrown->name + "\" thrown by \"" + gameObject().name +
+                                  "\" has no ThrowWeapon");
             }
             if (flipScale) thrown->transform().localScale.z = -thrown->transform().localScale.z;
             thrown->tag = tag;

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "fighters/fight_rules.h"
 #include "fighters/animation_names.h"
 #include "fighters/enemy.h"
+#include "fighters/fight_rules.h"
 #include "fighters/fighter.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
@@ -107,7 +107,6 @@ void Fighter::CreateHitVFX() {
     world().Destroy(spark, 1.0f);
 }
 
-
 bool Fighter::RunDefenseEffect(GameManager& gm) {
     Animator* a = animator.Get();
     if (isEffectDefense) {
@@ -156,7 +155,8 @@ void PlayReaction(Fighter& fighter, Collider& other, bool isWeapon) {
     static constexpr const char* kLightReactions[kLightReactionCount] = {"Hit01", "Hit03", "Hit01", "Hit02"};
     Animator* animator = fighter.animator.Get();
     if (animator) {
-        bool guarding = fighter.IsInState(anim::kGaurd) || (fighter.IsInState(anim::kBlock) && animator->GetBool(fighter.idGaurd));
+        bool guarding =
+            fighter.IsInState(anim::kGaurd) || (fighter.IsInState(anim::kBlock) && animator->GetBool(fighter.idGaurd));
         if (guarding) {
             animator->Play("Block", 0, 0);
         } else if (fighter.isKnockdown) {
@@ -253,8 +253,8 @@ void EndHit(Fighter& victim, Fighter* attacker) {
 void ClearAllParameters(Fighter& f) {
     Animator* a = f.animator.Get();
     if (!a) return;
-    const int ids[16] = {f.idRun,     f.idWalkBack, f.idAttack1, f.idAttack2, f.idAttack3, f.idAttack4,
-                         f.idAttack5, f.idAttack6,  f.idAttack7, f.idAttack8, f.idAttack9, f.idSkill,
+    const int ids[16] = {f.idRun,     f.idWalkBack, f.idAttack1, f.idAttack2,     f.idAttack3, f.idAttack4,
+                         f.idAttack5, f.idAttack6,  f.idAttack7, f.idAttack8,     f.idAttack9, f.idSkill,
                          f.idEvade,   f.idStepBack, f.idGaurd,   f.idDefenseSkill};
     for (int id : ids) a->SetBool(id, false);
 }
@@ -314,8 +314,7 @@ void ShowResultTitle(Fighter& victim, const char* title) {
 
 void StopWhenOpponentDown(Fighter& fighter) {
     Fighter* opponent = OpponentOf(fighter);
-    if (opponent && opponent->statusCharacter && opponent->statusCharacter->currentHP <= 0)
-        ClearAllParameters(fighter);
+    if (opponent && opponent->statusCharacter && opponent->statusCharacter->currentHP <= 0) ClearAllParameters(fighter);
 }
 
 void StartLateDeath(Fighter& f) {

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <string>
 
-#include "fighters/fighter.h"
 #include "fighters/animation_names.h"
+#include "fighters/fighter.h"
 #include "fighters/fighter_hits.h"
 #include "match/game_manager.h"
-#include "platform/network_view.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
 #include "platform/collision.h"
 #include "platform/game_object.h"
+#include "platform/network_view.h"
 #include "platform/physics.h"
 #include "platform/rigidbody.h"
 #include "platform/transform.h"
@@ -23,26 +23,27 @@ namespace kestrune {
 
 namespace {
 
-constexpr float kRunMinDistance = 2;          // closer than this the run keeps its animation only
-constexpr float kEvadeReleaseDistance = 1.2f; // an opponent evading this close frees the pin
-constexpr float kPushBackPerUnit = -200;      // AddForceAttackXNguoc, per unit of extraForce
+constexpr float kRunMinDistance = 2;           // closer than this the run keeps its animation only
+constexpr float kEvadeReleaseDistance = 1.2f;  // an opponent evading this close frees the pin
+constexpr float kPushBackPerUnit = -200;       // AddForceAttackXNguoc, per unit of extraForce
 // A body resting on the floor keeps a trace of speed from the solver; below this it stands still.
 constexpr float kRestSpeedSquared = 1e-6f;
 
 bool AtRest(Vector3 v) { return v.x * v.x + v.y * v.y + v.z * v.z < kRestSpeedSquared; }
 
 // The states in which a pending facing flip is carried out at once.
-constexpr uint32_t kFreeToTurn[] = {
-    anim::kIdle, anim::kHit01, anim::kHit02, anim::kHit03, anim::kHitKnockdown, anim::kBlock, anim::kDefenseSkill, anim::kGaurd, anim::kGetUp};
+constexpr uint32_t kFreeToTurn[] = {anim::kIdle,  anim::kHit01,        anim::kHit02, anim::kHit03, anim::kHitKnockdown,
+                                    anim::kBlock, anim::kDefenseSkill, anim::kGaurd, anim::kGetUp};
 // The attacks during which a started run or walk back goes on although its own state has ended.
-constexpr uint32_t kMotionCarriers[] = {
-    anim::kAttack[2], anim::kAttack[3], anim::kAttack[4], anim::kAttack[6], anim::kAttack[7], anim::kAttack[8], anim::kAttack[10]};
+constexpr uint32_t kMotionCarriers[] = {anim::kAttack[2], anim::kAttack[3], anim::kAttack[4], anim::kAttack[6],
+                                        anim::kAttack[7], anim::kAttack[8], anim::kAttack[10]};
 // The moves a run may start straight out of once their clip has opened the window.
-constexpr uint32_t kRunCancels[] = {anim::kAttack[1], anim::kAttack[5], anim::kAttack[9], anim::kStepBack, anim::kEvade};
+constexpr uint32_t kRunCancels[] = {anim::kAttack[1], anim::kAttack[5], anim::kAttack[9], anim::kStepBack,
+                                    anim::kEvade};
 constexpr uint32_t kWalkBackCancels[] = {anim::kAttack[1], anim::kAttack[5], anim::kAttack[9], anim::kEvade};
-constexpr uint32_t kAttacking[] = {
-    anim::kAttack[1], anim::kAttack[2], anim::kAttack[3], anim::kAttack[4], anim::kAttack[5], anim::kAttack[6], anim::kAttack[7], anim::kAttack[8], anim::kAttack[9], anim::kAttack[10],
-    anim::kSkill};
+constexpr uint32_t kAttacking[] = {anim::kAttack[1], anim::kAttack[2],  anim::kAttack[3], anim::kAttack[4],
+                                   anim::kAttack[5], anim::kAttack[6],  anim::kAttack[7], anim::kAttack[8],
+                                   anim::kAttack[9], anim::kAttack[10], anim::kSkill};
 
 template <size_t N>
 bool IsOneOf(uint32_t state, const uint32_t (&names)[N]) {
@@ -56,7 +57,8 @@ bool IsOneOf(uint32_t state, const uint32_t (&names)[N]) {
 // ---------------------------------------------------------------- small reads and writes
 
 bool Fighter::IsInState(uint32_t stateHash) const {
-    return animator && !animator->GetCurrentStateInfo(0).name.empty() && animator->GetCurrentStateInfo(0).nameHash == stateHash;
+    return animator && !animator->GetCurrentStateInfo(0).name.empty() &&
+           animator->GetCurrentStateInfo(0).nameHash == stateHash;
 }
 
 Vector3 Fighter::Velocity() const { return rigidbody ? rigidbody->velocity() : Vector3::Zero(); }

@@ -5,21 +5,21 @@
 
 #include <algorithm>
 
-#include "fighters/fight_rules.h"
 #include "fighters/animation_names.h"
 #include "fighters/enemy.h"
+#include "fighters/fight_rules.h"
 #include "fighters/gamepad.h"
 #include "fighters/status_character.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
-#include "platform/network_client.h"
-#include "platform/network_view.h"
 #include "online/online_room_manager.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
 #include "platform/game_object.h"
 #include "platform/image.h"
+#include "platform/network_client.h"
+#include "platform/network_view.h"
 #include "platform/pointer_handlers.h"
 #include "platform/rect_transform.h"
 #include "platform/reflect.h"
@@ -41,8 +41,8 @@ void SetShown(GameObject& object, bool shown) {
 }
 
 // Timing of the chain and of the one-shot requests, seconds.
-constexpr float kPruneAfter = 0.1f;       // follow-up pruning, and the Skill request's life
-constexpr float kDodgeRequestLife = 0.2f; // "Evade" / "Step Back"
+constexpr float kPruneAfter = 0.1f;        // follow-up pruning, and the Skill request's life
+constexpr float kDodgeRequestLife = 0.2f;  // "Evade" / "Step Back"
 // Hit-stop seconds the opponent record hands over.
 // Second skill icon, beside the bar of the side the opponent is on.
 constexpr Vector2 kSkillIconOpponentRight{-100, 3.7f};
@@ -73,27 +73,44 @@ bool IsTraining(World& w) { return GamePrefs(w).IsMode(pref::kModeTraining); }
 const TypeInfo& Player::StaticType() {
     static const TypeInfo t = DefineType<Player, Fighter>(
         "Player",
-        {KESTRUNE_FIELD(Player, isPressLeft), KESTRUNE_FIELD(Player, isPressRight),
-         KESTRUNE_FIELD(Player, isPressUp), KESTRUNE_FIELD(Player, isPressDown),
+        {KESTRUNE_FIELD(Player, isPressLeft),
+         KESTRUNE_FIELD(Player, isPressRight),
+         KESTRUNE_FIELD(Player, isPressUp),
+         KESTRUNE_FIELD(Player, isPressDown),
          KESTRUNE_FIELD(Player, dpad),
-         KESTRUNE_FIELD(Player, timeAttack1), KESTRUNE_FIELD(Player, timeAttack2),
-         KESTRUNE_FIELD(Player, timeAttack3), KESTRUNE_FIELD(Player, timeAttack4),
-         KESTRUNE_FIELD(Player, timeAttack5), KESTRUNE_FIELD(Player, timeAttack6),
-         KESTRUNE_FIELD(Player, timeAttack7), KESTRUNE_FIELD(Player, timeAttack8),
-         KESTRUNE_FIELD(Player, timeAttack9), KESTRUNE_FIELD(Player, timeSkill),
-         KESTRUNE_FIELD(Player, timeEvade), KESTRUNE_FIELD(Player, timeStepBack),
-         KESTRUNE_FIELD(Player, idAnimator), KESTRUNE_FIELD(Player, valueAnimator),
-         KESTRUNE_FIELD(Player, tempBoolAnimator1), KESTRUNE_FIELD(Player, tempBoolAnimator2),
-         KESTRUNE_FIELD(Player, tempBoolAnimator3), KESTRUNE_FIELD(Player, tempBoolAnimator4),
-         KESTRUNE_FIELD(Player, tempBoolAnimator5), KESTRUNE_FIELD(Player, tempBoolAnimator6),
-         KESTRUNE_FIELD(Player, tempBoolAnimator7), KESTRUNE_FIELD(Player, tempBoolAnimator8),
-         KESTRUNE_FIELD(Player, tempBoolAnimator9), KESTRUNE_FIELD(Player, tempBoolAnimator10),
-         KESTRUNE_FIELD(Player, tempBoolAnimator11), KESTRUNE_FIELD(Player, tempBoolAnimator12),
-         KESTRUNE_FIELD(Player, tempBoolAnimator13), KESTRUNE_FIELD(Player, tempBoolAnimator14),
-         KESTRUNE_FIELD(Player, tempBoolAnimator15), KESTRUNE_FIELD(Player, tempBoolAnimator16)},
-        {Operation("PressAttack", &Player::PressAttack),
-         Operation("ButtonPressUp", &Player::ButtonPressUp), Operation("ButtonPressDown", &Player::ButtonPressDown),
-         Operation("ButtonPressLeft", &Player::ButtonPressLeft), Operation("ButtonPressRight", &Player::ButtonPressRight),
+         KESTRUNE_FIELD(Player, timeAttack1),
+         KESTRUNE_FIELD(Player, timeAttack2),
+         KESTRUNE_FIELD(Player, timeAttack3),
+         KESTRUNE_FIELD(Player, timeAttack4),
+         KESTRUNE_FIELD(Player, timeAttack5),
+         KESTRUNE_FIELD(Player, timeAttack6),
+         KESTRUNE_FIELD(Player, timeAttack7),
+         KESTRUNE_FIELD(Player, timeAttack8),
+         KESTRUNE_FIELD(Player, timeAttack9),
+         KESTRUNE_FIELD(Player, timeSkill),
+         KESTRUNE_FIELD(Player, timeEvade),
+         KESTRUNE_FIELD(Player, timeStepBack),
+         KESTRUNE_FIELD(Player, idAnimator),
+         KESTRUNE_FIELD(Player, valueAnimator),
+         KESTRUNE_FIELD(Player, tempBoolAnimator1),
+         KESTRUNE_FIELD(Player, tempBoolAnimator2),
+         KESTRUNE_FIELD(Player, tempBoolAnimator3),
+         KESTRUNE_FIELD(Player, tempBoolAnimator4),
+         KESTRUNE_FIELD(Player, tempBoolAnimator5),
+         KESTRUNE_FIELD(Player, tempBoolAnimator6),
+         KESTRUNE_FIELD(Player, tempBoolAnimator7),
+         KESTRUNE_FIELD(Player, tempBoolAnimator8),
+         KESTRUNE_FIELD(Player, tempBoolAnimator9),
+         KESTRUNE_FIELD(Player, tempBoolAnimator10),
+         KESTRUNE_FIELD(Player, tempBoolAnimator11),
+         KESTRUNE_FIELD(Player, tempBoolAnimator12),
+         KESTRUNE_FIELD(Player, tempBoolAnimator13),
+         KESTRUNE_FIELD(Player, tempBoolAnimator14),
+         KESTRUNE_FIELD(Player, tempBoolAnimator15),
+         KESTRUNE_FIELD(Player, tempBoolAnimator16)},
+        {Operation("PressAttack", &Player::PressAttack), Operation("ButtonPressUp", &Player::ButtonPressUp),
+         Operation("ButtonPressDown", &Player::ButtonPressDown), Operation("ButtonPressLeft", &Player::ButtonPressLeft),
+         Operation("ButtonPressRight", &Player::ButtonPressRight),
          Operation("OnPointerDownDelegateButtonUp1", &Player::OnPointerDownDelegateButtonUp1),
          Operation("OnPointerDownDelegateButtonUp2", &Player::OnPointerDownDelegateButtonUp2),
          Operation("OnPointerDownDelegateButtonDown1", &Player::OnPointerDownDelegateButtonDown1),
@@ -257,8 +274,7 @@ void Player::PressAttack(int type) {
                     else if (stats->currentMana >= stats->maxMana) a->SetBool(idSkill, true);
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     if (type == 4 && stats->currentMana >= 0.5f * stats->maxMana) a->SetBool(idDefenseSkill, !isDefenseSkillAnimation);
@@ -575,8 +591,10 @@ void Player::MirrorIdleAndHits() {
         uint32_t name;
         bool* flag;
     };
-    const HitState hitStates[5] = {{anim::kHit01, &isHit01Animation}, {anim::kHit02, &isHit02Animation},
-                                   {anim::kHit03, &isHit03Animation}, {anim::kHitKnockdown, &isHitKnockdownAnimation},
+    const HitState hitStates[5] = {{anim::kHit01, &isHit01Animation},
+                                   {anim::kHit02, &isHit02Animation},
+                                   {anim::kHit03, &isHit03Animation},
+                                   {anim::kHitKnockdown, &isHitKnockdownAnimation},
                                    {anim::kGetUp, &isGetUpAnimation}};
     for (const HitState& h : hitStates) {
         *h.flag = IsInState(h.name);
@@ -622,8 +640,8 @@ void Player::HeldDirections(const Input& input) {
     bool left = input.GetKey(KeyCode::A) || isPressA;
     bool facingPlusX = FacingSign() > 0;
     uint32_t state = a.GetCurrentStateInfo(0).nameHash;
-    bool reeling = state == anim::kHit01 || state == anim::kHit02 || state == anim::kHit03 || state == anim::kHitKnockdown ||
-                   state == anim::kDefenseSkill;
+    bool reeling = state == anim::kHit01 || state == anim::kHit02 || state == anim::kHit03 ||
+                   state == anim::kHitKnockdown || state == anim::kDefenseSkill;
     bool movable = state == anim::kIdle || state == anim::kEvade || state == anim::kStepBack ||
                    std::find(std::begin(anim::kAttack) + 1, std::end(anim::kAttack), state) != std::end(anim::kAttack);
 
@@ -718,9 +736,8 @@ void Player::SetIsAllowStartWalkBack(int type) {
 void Player::MirrorParameters() {
     Animator* a = animator.Get();
     if (!a || !networkView || !world().network().InRoom()) return;
-    const int ids[16] = {idRun,     idWalkBack, idAttack1, idAttack2, idAttack3, idAttack4,
-                         idAttack5, idAttack6,  idAttack7, idAttack8, idAttack9, idSkill,
-                         idEvade,   idStepBack, idGaurd,   idDefenseSkill};
+    const int ids[16] = {idRun,     idWalkBack, idAttack1, idAttack2, idAttack3, idAttack4,  idAttack5, idAttack6,
+                         idAttack7, idAttack8,  idAttack9, idSkill,   idEvade,   idStepBack, idGaurd,   idDefenseSkill};
     bool* sent[16] = {&tempBoolAnimator1,  &tempBoolAnimator2,  &tempBoolAnimator3,  &tempBoolAnimator4,
                       &tempBoolAnimator5,  &tempBoolAnimator6,  &tempBoolAnimator7,  &tempBoolAnimator8,
                       &tempBoolAnimator9,  &tempBoolAnimator10, &tempBoolAnimator11, &tempBoolAnimator12,

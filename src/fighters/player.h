@@ -29,19 +29,17 @@ public:
     Ref<GameObject> dpad;
 
     // ---- time spent in an action while its parameter is still set ----
-    float timeAttack1 = 0, timeAttack2 = 0, timeAttack3 = 0, timeAttack4 = 0, timeAttack5 = 0,
-          timeAttack6 = 0, timeAttack7 = 0, timeAttack8 = 0, timeAttack9 = 0;
+    float timeAttack1 = 0, timeAttack2 = 0, timeAttack3 = 0, timeAttack4 = 0, timeAttack5 = 0, timeAttack6 = 0,
+          timeAttack7 = 0, timeAttack8 = 0, timeAttack9 = 0;
     float timeSkill = 0, timeEvade = 0, timeStepBack = 0;
 
     // ---- online parameter mirror: the last value sent for each of the 16 mirrored parameters ----
     int idAnimator = 0;
     bool valueAnimator = false;
-    bool tempBoolAnimator1 = false, tempBoolAnimator2 = false, tempBoolAnimator3 = false,
-         tempBoolAnimator4 = false, tempBoolAnimator5 = false, tempBoolAnimator6 = false,
-         tempBoolAnimator7 = false, tempBoolAnimator8 = false, tempBoolAnimator9 = false,
-         tempBoolAnimator10 = false, tempBoolAnimator11 = false, tempBoolAnimator12 = false,
-         tempBoolAnimator13 = false, tempBoolAnimator14 = false, tempBoolAnimator15 = false,
-         tempBoolAnimator16 = false;
+    bool tempBoolAnimator1 = false, tempBoolAnimator2 = false, tempBoolAnimator3 = false, tempBoolAnimator4 = false,
+         tempBoolAnimator5 = false, tempBoolAnimator6 = false, tempBoolAnimator7 = false, tempBoolAnimator8 = false,
+         tempBoolAnimator9 = false, tempBoolAnimator10 = false, tempBoolAnimator11 = false, tempBoolAnimator12 = false,
+         tempBoolAnimator13 = false, tempBoolAnimator14 = false, tempBoolAnimator15 = false, tempBoolAnimator16 = false;
 
     // Attack buttons: type 0 combo1 (attacks 1..4), 1 combo2 (5, 6 then 7, 8), 2 heavyAttack (9),
     // 3 attackSkill (the Skill), 4 defenseSkill.
@@ -104,7 +102,7 @@ public:
     void OnTriggerEnter(Collider& other) override;  // the opponent's damage box or thrown weapon
     void OnTriggerStay(Collider& other) override;   // the opponent's defender box: guard possible
     void OnTriggerExit(Collider& other) override;
-    void FixedUpdate() override;                    // the hit sequence
+    void FixedUpdate() override;  // the hit sequence
 
 private:
     // ---- steps of Update, in their order ----

@@ -7,9 +7,9 @@
 #include "fighters/fighter_hits.h"
 #include "fighters/status_character.h"
 #include "match/game_manager.h"
-#include "platform/network_view.h"
 #include "platform/collider.h"
 #include "platform/game_object.h"
+#include "platform/network_view.h"
 #include "platform/text.h"
 #include "platform/world.h"
 

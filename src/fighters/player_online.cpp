@@ -20,8 +20,8 @@ namespace kestrune {
 
 namespace {
 
-constexpr const char* kMirrored[16] = {"Run",     "Walk Back", "Attack1", "Attack2", "Attack3", "Attack4",
-                                       "Attack5", "Attack6",   "Attack7", "Attack8", "Attack9", "Skill",
+constexpr const char* kMirrored[16] = {"Run",     "Walk Back", "Attack1", "Attack2",     "Attack3", "Attack4",
+                                       "Attack5", "Attack6",   "Attack7", "Attack8",     "Attack9", "Skill",
                                        "Evade",   "Step Back", "Gaurd",   "DefenseSkill"};
 
 bool IsMirroredParameter(int id) {

@@ -8,9 +8,9 @@
 namespace kestrune {
 
 struct SideConvention {
-    float scaleZFacingPlusX;     // the sign of local scale z while the fighter faces +x
-    int collisionPairs[2][2];    // the layer pairs SetLayerCollisionPlayerEnemy switches
-    bool hearsContactsWhenOwned; // online: true on the owning phone, false on the remote copy
+    float scaleZFacingPlusX;      // the sign of local scale z while the fighter faces +x
+    int collisionPairs[2][2];     // the layer pairs SetLayerCollisionPlayerEnemy switches
+    bool hearsContactsWhenOwned;  // online: true on the owning phone, false on the remote copy
 };
 
 // Layers: 9 the local fighter's attack box, 10 its body, 11 the opponent's attack box, 12 the

@@ -23,8 +23,7 @@ const TypeInfo& ThrowWeapon::StaticType() {
     static const TypeInfo t = DefineType<ThrowWeapon, Behaviour>(
         "ThrowWeapon", {KESTRUNE_FIELD(ThrowWeapon, speedRotate), KESTRUNE_FIELD(ThrowWeapon, speedMove),
                         KESTRUNE_FIELD(ThrowWeapon, direction), KESTRUNE_FIELD(ThrowWeapon, owner),
-                        KESTRUNE_FIELD(ThrowWeapon, typeMovement),
-                        KESTRUNE_FIELD(ThrowWeapon, myTransfrom)});
+                        KESTRUNE_FIELD(ThrowWeapon, typeMovement), KESTRUNE_FIELD(ThrowWeapon, myTransfrom)});
     return t;
 }
 

@@ -13,8 +13,8 @@ const TypeInfo& BackgroundLogo::StaticType() {
     static const TypeInfo t = DefineType<BackgroundLogo, Behaviour>(
         "BackgroundLogo",
         {KESTRUNE_FIELD(BackgroundLogo, background), KESTRUNE_FIELD(BackgroundLogo, logo),
-         KESTRUNE_FIELD(BackgroundLogo, nameText),
-         KESTRUNE_FIELD(BackgroundLogo, time), KESTRUNE_FIELD(BackgroundLogo, color)},
+         KESTRUNE_FIELD(BackgroundLogo, nameText), KESTRUNE_FIELD(BackgroundLogo, time),
+         KESTRUNE_FIELD(BackgroundLogo, color)},
         {});
     return t;
 }

@@ -56,11 +56,9 @@ void ApplyDesktopSettings(World& world) {
 const TypeInfo& DesktopSettings::StaticType() {
     static const TypeInfo t = DefineType<DesktopSettings, Behaviour>(
         "DesktopSettings",
-        {KESTRUNE_FIELD(DesktopSettings, fullscreenText),
-         KESTRUNE_FIELD(DesktopSettings, windowSizeText), KESTRUNE_FIELD(DesktopSettings, vsyncText),
-         KESTRUNE_FIELD(DesktopSettings, frameRateCapText),
-         KESTRUNE_FIELD(DesktopSettings, renderScaleText),
-         KESTRUNE_FIELD(DesktopSettings, touchControlsText),
+        {KESTRUNE_FIELD(DesktopSettings, fullscreenText), KESTRUNE_FIELD(DesktopSettings, windowSizeText),
+         KESTRUNE_FIELD(DesktopSettings, vsyncText), KESTRUNE_FIELD(DesktopSettings, frameRateCapText),
+         KESTRUNE_FIELD(DesktopSettings, renderScaleText), KESTRUNE_FIELD(DesktopSettings, touchControlsText),
          KESTRUNE_FIELD(DesktopSettings, languageText), KESTRUNE_FIELD(DesktopSettings, showFpsText)},
         {Operation("ToggleFullscreen", &DesktopSettings::ToggleFullscreen),
          Operation("NextWindowSize", &DesktopSettings::NextWindowSize),
@@ -92,8 +90,7 @@ void DesktopSettings::RefreshLabels() {
     SetLabel(touchControlsText, Localized(w, mode == TouchControlsMode::Always  ? TextId::Always
                                              : mode == TouchControlsMode::Never ? TextId::Never
                                                                                 : TextId::Auto));
-    SetLabel(languageText,
-             Localized(w, ChosenLanguage(w) == Language::China ? TextId::Chinese : TextId::English));
+    SetLabel(languageText, Localized(w, ChosenLanguage(w) == Language::China ? TextId::Chinese : TextId::English));
     SetLabel(showFpsText, onOff(w.prefs.GetInt(pref::kShowFPS) != 0));
 }
 

@@ -26,30 +26,27 @@ int Scaled(float factor, int size) { return int(std::ceil(double(factor) * doubl
 }  // namespace
 
 std::string ResolutionStartText(float widthScale, float heightScale, int width, int height) {
-    return "Scale: " + Fixed3(widthScale) + "x" + Fixed3(heightScale) + "\nResolution: " + std::to_string(width) +
-           "x" + std::to_string(height) + "\n";
+    return "Scale: " + Fixed3(widthScale) + "x" + Fixed3(heightScale) + "\nResolution: " + std::to_string(width) + "x" +
+           std::to_string(height) + "\n";
 }
 
 std::string ResolutionFrameText(float widthScale, float heightScale, int width, int height, float factorWidth,
                                 float factorHeight, double gpu, double cpu) {
-    return "Scale: " + Fixed3(widthScale) + "x" + Fixed3(heightScale) + "\nResolution: " + std::to_string(width) +
-           "x" + std::to_string(height) + "\nScaleFactor: " + Fixed3(factorWidth) + "x" + Fixed3(factorHeight) +
+    return "Scale: " + Fixed3(widthScale) + "x" + Fixed3(heightScale) + "\nResolution: " + std::to_string(width) + "x" +
+           std::to_string(height) + "\nScaleFactor: " + Fixed3(factorWidth) + "x" + Fixed3(factorHeight) +
            "\nGPU: " + Fixed3(gpu) + " CPU: " + Fixed3(cpu);
 }
 
 const TypeInfo& DynamicResolution::StaticType() {
     static const TypeInfo t = DefineType<DynamicResolution, Behaviour>(
         "DynamicResolution",
-        {KESTRUNE_FIELD(DynamicResolution, screenText),
-         KESTRUNE_FIELD(DynamicResolution, maxResolutionWidthScale),
+        {KESTRUNE_FIELD(DynamicResolution, screenText), KESTRUNE_FIELD(DynamicResolution, maxResolutionWidthScale),
          KESTRUNE_FIELD(DynamicResolution, maxResolutionHeightScale),
          KESTRUNE_FIELD(DynamicResolution, minResolutionWidthScale),
          KESTRUNE_FIELD(DynamicResolution, minResolutionHeightScale),
          KESTRUNE_FIELD(DynamicResolution, scaleWidthIncrement),
-         KESTRUNE_FIELD(DynamicResolution, scaleHeightIncrement),
-         KESTRUNE_FIELD(DynamicResolution, m_widthScale),
-         KESTRUNE_FIELD(DynamicResolution, m_heightScale),
-         KESTRUNE_FIELD(DynamicResolution, resizeCount)},
+         KESTRUNE_FIELD(DynamicResolution, scaleHeightIncrement), KESTRUNE_FIELD(DynamicResolution, m_widthScale),
+         KESTRUNE_FIELD(DynamicResolution, m_heightScale), KESTRUNE_FIELD(DynamicResolution, resizeCount)},
         {Operation("DetermineResolution", &DynamicResolution::DetermineResolution)});
     return t;
 }
@@ -80,9 +77,10 @@ void DynamicResolution::Update() {
     }
     DetermineResolution();
     if (screenText)
-        screenText->text = ResolutionFrameText(m_widthScale, m_heightScale, Scaled(g.widthScaleFactor(), g.screenWidth()),
-                                               Scaled(g.heightScaleFactor(), g.screenHeight()), g.widthScaleFactor(),
-                                               g.heightScaleFactor(), m_gpuFrameTime, m_cpuFrameTime);
+        screenText->text =
+            ResolutionFrameText(m_widthScale, m_heightScale, Scaled(g.widthScaleFactor(), g.screenWidth()),
+                                Scaled(g.heightScaleFactor(), g.screenHeight()), g.widthScaleFactor(),
+                                g.heightScaleFactor(), m_gpuFrameTime, m_cpuFrameTime);
 }
 
 void DynamicResolution::DetermineResolution() {

@@ -35,8 +35,8 @@ bool IsPadButton(KeyCode key);
 
 struct RebindResult {
     bool ok = false;
-    int clashWith = -1;   // the action that holds the key already
-    std::string reason;   // why it was refused
+    int clashWith = -1;  // the action that holds the key already
+    std::string reason;  // why it was refused
 };
 // Binds the action's key (`pad` false) or pad button to `key` and stores it; refuses a reserved
 // key, a pad button for a key (or the other way round) and a key another action holds.

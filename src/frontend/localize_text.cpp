@@ -9,8 +9,7 @@ namespace kestrune {
 
 const TypeInfo& LocalizeText::StaticType() {
     static const TypeInfo t = DefineType<LocalizeText, Behaviour>(
-        "LocalizeText", {KESTRUNE_FIELD(LocalizeText, englishText), KESTRUNE_FIELD(LocalizeText, chinaText)},
-        {});
+        "LocalizeText", {KESTRUNE_FIELD(LocalizeText, englishText), KESTRUNE_FIELD(LocalizeText, chinaText)}, {});
     return t;
 }
 

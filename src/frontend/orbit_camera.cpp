@@ -12,9 +12,9 @@ namespace kestrune {
 const TypeInfo& OrbitCamera::StaticType() {
     static const TypeInfo t = DefineType<OrbitCamera, Behaviour>(
         "OrbitCamera",
-        {KESTRUNE_FIELD(OrbitCamera, target), KESTRUNE_FIELD(OrbitCamera, radius),
-         KESTRUNE_FIELD(OrbitCamera, height), KESTRUNE_FIELD(OrbitCamera, degreesPerSecond),
-         KESTRUNE_FIELD(OrbitCamera, angle), KESTRUNE_FIELD(OrbitCamera, yawOffset)},
+        {KESTRUNE_FIELD(OrbitCamera, target), KESTRUNE_FIELD(OrbitCamera, radius), KESTRUNE_FIELD(OrbitCamera, height),
+         KESTRUNE_FIELD(OrbitCamera, degreesPerSecond), KESTRUNE_FIELD(OrbitCamera, angle),
+         KESTRUNE_FIELD(OrbitCamera, yawOffset)},
         {});
     return t;
 }

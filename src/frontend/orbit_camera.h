@@ -12,10 +12,10 @@ class OrbitCamera : public Behaviour {
 public:
     Vector3 target{0, 1, 0};
     float radius = 6;
-    float height = 1.2f;           // above the target
-    float degreesPerSecond = 6;    // a lap a minute
-    float angle = -30;             // degrees round the target; 0 looks along +z
-    float yawOffset = 0;           // degrees the view turns right of the target (it sits left)
+    float height = 1.2f;         // above the target
+    float degreesPerSecond = 6;  // a lap a minute
+    float angle = -30;           // degrees round the target; 0 looks along +z
+    float yawOffset = 0;         // degrees the view turns right of the target (it sits left)
 
     void Start() override { Place(); }
     void Update() override;

@@ -192,12 +192,12 @@ AudioClipPtr Block(int v) {
 
 struct SwingShape {
     const char* name;
-    float length, lengthStep;  // seconds, and how much each variant adds
-    float low, high, highStep; // band-pass centre at the ends of the arc and at its middle
+    float length, lengthStep;   // seconds, and how much each variant adds
+    float low, high, highStep;  // band-pass centre at the ends of the arc and at its middle
     float q;
-    float peakAt;              // where along the arc the rush is loudest
-    float whirr;               // depth of a chain's amplitude beat (0: none)
-    float rumble;              // level of a heavy weapon's low body
+    float peakAt;  // where along the arc the rush is loudest
+    float whirr;   // depth of a chain's amplitude beat (0: none)
+    float rumble;  // level of a heavy weapon's low body
 };
 
 const SwingShape kSwingShapes[kSwingClassCount] = {
@@ -233,7 +233,8 @@ AudioClipPtr Swing(SwingClass kind, int v) {
 
 std::vector<AudioClipPtr> SoundBank::All() const {
     std::vector<AudioClipPtr> out{clickRight, clickWrong, jump, gunHit, coin, footsteps};
-    for (const auto* list : {&hitLight, &hitHeavy, &block, &walkBack}) out.insert(out.end(), list->begin(), list->end());
+    for (const auto* list : {&hitLight, &hitHeavy, &block, &walkBack})
+        out.insert(out.end(), list->begin(), list->end());
     for (const auto& list : swing) out.insert(out.end(), list.begin(), list.end());
     return out;
 }

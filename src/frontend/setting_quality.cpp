@@ -69,12 +69,11 @@ const TypeInfo& SettingQuality::StaticType() {
     static const TypeInfo t = DefineType<SettingQuality, Behaviour>(
         "SettingQuality",
         {KESTRUNE_FIELD(SettingQuality, listButon), KESTRUNE_FIELD(SettingQuality, postProcessVolumes),
-         KESTRUNE_FIELD(SettingQuality, AmbientText),
-         KESTRUNE_FIELD(SettingQuality, antiAliasingText), KESTRUNE_FIELD(SettingQuality, bloomText),
-         KESTRUNE_FIELD(SettingQuality, vignetteText),
-         KESTRUNE_FIELD(SettingQuality, colorGradingText),
-         KESTRUNE_FIELD(SettingQuality, depthOfFieldText), KESTRUNE_FIELD(SettingQuality, bgmSlider),
-         KESTRUNE_FIELD(SettingQuality, sfxSlider), KESTRUNE_FIELD(SettingQuality, typeQuality)},
+         KESTRUNE_FIELD(SettingQuality, AmbientText), KESTRUNE_FIELD(SettingQuality, antiAliasingText),
+         KESTRUNE_FIELD(SettingQuality, bloomText), KESTRUNE_FIELD(SettingQuality, vignetteText),
+         KESTRUNE_FIELD(SettingQuality, colorGradingText), KESTRUNE_FIELD(SettingQuality, depthOfFieldText),
+         KESTRUNE_FIELD(SettingQuality, bgmSlider), KESTRUNE_FIELD(SettingQuality, sfxSlider),
+         KESTRUNE_FIELD(SettingQuality, typeQuality)},
         {Operation("SetQualityGraphic", &SettingQuality::SetQualityGraphic),
          Operation("SetAmbientEffect", &SettingQuality::SetAmbientEffect),
          Operation("SetBloomEffect", &SettingQuality::SetBloomEffect),
@@ -95,8 +94,8 @@ const SettingQuality::Effect* Effects();
 
 QualityRow SettingQuality::StoredRow() const {
     const Prefs& p = world().prefs;
-    return {p.GetInt(pref::kAmbient),      p.GetInt(pref::kAntiAliasing), p.GetInt(pref::kBloom),
-            p.GetInt(pref::kVignette),     p.GetInt(pref::kColorGrading), p.GetInt(pref::kDepthOfField)};
+    return {p.GetInt(pref::kAmbient),  p.GetInt(pref::kAntiAliasing), p.GetInt(pref::kBloom),
+            p.GetInt(pref::kVignette), p.GetInt(pref::kColorGrading), p.GetInt(pref::kDepthOfField)};
 }
 
 void SettingQuality::WriteRow(const QualityRow& r) {

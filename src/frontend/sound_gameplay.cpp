@@ -12,11 +12,10 @@ namespace kestrune {
 const TypeInfo& SoundGameplay::StaticType() {
     static const TypeInfo t = DefineType<SoundGameplay, Behaviour>(
         "SoundGameplay",
-        {KESTRUNE_FIELD(SoundGameplay, listBlockSound),
-         KESTRUNE_FIELD(SoundGameplay, listSwingSound),
+        {KESTRUNE_FIELD(SoundGameplay, listBlockSound), KESTRUNE_FIELD(SoundGameplay, listSwingSound),
          KESTRUNE_FIELD(SoundGameplay, listHitSound), KESTRUNE_FIELD(SoundGameplay, walkBackSound),
-         KESTRUNE_FIELD(SoundGameplay, listBackgroundSound),
-         KESTRUNE_FIELD(SoundGameplay, audioSource), KESTRUNE_FIELD(SoundGameplay, temp)},
+         KESTRUNE_FIELD(SoundGameplay, listBackgroundSound), KESTRUNE_FIELD(SoundGameplay, audioSource),
+         KESTRUNE_FIELD(SoundGameplay, temp)},
         {Operation("PlayBlockSound", &SoundGameplay::PlayBlockSound),
          Operation("PlaySwingSound", &SoundGameplay::PlaySwingSound),
          Operation("PlayHitSound", &SoundGameplay::PlayHitSound),

@@ -24,9 +24,7 @@ Filter::Out Filter::Step(float input, float cutoffHz, float q) {
     return {v2, v1, input - k * v1 - v2};
 }
 
-float Oscillator::Square(float hz, float hardness) {
-    return std::tanh(hardness * Sine(hz)) / std::tanh(hardness);
-}
+float Oscillator::Square(float hz, float hardness) { return std::tanh(hardness * Sine(hz)) / std::tanh(hardness); }
 
 float AttackDecay(float t, float attack, float tau) {
     if (t < 0) return 0;

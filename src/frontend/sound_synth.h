@@ -47,7 +47,7 @@ private:
 struct Oscillator {
     float Sine(float hz);
     float Square(float hz, float hardness);  // tanh-shaped: 1 is nearly a sine, 8 nearly square
-    float phase = 0;                          // in cycles, 0..1
+    float phase = 0;                         // in cycles, 0..1
 };
 
 // sin(2 pi x) for any x, by the polynomial above.

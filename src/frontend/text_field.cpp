@@ -13,8 +13,7 @@ namespace kestrune {
 const TypeInfo& TextField::StaticType() {
     static const TypeInfo t = DefineType<TextField, Behaviour>(
         "TextField",
-        {KESTRUNE_FIELD(TextField, text), KESTRUNE_FIELD(TextField, textComponent),
-         KESTRUNE_FIELD(TextField, typing)},
+        {KESTRUNE_FIELD(TextField, text), KESTRUNE_FIELD(TextField, textComponent), KESTRUNE_FIELD(TextField, typing)},
         {Operation("BeginTyping", &TextField::BeginTyping)});
     return t;
 }

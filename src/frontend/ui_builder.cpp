@@ -44,8 +44,8 @@ Image& MakeImage(World& world, GameObject& parent, const std::string& name, cons
     return image;
 }
 
-Text& MakeText(World& world, GameObject& parent, const std::string& name, const UIRect& rect,
-               const std::string& text, const TextStyle& style) {
+Text& MakeText(World& world, GameObject& parent, const std::string& name, const UIRect& rect, const std::string& text,
+               const TextStyle& style) {
     GameObject& o = MakeRect(world, parent, name, rect);
     auto& t = o.AddComponent<Text>();
     t.text = text;

@@ -26,8 +26,8 @@ struct UIRect {
 };
 
 // Common anchors.
-constexpr Vector2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCenter{0.5f, 0.5f},
-    kRight{1, 0.5f}, kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
+constexpr Vector2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kLeft{0, 0.5f}, kCenter{0.5f, 0.5f}, kRight{1, 0.5f},
+    kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0};
 
 struct TextStyle {
     int fontSize = 36;
@@ -44,8 +44,8 @@ GameObject& MakeRect(World& world, GameObject& parent, const std::string& name, 
 GameObject& MakeStretched(World& world, GameObject& parent, const std::string& name);
 Image& MakeImage(World& world, GameObject& parent, const std::string& name, const UIRect& rect, Color color,
                  float cornerRadius = 0);
-Text& MakeText(World& world, GameObject& parent, const std::string& name, const UIRect& rect,
-               const std::string& text, const TextStyle& style);
+Text& MakeText(World& world, GameObject& parent, const std::string& name, const UIRect& rect, const std::string& text,
+               const TextStyle& style);
 // A rounded button with a centred label child "Label".
 Button& MakeButton(World& world, GameObject& parent, const std::string& name, const UIRect& rect, Color color,
                    const std::string& label, const TextStyle& labelStyle);

@@ -236,8 +236,7 @@ void UINavigation::LateUpdate() {
         const NavItem* item = Current(top);
         if (Slider* s = item && item->IsUsable() ? item->slider.Get() : nullptr)
             s->SetValue(s->value() + (right ? kSliderStep : -kSliderStep));
-        else
-            Move(0, right ? 1 : -1);
+        else Move(0, right ? 1 : -1);
     }
     if (press) {
         const NavItem* item = Current(top);

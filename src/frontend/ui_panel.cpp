@@ -9,9 +9,8 @@
 namespace kestrune {
 
 const TypeInfo& UIPanel::StaticType() {
-    static const TypeInfo t = DefineType<UIPanel, Behaviour>(
-        "UIPanel", {KESTRUNE_FIELD(UIPanel, isNormalTimeScale)},
-        {Operation("ClosePanel", &UIPanel::ClosePanel)});
+    static const TypeInfo t = DefineType<UIPanel, Behaviour>("UIPanel", {KESTRUNE_FIELD(UIPanel, isNormalTimeScale)},
+                                                             {Operation("ClosePanel", &UIPanel::ClosePanel)});
     return t;
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr float kHeight = 0.35f;
     static constexpr float kDepth = -10.6f;
     static constexpr float kLimitX = 6.5f;
-    static constexpr float kBlendSpeed = 4;       // the blend reaches the follow pose after 1/4 s
+    static constexpr float kBlendSpeed = 4;  // the blend reaches the follow pose after 1/4 s
     static constexpr float kBlendHandOver = 0.27f;
 
     Ref<Animator> animator;  // the opening animation; destroyed once the fight starts

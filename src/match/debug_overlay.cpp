@@ -44,8 +44,8 @@ std::string Format(const char* format, double a, double b) {
 
 void AddFighterLines(const Fighter& f, const char* side, std::vector<std::string>& lines) {
     std::string state = f.animator ? f.animator->stateName() : std::string("-");
-    std::string head = std::string(side) + " \"" + f.gameObject().name + "\": state " + state +
-                       "  thuTuAttack " + std::to_string(f.thuTuAttack);
+    std::string head = std::string(side) + " \"" + f.gameObject().name + "\": state " + state + "  thuTuAttack " +
+                       std::to_string(f.thuTuAttack);
     if (const StatusCharacter* s = f.statusCharacter.Get()) {
         head += Format("  HP %.0f/%.0f", s->currentHP, s->maxHP);
         head += Format("  mana %.0f/%.0f", s->currentMana, s->maxMana);

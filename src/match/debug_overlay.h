@@ -22,10 +22,10 @@ enum class DebugBoxClass {
 
 struct DebugBox {
     DebugBoxClass kind = DebugBoxClass::Other;
-    std::string object;  // the collider's object
-    Vector3 center;      // world
-    Vector3 size;        // world (the scale applied, always positive)
-    Quaternion rotation; // world
+    std::string object;   // the collider's object
+    Vector3 center;       // world
+    Vector3 size;         // world (the scale applied, always positive)
+    Quaternion rotation;  // world
     bool isTrigger = false;
 };
 

@@ -34,16 +34,15 @@ std::vector<std::string> Wrap(const std::string& line, size_t columns) {
 
 const TypeInfo& DebugOverlay::StaticType() {
     static const TypeInfo t = DefineType<DebugOverlay, Behaviour>(
-        "DebugOverlay",
-        {KESTRUNE_FIELD(DebugOverlay, showBoxes), KESTRUNE_FIELD(DebugOverlay, showInspector)});
+        "DebugOverlay", {KESTRUNE_FIELD(DebugOverlay, showBoxes), KESTRUNE_FIELD(DebugOverlay, showInspector)});
     return t;
 }
 
 Color DebugOverlay::ColorFor(DebugBoxClass kind) {
     switch (kind) {
-        case DebugBoxClass::Attack: return {1.0f, 0.85f, 0.1f, 1.0f};   // yellow
-        case DebugBoxClass::Damage: return {1.0f, 0.15f, 0.2f, 1.0f};   // red
-        case DebugBoxClass::Guard: return {0.15f, 0.6f, 1.0f, 1.0f};    // blue
+        case DebugBoxClass::Attack: return {1.0f, 0.85f, 0.1f, 1.0f};  // yellow
+        case DebugBoxClass::Damage: return {1.0f, 0.15f, 0.2f, 1.0f};  // red
+        case DebugBoxClass::Guard: return {0.15f, 0.6f, 1.0f, 1.0f};   // blue
         case DebugBoxClass::Other: break;
     }
     return {0.8f, 0.8f, 0.8f, 0.5f};  // dim grey: bodies, floor, walls
@@ -61,7 +60,8 @@ void DebugOverlay::LateUpdate() {
     World& w = world();
     DebugDraw& draw = w.graphics().debugDraw();
     if (showBoxes) {
-        for (const DebugBox& box : CollectDebugBoxes(w)) draw.WireBox(box.center, box.size, box.rotation, ColorFor(box.kind));
+        for (const DebugBox& box : CollectDebugBoxes(w))
+            draw.WireBox(box.center, box.size, box.rotation, ColorFor(box.kind));
         for (const DebugRoot& root : CollectFighterRoots(w)) draw.Point(root.position, kRootCrossSize, RootColor());
     }
     if (showInspector) {

@@ -62,8 +62,8 @@ public:
     Ref<Text> titleText2;
     Ref<GameObject> eloGO;
     Ref<Text> eloText;
-    std::vector<TemplateRef> listPlayer;  // local fighter per character index
-    std::vector<TemplateRef> listEnemy;   // opponent fighter per character index
+    std::vector<TemplateRef> listPlayer;                           // local fighter per character index
+    std::vector<TemplateRef> listEnemy;                            // opponent fighter per character index
     std::vector<Ref<GameObject>> listScorePlayer, listScoreEnemy;  // round-win marks; child 0 lit
     std::vector<Ref<GameObject>> listStage;
     bool isHandleEnd = true;  // a time-out is decided here unless a fighter decided the round

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fighters/player.h"
 #include "frontend/menu.h"
 #include "frontend/sound_manager.h"
 #include "match/camera_follow.h"
-#include "fighters/player.h"
 #include "match/game_manager.h"
 #include "online/online_room_manager.h"
 #include "platform/animator.h"

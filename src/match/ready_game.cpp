@@ -41,7 +41,9 @@ const TypeInfo& ReadyGame::StaticType() {
     return t;
 }
 
-float ReadyGame::ProgressWidth(int n) { return std::clamp(kBarWidth * float(n) / float(kLadderLength), 0.0f, kBarWidth); }
+float ReadyGame::ProgressWidth(int n) {
+    return std::clamp(kBarWidth * float(n) / float(kLadderLength), 0.0f, kBarWidth);
+}
 
 void ReadyGame::Start() {
     World& w = world();

@@ -14,9 +14,8 @@ const TypeInfo& NetworkRigidbody::StaticType() {
     static const TypeInfo t = DefineType<NetworkRigidbody, Behaviour>(
         "NetworkRigidbody",
         {KESTRUNE_FIELD(NetworkRigidbody, m_SynchronizeVelocity),
-         KESTRUNE_FIELD(NetworkRigidbody, m_SynchronizeAngularVelocity),
-         KESTRUNE_FIELD(NetworkRigidbody, m_Body), KESTRUNE_FIELD(NetworkRigidbody, velocityReceived),
-         KESTRUNE_FIELD(NetworkRigidbody, speedLerp2)});
+         KESTRUNE_FIELD(NetworkRigidbody, m_SynchronizeAngularVelocity), KESTRUNE_FIELD(NetworkRigidbody, m_Body),
+         KESTRUNE_FIELD(NetworkRigidbody, velocityReceived), KESTRUNE_FIELD(NetworkRigidbody, speedLerp2)});
     return t;
 }
 

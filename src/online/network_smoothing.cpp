@@ -55,20 +55,14 @@ const TypeInfo& NetworkSmoothing::StaticType() {
     static const TypeInfo t = DefineType<NetworkSmoothing, Behaviour>(
         "NetworkSmoothing",
         {KESTRUNE_FIELD(NetworkSmoothing, realPos), KESTRUNE_FIELD(NetworkSmoothing, realScale),
-         KESTRUNE_FIELD(NetworkSmoothing, typeSyncPosition),
-         KESTRUNE_FIELD(NetworkSmoothing, typeSyncRotation),
-         KESTRUNE_FIELD(NetworkSmoothing, isSyncPosition),
-         KESTRUNE_FIELD(NetworkSmoothing, isSyncRotation),
-         KESTRUNE_FIELD(NetworkSmoothing, isSynceScale),
-         KESTRUNE_FIELD(NetworkSmoothing, isLocalPosition),
-         KESTRUNE_FIELD(NetworkSmoothing, speedLerpPosition),
-         KESTRUNE_FIELD(NetworkSmoothing, speedLerpRotation),
-         KESTRUNE_FIELD(NetworkSmoothing, speedLerpScale),
-         KESTRUNE_FIELD(NetworkSmoothing, timeLerpPos), KESTRUNE_FIELD(NetworkSmoothing, timeLerpRot),
-         KESTRUNE_FIELD(NetworkSmoothing, timeLerpPos2),
+         KESTRUNE_FIELD(NetworkSmoothing, typeSyncPosition), KESTRUNE_FIELD(NetworkSmoothing, typeSyncRotation),
+         KESTRUNE_FIELD(NetworkSmoothing, isSyncPosition), KESTRUNE_FIELD(NetworkSmoothing, isSyncRotation),
+         KESTRUNE_FIELD(NetworkSmoothing, isSynceScale), KESTRUNE_FIELD(NetworkSmoothing, isLocalPosition),
+         KESTRUNE_FIELD(NetworkSmoothing, speedLerpPosition), KESTRUNE_FIELD(NetworkSmoothing, speedLerpRotation),
+         KESTRUNE_FIELD(NetworkSmoothing, speedLerpScale), KESTRUNE_FIELD(NetworkSmoothing, timeLerpPos),
+         KESTRUNE_FIELD(NetworkSmoothing, timeLerpRot), KESTRUNE_FIELD(NetworkSmoothing, timeLerpPos2),
          KESTRUNE_FIELD(NetworkSmoothing, timeLerpRot2), KESTRUNE_FIELD(NetworkSmoothing, isTeleport),
-         KESTRUNE_FIELD(NetworkSmoothing, khoangCachTeleport),
-         KESTRUNE_FIELD(NetworkSmoothing, isUpdateNewTransform)});
+         KESTRUNE_FIELD(NetworkSmoothing, khoangCachTeleport), KESTRUNE_FIELD(NetworkSmoothing, isUpdateNewTransform)});
     return t;
 }
 
@@ -152,16 +146,14 @@ void NetworkSmoothing::FixedUpdate() {
         Vector3 current = CurrentPosition();
         if (typeSyncPosition == TypeSyncPosition::Lerp)
             SetCurrentPosition(current + (realPos - current) * Mathf::Clamp(speedLerpPosition, 0.0f, 1.0f));
-        else
-            SetCurrentPosition(MoveTowards(current, realPos, speedLerpPosition));
+        else SetCurrentPosition(MoveTowards(current, realPos, speedLerpPosition));
     }
     if (isSyncRotation) {
         if (timeLerpRot2 != 0) speedLerpRotation = StepSize(timeLerpRot2, fixedDelta, ping);
         Quaternion current = myTransform->rotation();
         if (typeSyncRotation == TypeSyncRotation::Lerp)
             myTransform->SetRotation(Nlerp(current, realRot, speedLerpRotation));
-        else
-            myTransform->SetRotation(RotateTowards(current, realRot, speedLerpRotation));
+        else myTransform->SetRotation(RotateTowards(current, realRot, speedLerpRotation));
     }
     if (isSynceScale) {
         speedLerpScale = 1;

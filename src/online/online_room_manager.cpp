@@ -40,13 +40,10 @@ const TypeInfo& OnlineRoomManager::StaticType() {
          KESTRUNE_FIELD(OnlineRoomManager, listPlayer), KESTRUNE_FIELD(OnlineRoomManager, currentID),
          KESTRUNE_FIELD(OnlineRoomManager, networkView), KESTRUNE_FIELD(OnlineRoomManager, onceTime),
          KESTRUNE_FIELD(OnlineRoomManager, countPlayer), KESTRUNE_FIELD(OnlineRoomManager, listPlayerGO),
-         KESTRUNE_FIELD(OnlineRoomManager, templatePosition),
-         KESTRUNE_FIELD(OnlineRoomManager, templateEulerAngles),
+         KESTRUNE_FIELD(OnlineRoomManager, templatePosition), KESTRUNE_FIELD(OnlineRoomManager, templateEulerAngles),
          KESTRUNE_FIELD(OnlineRoomManager, hpBarPlayer), KESTRUNE_FIELD(OnlineRoomManager, hpBarEnemy),
-         KESTRUNE_FIELD(OnlineRoomManager, manaBarPlayer),
-         KESTRUNE_FIELD(OnlineRoomManager, manaBarEnemy),
-         KESTRUNE_FIELD(OnlineRoomManager, countHitPlayer),
-         KESTRUNE_FIELD(OnlineRoomManager, countHitEnemy)},
+         KESTRUNE_FIELD(OnlineRoomManager, manaBarPlayer), KESTRUNE_FIELD(OnlineRoomManager, manaBarEnemy),
+         KESTRUNE_FIELD(OnlineRoomManager, countHitPlayer), KESTRUNE_FIELD(OnlineRoomManager, countHitEnemy)},
         {Operation("SetActivePositionPlayer", &OnlineRoomManager::SetActivePositionPlayer)});
     return t;
 }
@@ -154,7 +151,8 @@ void OnlineRoomManager::CreateOwnFighter() {
     }
     player->SetIDStartPositionAndSkin_RPC(currentID, kNamePlayer);
     // The skin travels as stored; every phone's skin component checks it against its own list.
-    if (SkinCharacter* skin = made->GetComponent<SkinCharacter>()) skin->SetSkinOnline_RPC(w.prefs.GetInt(pref::kSkinPlayer));
+    if (SkinCharacter* skin = made->GetComponent<SkinCharacter>())
+        skin->SetSkinOnline_RPC(w.prefs.GetInt(pref::kSkinPlayer));
     else w.log.Warning("OnlineRoomManager: template \"" + t.name + "\" has no SkinCharacter; its skin is not sent");
     if (currentID == 0) {
         if (GameManager* gm = w.GetInstance<GameManager>()) gm->SetStage_RPC(prefs.Stage(int(gm->listStage.size())));
@@ -176,7 +174,8 @@ void OnlineRoomManager::CheckStart() {
     if (countPlayer != GamePrefs(world()).SizeRoom()) return;
     gm->statusGame = StatusGame::Start;
     while (countPlayer != int(listPlayer.size())) {
-        auto empty = std::find_if(listPlayer.begin(), listPlayer.end(), [](const Ref<Player>& s) { return !Seated(s); });
+        auto empty =
+            std::find_if(listPlayer.begin(), listPlayer.end(), [](const Ref<Player>& s) { return !Seated(s); });
         if (empty == listPlayer.end()) break;
         listPlayer.erase(empty);
     }

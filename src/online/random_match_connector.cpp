@@ -14,8 +14,7 @@ const TypeInfo& RandomMatchConnector::StaticType() {
     static const TypeInfo t = DefineType<RandomMatchConnector, Behaviour>(
         "RandomMatchConnector",
         {KESTRUNE_FIELD(RandomMatchConnector, AutoConnect), KESTRUNE_FIELD(RandomMatchConnector, Version),
-         KESTRUNE_FIELD(RandomMatchConnector, ConnectInUpdate),
-         KESTRUNE_FIELD(RandomMatchConnector, sizeRoom)});
+         KESTRUNE_FIELD(RandomMatchConnector, ConnectInUpdate), KESTRUNE_FIELD(RandomMatchConnector, sizeRoom)});
     return t;
 }
 

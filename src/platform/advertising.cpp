@@ -7,14 +7,14 @@
 namespace kestrune {
 
 const TypeInfo& Advertising::StaticType() {
-    static const TypeInfo t = DefineType<Advertising, Behaviour>(
-        "Advertising",
-        {Field("bannerRequests", &Advertising::bannerRequests),
-         Field("interstitialLoads", &Advertising::interstitialLoads),
-         Field("interstitialShows", &Advertising::interstitialShows)},
-        {Operation("RequestBanner", &Advertising::RequestBanner),
-         Operation("LoadInterstitial", &Advertising::LoadInterstitial),
-         Operation("ShowInterstitial", &Advertising::ShowInterstitial)});
+    static const TypeInfo t =
+        DefineType<Advertising, Behaviour>("Advertising",
+                                           {Field("bannerRequests", &Advertising::bannerRequests),
+                                            Field("interstitialLoads", &Advertising::interstitialLoads),
+                                            Field("interstitialShows", &Advertising::interstitialShows)},
+                                           {Operation("RequestBanner", &Advertising::RequestBanner),
+                                            Operation("LoadInterstitial", &Advertising::LoadInterstitial),
+                                            Operation("ShowInterstitial", &Advertising::ShowInterstitial)});
     return t;
 }
 

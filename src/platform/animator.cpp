@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/internal/animator_system.h"
 #include "platform/game_object.h"
+#include "platform/internal/animator_system.h"
 #include "platform/reflect.h"
 #include "platform/world.h"
 
 namespace kestrune {
 
 namespace {
-constexpr int kMaxPlayDepth = 4;              // Play from an entry event that plays again ...
+constexpr int kMaxPlayDepth = 4;  // Play from an entry event that plays again ...
 }  // namespace
 
 const TypeInfo& Animator::StaticType() {
@@ -50,8 +50,9 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         const AnimationClip* clip = FindClip(*clips_, s.clip);
         if (!clip && IsAttached())
             WarnOnce("clip|" + controller_->name + "|" + s.name + "|" + layerNames,
-                     Describe() + ": state \"" + s.name + "\" of controller \"" + controller_->name + "\" has no clip \"" +
-                         s.clip + "\" in the clip sets [" + layerNames + "]; it plays as an empty 1 s clip");
+                     Describe() + ": state \"" + s.name + "\" of controller \"" + controller_->name +
+                         "\" has no clip \"" + s.clip + "\" in the clip sets [" + layerNames +
+                         "]; it plays as an empty 1 s clip");
         stateClips_.push_back(clip);
     }
     int start = controller_->defaultState;
@@ -76,8 +77,8 @@ bool Animator::GetBool(int id) const {
 AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
     AnimatorStateInfo info;
     if (layer != 0) {
-        WarnOnce("layer|" + std::to_string(layer), Describe() + ": only layer 0 exists (asked for layer " +
-                                                      std::to_string(layer) + ")");
+        WarnOnce("layer|" + std::to_string(layer),
+                 Describe() + ": only layer 0 exists (asked for layer " + std::to_string(layer) + ")");
         return info;
     }
     if (!controller_) return info;
@@ -90,7 +91,9 @@ AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
     return info;
 }
 
-std::string Animator::stateName() const { return controller_ ? controller_->states[size_t(state_)].name : std::string(); }
+std::string Animator::stateName() const {
+    return controller_ ? controller_->states[size_t(state_)].name : std::string();
+}
 
 std::string Animator::previousStateName() const {
     return controller_ && previousState_ >= 0 ? controller_->states[size_t(previousState_)].name : std::string();
@@ -109,8 +112,8 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
         return;
     }
     if (layer != 0) {
-        WarnOnce("layer|" + std::to_string(layer), Describe() + ": only layer 0 exists (Play on layer " +
-                                                      std::to_string(layer) + " is ignored)");
+        WarnOnce("layer|" + std::to_string(layer),
+                 Describe() + ": only layer 0 exists (Play on layer " + std::to_string(layer) + " is ignored)");
         return;
     }
     int s = controller_->FindState(stateName);
@@ -302,8 +305,7 @@ Animator::Flow Animator::ApplyTracks() {
                     WarnOnce("track|" + (controller_ ? controller_->name : "") + "|" + clip->name + "|" + track.child,
                              Describe() + ": clip \"" + clip->name + "\" moves \"" + track.child +
                                  "\", which is not a child of the object");
-                else
-                    childTracks_.emplace_back(Ref<GameObject>(child), &track);
+                else childTracks_.emplace_back(Ref<GameObject>(child), &track);
             }
             childTracksBound_ = true;
         }
@@ -393,8 +395,8 @@ void Animator::WriteColliderSize(GameObject& child, Vector3 size) {
     const FieldInfo* field = collider->Type().FindField("size");
     std::string error = "it has no field \"size\"";
     if (field && field->set && field->set(*collider, Value::Vec3(size), world(), error)) return;
-    WarnOnce("size|" + child.name, Describe() + ": cannot write a window's size into the BoxCollider of \"" +
-                                       child.name + "\": " + error);
+    WarnOnce("size|" + child.name,
+             Describe() + ": cannot write a window's size into the BoxCollider of \"" + child.name + "\": " + error);
 }
 
 // ---------------------------------------------------------------- transitions

@@ -46,7 +46,7 @@ struct BoneKey {
 };
 
 struct BoneTrack {
-    std::string bone;  // path below the animator's object
+    std::string bone;           // path below the animator's object
     std::vector<BoneKey> keys;  // time order, at least one
 };
 
@@ -58,7 +58,7 @@ struct ChildTrack {
 
 struct AnimationClip {
     std::string name;
-    float length = 1;  // seconds, > 0
+    float length = 1;                 // seconds, > 0
     std::vector<ClipEvent> events;    // time order (file order among equal times)
     std::vector<ClipWindow> windows;  // file order
     std::vector<RootKey> root;        // time order; empty: the owner's transform is left alone

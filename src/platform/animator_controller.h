@@ -103,9 +103,9 @@ struct AnimatorController {
     std::vector<int> anyStateTransitions;
     std::vector<std::vector<int>> stateTransitions;
 
-    int FindParameter(uint32_t id) const;         // -1 when absent
-    int FindState(std::string_view name) const;   // -1 when absent
-    void Index();                                 // rebuilds the two lookup lists
+    int FindParameter(uint32_t id) const;        // -1 when absent
+    int FindState(std::string_view name) const;  // -1 when absent
+    void Index();                                // rebuilds the two lookup lists
 };
 
 // One line per state whose clip is in none of the layers, naming the controller's file and the

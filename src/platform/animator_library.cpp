@@ -3,8 +3,8 @@
 #include "platform/animator_library.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -156,8 +156,8 @@ private:
 
 // ---------------------------------------------------------------- controllers
 
-std::shared_ptr<AnimatorController> ReadController(const Json& root, const std::string& name,
-                                                   const std::string& source, Reader& r) {
+std::shared_ptr<AnimatorController> ReadController(const Json& root, const std::string& name, const std::string& source,
+                                                   Reader& r) {
     auto c = std::make_shared<AnimatorController>();
     c->name = name;
     c->source = source;
@@ -174,15 +174,18 @@ std::shared_ptr<AnimatorController> ReadController(const Json& root, const std::
             std::string type;
             if (r.String(p, "type", path, type, true)) {
                 if (type == "trigger") param.kind = ParameterKind::Trigger;
-                else if (type != "bool") r.Fault(Key(path, "type"), Quote(type) + " is not a parameter type (bool or trigger)");
+                else if (type != "bool")
+                    r.Fault(Key(path, "type"), Quote(type) + " is not a parameter type (bool or trigger)");
             }
             if (!named) continue;
             param.id = StringToHash(param.name);
             bool clash = false;
             for (const AnimatorParameter& other : c->parameters) {
-                if (other.name == param.name) r.Fault(Key(path, "name"), "parameter " + Quote(param.name) + " is declared twice");
+                if (other.name == param.name)
+                    r.Fault(Key(path, "name"), "parameter " + Quote(param.name) + " is declared twice");
                 else if (other.id == param.id)
-                    r.Fault(Key(path, "name"), "parameter " + Quote(param.name) + " has the same id as " + Quote(other.name));
+                    r.Fault(Key(path, "name"),
+                            "parameter " + Quote(param.name) + " has the same id as " + Quote(other.name));
                 else continue;
                 clash = true;
             }
@@ -255,8 +258,8 @@ std::shared_ptr<AnimatorController> ReadController(const Json& root, const std::
                     tr.conditions.push_back(cond);
                 }
             }
-            tr.hasExitTime = r.Number(t, "exitTime", path, tr.exitTime, false, 0, 1e6f, false,
-                                      "a normalized time of 0 or more");
+            tr.hasExitTime =
+                r.Number(t, "exitTime", path, tr.exitTime, false, 0, 1e6f, false, "a normalized time of 0 or more");
             r.Number(t, "blend", path, tr.blend, false, 0, 1e6f, false, "a blend time of 0 or more seconds");
             if (t.contains("canSelf") && r.Bool(t, "canSelf", path, tr.canSelf, false) && from != "*")
                 r.Fault(Key(path, "canSelf"), "applies only to transitions from \"*\"");
@@ -522,10 +525,11 @@ bool AnimatorControllerLibrary::LoadSources(const std::vector<Source>& sources) 
     std::vector<Parsed> derived;
     std::set<std::string> batchNames;
     auto claim = [&](const Source& s, bool clips) {
-        bool taken = clips ? clipSets_.count(s.name) > 0 : controllers_.count(s.name) > 0 ||
-                                                                batchNames.count(s.name) > 0;
-        if (taken) errors_.push_back(s.source + ": a " + (clips ? "clip set" : "controller") + " named " +
-                                     Quote(s.name) + " is already loaded");
+        bool taken =
+            clips ? clipSets_.count(s.name) > 0 : controllers_.count(s.name) > 0 || batchNames.count(s.name) > 0;
+        if (taken)
+            errors_.push_back(s.source + ": a " + (clips ? "clip set" : "controller") + " named " + Quote(s.name) +
+                              " is already loaded");
         if (!clips) batchNames.insert(s.name);
         return !taken;
     };

@@ -14,8 +14,8 @@ std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, int sampleR
                                                    std::vector<int16_t> samples, std::string& error) {
     std::string where = "audio clip \"" + name + "\": ";
     if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
-        error = where + "sample rate " + std::to_string(sampleRate) + " is outside " +
-                std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate);
+        error = where + "sample rate " + std::to_string(sampleRate) + " is outside " + std::to_string(kMinSampleRate) +
+                ".." + std::to_string(kMaxSampleRate);
         return nullptr;
     }
     if (channels != 1 && channels != 2) {
@@ -34,8 +34,7 @@ std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, int sampleR
     return clip;
 }
 
-std::shared_ptr<const AudioClip> AudioClip::LoadMusic(std::string name, const std::string& path,
-                                                      std::string& error) {
+std::shared_ptr<const AudioClip> AudioClip::LoadMusic(std::string name, const std::string& path, std::string& error) {
     MidiSummary midi;
     if (!ReadMidiFile(path, midi, error)) {
         error = "music \"" + name + "\": " + error;

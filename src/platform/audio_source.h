@@ -15,7 +15,7 @@ class AudioSource : public Behaviour {
     KESTRUNE_COMPONENT(AudioSource)
 public:
     AudioClipPtr clip;
-    float volume = 1;         // 0..1; read by the voices while they play
+    float volume = 1;  // 0..1; read by the voices while they play
     bool mute = false;
     bool loop = false;
     bool playOnAwake = true;  // plays the clip the first time the source is enabled

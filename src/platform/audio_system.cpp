@@ -22,9 +22,7 @@ double Rate(const AudioVoice& v) {
     return std::fabs(double(v.pitch));
 }
 
-bool Finished(const AudioVoice& v, double position) {
-    return !v.loop && v.clip && position >= v.clip->length();
-}
+bool Finished(const AudioVoice& v, double position) { return !v.loop && v.clip && position >= v.clip->length(); }
 
 }  // namespace
 

@@ -19,13 +19,13 @@ struct AudioVoice {
     uint64_t id = 0;
     AudioClipPtr clip;
     Ref<AudioSource> source;
-    float volume = 1;       // the source's volume (clamped to 0..1) x the one-shot scale
+    float volume = 1;  // the source's volume (clamped to 0..1) x the one-shot scale
     bool mute = false;
     bool loop = false;
     bool paused = false;
     bool oneShot = false;
     float pitch = 1;
-    double position = 0;    // seconds into the clip when last brought up to date
+    double position = 0;  // seconds into the clip when last brought up to date
 
     float Gain() const { return mute ? 0.0f : volume; }
 };

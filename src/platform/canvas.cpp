@@ -20,8 +20,7 @@ Vector2 Canvas::Size(int screenWidth, int screenHeight) {
 }
 
 const TypeInfo& Canvas::StaticType() {
-    static const TypeInfo t =
-        DefineType<Canvas, Behaviour>("Canvas", {Field("sortingOrder", &Canvas::sortingOrder)});
+    static const TypeInfo t = DefineType<Canvas, Behaviour>("Canvas", {Field("sortingOrder", &Canvas::sortingOrder)});
     return t;
 }
 

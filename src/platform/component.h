@@ -7,9 +7,9 @@
 
 // Declares the reflection entry points of a component class; the table itself is defined in the
 // class's source with DefineType.
-#define KESTRUNE_COMPONENT(Class)                                              \
-public:                                                                        \
-    static const ::kestrune::TypeInfo& StaticType();                           \
+#define KESTRUNE_COMPONENT(Class)                    \
+public:                                              \
+    static const ::kestrune::TypeInfo& StaticType(); \
     const ::kestrune::TypeInfo& Type() const override { return StaticType(); }
 
 namespace kestrune {

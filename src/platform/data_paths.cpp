@@ -2,13 +2,13 @@
 // Depends on getenv, getpwuid_r, mkdir and stat.
 #include "platform/data_paths.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kestrune {
@@ -43,7 +43,7 @@ bool MakeDirectories(const std::string& path, std::string& error) {
         pos = path.find('/', pos + 1);
         std::string part = path.substr(0, pos);
         if (part.empty() || part == "/") continue;
-        struct stat st{};
+        struct stat st {};
         if (::stat(part.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode)) {
                 error = part + " exists and is not a folder";

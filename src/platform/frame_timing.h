@@ -7,7 +7,7 @@ namespace kestrune {
 struct FrameTiming {
     double cpuFrameTime = 0;
     double gpuFrameTime = 0;
-    float widthScale = 1;   // the scalable buffers' factors the frame was drawn at
+    float widthScale = 1;  // the scalable buffers' factors the frame was drawn at
     float heightScale = 1;
 };
 

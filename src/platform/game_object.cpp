@@ -54,9 +54,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (!was && activeInHierarchy()) world_->OnActivated(*this);
 }
 
-GameObject* GameObject::GetChild(size_t index) const {
-    return index < children_.size() ? children_[index] : nullptr;
-}
+GameObject* GameObject::GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
 
 GameObject* GameObject::FindChild(std::string_view childName) const {
     for (GameObject* c : children_)
@@ -126,9 +124,7 @@ World& Component::world() const { return owner_->world(); }
 
 Behaviour::Behaviour() = default;
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && IsAttached() && gameObject().activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && IsAttached() && gameObject().activeInHierarchy(); }
 
 void Behaviour::StartCoroutine(Sequence sequence) {
     if (!IsAttached()) return;

@@ -11,7 +11,7 @@ struct Time {
     float unscaledDeltaTime = 0;  // real frame time
     float fixedDeltaTime = 0.02f;
     float timeScale = 1;
-    double time = 0;              // scaled seconds since the World started
+    double time = 0;  // scaled seconds since the World started
     double unscaledTime = 0;
     double timeSinceLevelLoad = 0;
     int frameCount = 0;

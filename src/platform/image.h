@@ -19,11 +19,11 @@ public:
     PicturePtr picture;            // null: a solid colour (or gradient)
     bool useGradient = false;      // when set, color at the bottom fades to gradientTop at the top
     Color gradientTop = Color::White();
-    float cornerRadius = 0;        // reference pixels
+    float cornerRadius = 0;  // reference pixels
     Color outlineColor = Color::Black();
-    float outlineWidth = 0;        // reference pixels; 0 draws no outline
-    bool raycastTarget = true;     // takes pointer hits (and blocks what lies beneath)
-    float fillAmount = 1;          // 0..1 of the width shown, from the left edge
+    float outlineWidth = 0;     // reference pixels; 0 draws no outline
+    bool raycastTarget = true;  // takes pointer hits (and blocks what lies beneath)
+    float fillAmount = 1;       // 0..1 of the width shown, from the left edge
 
     std::string pictureName() const { return picture ? picture->name : std::string(); }
 };

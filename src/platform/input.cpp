@@ -9,15 +9,28 @@ struct NamedKey {
     KeyCode key;
 };
 const NamedKey kNamed[] = {
-    {"Escape", KeyCode::Escape},   {"Space", KeyCode::Space},         {"Return", KeyCode::Return},
-    {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},         {"Left", KeyCode::LeftArrow},
-    {"Right", KeyCode::RightArrow}, {"Up", KeyCode::UpArrow},         {"Down", KeyCode::DownArrow},
-    {"LeftShift", KeyCode::LeftShift}, {"RightShift", KeyCode::RightShift},
-    {"LeftControl", KeyCode::LeftControl}, {"RightControl", KeyCode::RightControl},
-    {"LeftAlt", KeyCode::LeftAlt}, {"RightAlt", KeyCode::RightAlt},
-    {"Mouse0", KeyCode::Mouse0},   {"Mouse1", KeyCode::Mouse1},
-    {"PadA", KeyCode::PadA},       {"PadB", KeyCode::PadB},           {"PadX", KeyCode::PadX},
-    {"PadY", KeyCode::PadY},       {"PadLB", KeyCode::PadLeftShoulder},
+    {"Escape", KeyCode::Escape},
+    {"Space", KeyCode::Space},
+    {"Return", KeyCode::Return},
+    {"Backspace", KeyCode::Backspace},
+    {"Tab", KeyCode::Tab},
+    {"Left", KeyCode::LeftArrow},
+    {"Right", KeyCode::RightArrow},
+    {"Up", KeyCode::UpArrow},
+    {"Down", KeyCode::DownArrow},
+    {"LeftShift", KeyCode::LeftShift},
+    {"RightShift", KeyCode::RightShift},
+    {"LeftControl", KeyCode::LeftControl},
+    {"RightControl", KeyCode::RightControl},
+    {"LeftAlt", KeyCode::LeftAlt},
+    {"RightAlt", KeyCode::RightAlt},
+    {"Mouse0", KeyCode::Mouse0},
+    {"Mouse1", KeyCode::Mouse1},
+    {"PadA", KeyCode::PadA},
+    {"PadB", KeyCode::PadB},
+    {"PadX", KeyCode::PadX},
+    {"PadY", KeyCode::PadY},
+    {"PadLB", KeyCode::PadLeftShoulder},
 };
 }  // namespace
 

@@ -15,16 +15,78 @@ namespace kestrune {
 
 enum class KeyCode {
     None,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Escape, Space, Return, Backspace, Tab,
-    LeftArrow, RightArrow, UpArrow, DownArrow,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Mouse0, Mouse1,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    Tab,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Mouse0,
+    Mouse1,
     // A gamepad's face buttons (by position: A south, B east, X west, Y north) and left shoulder:
     // they press the on-screen attack buttons, so they get codes of their own beside the keys.
-    PadA, PadB, PadX, PadY, PadLeftShoulder,
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadLeftShoulder,
     Count
 };
 
@@ -36,8 +98,8 @@ std::string KeyName(KeyCode key);
 struct PointerEvent {
     enum class Type { Down, Up, Move };
     Type type = Type::Down;
-    int pointerId = 0;   // 0 the mouse, 1.. touch fingers
-    Vector2 position;    // screen pixels, origin at the top left
+    int pointerId = 0;  // 0 the mouse, 1.. touch fingers
+    Vector2 position;   // screen pixels, origin at the top left
 };
 
 class Input {
@@ -46,7 +108,10 @@ public:
     void QueueKey(KeyCode key, bool down);
     void QueuePointer(const PointerEvent& e) { queuedPointers_.push_back(e); }
     void QueueText(std::string utf8) { queuedText_ += utf8; }
-    void SetScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
+    void SetScreenSize(int width, int height) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
     // Drops every held key (the window lost focus): each held key reads as released next frame.
     void ReleaseAll();
     // Rebinding: from now on a device's `physical` key reads as `logical` (KeyCode::None: it reads

@@ -3,10 +3,10 @@
 // Depends on POSIX open / write.
 #include "platform/log.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace kestrune {
 

@@ -12,7 +12,7 @@ namespace kestrune {
 
 class Log {
 public:
-    Log();                                          // lines go to standard error only
+    Log();  // lines go to standard error only
     ~Log();
     // Prefs and others keep a pointer to their World's Log, so it never moves.
     Log(const Log&) = delete;
@@ -24,9 +24,9 @@ public:
     void Info(std::string_view line);
     void Warning(std::string_view line);
     void Error(std::string_view line);
-    void SetEcho(bool toStderr);                    // tests switch stderr off
-    const std::deque<std::string>& Recent() const;  // the last kRecentLines lines
-    bool Contains(std::string_view fragment) const; // any recent line contains it
+    void SetEcho(bool toStderr);                     // tests switch stderr off
+    const std::deque<std::string>& Recent() const;   // the last kRecentLines lines
+    bool Contains(std::string_view fragment) const;  // any recent line contains it
 
     static constexpr std::size_t kRecentLines = 512;
 

@@ -32,9 +32,24 @@ struct Vector3 {
     float SqrMagnitude() const { return x * x + y * y + z * z; }
     Vector3 Normalized() const;
 
-    Vector3& operator+=(Vector3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(Vector3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vector3& operator+=(Vector3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(Vector3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     friend Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     friend Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
     friend Vector3 operator-(Vector3 a) { return {-a.x, -a.y, -a.z}; }
@@ -64,9 +79,7 @@ struct Quaternion {
 
     friend Quaternion operator*(Quaternion a, Quaternion b);
     friend Vector3 operator*(Quaternion q, Vector3 v);
-    friend bool operator==(Quaternion a, Quaternion b) {
-        return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-    }
+    friend bool operator==(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 };
 
 Quaternion Slerp(Quaternion a, Quaternion b, float t);
@@ -109,8 +122,8 @@ bool Approximately(float a, float b);
 // Critically damped spring toward target, the follow camera's smoothing.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = INFINITY);
-Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
-                   float deltaTime, float maxSpeed = INFINITY);
+Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed = INFINITY);
 }  // namespace Mathf
 
 }  // namespace kestrune

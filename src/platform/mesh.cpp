@@ -21,19 +21,22 @@ bool Mesh::Validate(std::string& error) const {
     const std::string who = "mesh \"" + name + "\": ";
     if (normals.size() != positions.size())
         return error = who + std::to_string(normals.size()) + " normals for " + std::to_string(positions.size()) +
-                       " positions", false;
+                       " positions",
+               false;
     if (!uvs.empty() && uvs.size() != positions.size())
-        return error = who + std::to_string(uvs.size()) + " uvs for " + std::to_string(positions.size()) +
-                       " positions", false;
+        return error = who + std::to_string(uvs.size()) + " uvs for " + std::to_string(positions.size()) + " positions",
+               false;
     if (!colors.empty() && colors.size() != positions.size())
         return error = who + std::to_string(colors.size()) + " colours for " + std::to_string(positions.size()) +
-                       " positions", false;
+                       " positions",
+               false;
     if (indices.size() % 3 != 0)
         return error = who + std::to_string(indices.size()) + " indices is not a whole number of triangles", false;
     for (uint32_t i : indices)
         if (i >= positions.size())
             return error = who + "index " + std::to_string(i) + " past the " + std::to_string(positions.size()) +
-                           " vertices", false;
+                           " vertices",
+                   false;
     return true;
 }
 

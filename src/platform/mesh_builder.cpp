@@ -130,7 +130,8 @@ MeshPtr MakeCylinder(float radius, float height, int segments) {
         for (int s = 0; s <= segments; ++s) {
             float phi = 2 * kPi * float(s) / float(segments);
             Vector3 n{std::cos(phi), 0, std::sin(phi)};
-            b.Vertex({n.x * radius, row == 0 ? h : -h, n.z * radius}, n, {float(s) / float(segments), row == 0 ? 1.0f : 0.0f});
+            b.Vertex({n.x * radius, row == 0 ? h : -h, n.z * radius}, n,
+                     {float(s) / float(segments), row == 0 ? 1.0f : 0.0f});
         }
     JoinRows(b, 0, 2, segments);
     Disc(b, radius, h, 1, segments);
@@ -146,10 +147,14 @@ MeshPtr MakeCone(float radius, float height, int segments) {
         float phi0 = 2 * kPi * float(s) / float(segments);
         float phi1 = 2 * kPi * float(s + 1) / float(segments);
         float mid = 0.5f * (phi0 + phi1);
-        auto normal = [&](float phi) { return Vector3{std::cos(phi) * height, radius, std::sin(phi) * height}.Normalized(); };
+        auto normal = [&](float phi) {
+            return Vector3{std::cos(phi) * height, radius, std::sin(phi) * height}.Normalized();
+        };
         uint32_t tip = b.Vertex({0, h, 0}, normal(mid), {0.5f, 1});
-        uint32_t a = b.Vertex({std::cos(phi0) * radius, -h, std::sin(phi0) * radius}, normal(phi0), {float(s) / float(segments), 0});
-        uint32_t c = b.Vertex({std::cos(phi1) * radius, -h, std::sin(phi1) * radius}, normal(phi1), {float(s + 1) / float(segments), 0});
+        uint32_t a = b.Vertex({std::cos(phi0) * radius, -h, std::sin(phi0) * radius}, normal(phi0),
+                              {float(s) / float(segments), 0});
+        uint32_t c = b.Vertex({std::cos(phi1) * radius, -h, std::sin(phi1) * radius}, normal(phi1),
+                              {float(s + 1) / float(segments), 0});
         b.Triangle(tip, a, c);
     }
     Disc(b, radius, -h, -1, segments);

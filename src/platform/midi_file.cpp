@@ -170,7 +170,8 @@ bool ReadMidi(const std::vector<uint8_t>& bytes, MidiSummary& out, std::string& 
     }
 
     // Seconds through the tempo map; format 1 keeps it in the first track, but any track may set it.
-    std::stable_sort(tempos.begin(), tempos.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
     double seconds = 0;
     uint64_t at = 0;
     uint32_t tempo = kDefaultTempo;

@@ -13,12 +13,12 @@
 namespace kestrune {
 
 struct MidiSummary {
-    int format = 0;             // 0, 1 or 2
+    int format = 0;  // 0, 1 or 2
     int trackCount = 0;
     int ticksPerQuarter = 0;
-    uint64_t lengthTicks = 0;   // the latest end of track
-    double lengthSeconds = 0;   // through the tempo changes (120 bpm until the first one)
-    uint64_t barTicks = 0;      // from the first time signature (4/4 when there is none)
+    uint64_t lengthTicks = 0;               // the latest end of track
+    double lengthSeconds = 0;               // through the tempo changes (120 bpm until the first one)
+    uint64_t barTicks = 0;                  // from the first time signature (4/4 when there is none)
     std::array<int, 16> notesPerChannel{};  // note-ons with a velocity, per channel 0..15
 
     int ChannelsWithNotes() const;

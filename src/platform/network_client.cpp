@@ -11,9 +11,9 @@
 #include "platform/behaviour.h"
 #include "platform/game_object.h"
 #include "platform/internal/network_call.h"
-#include "platform/network_callbacks.h"
 #include "platform/internal/network_conversions.h"
 #include "platform/internal/network_relay_finder.h"
+#include "platform/network_callbacks.h"
 #include "platform/network_state_stream.h"
 #include "platform/world.h"
 #include "rooms/client.h"
@@ -34,7 +34,8 @@ std::vector<GameObject*> AllObjects(const World& world) {
     std::vector<GameObject*> out = world.RootObjects();
     for (size_t i = 0; i < out.size(); ++i)
         for (GameObject* child : out[i]->children()) out.push_back(child);
-    std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
+    std::sort(out.begin(), out.end(),
+              [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
     return out;
 }
 
@@ -274,7 +275,7 @@ GameObject* NetworkClient::Instantiate(const std::string& templateName, Vector3 
         }
     } else {
         viewID = client_->CreateObject(templateName, {position.x, position.y, position.z},
-                                        {rotation.x, rotation.y, rotation.z, rotation.w}, 0);
+                                       {rotation.x, rotation.y, rotation.z, rotation.w}, 0);
         if (viewID == 0) {
             world_.log.Error(what + EscapeLogText(client_->LastError()));
             return nullptr;
@@ -331,11 +332,10 @@ void NetworkClient::RefreshSceneViews() {
             if (!v->isSceneObject()) continue;
             v->isMine = mine;
             v->ownerActor = 0;
-            if (!sceneViews_.count(v->viewID))
-                sceneViews_[v->viewID] = Ref<NetworkView>(v);
+            if (!sceneViews_.count(v->viewID)) sceneViews_[v->viewID] = Ref<NetworkView>(v);
             else if (duplicateSceneViewsLogged_.insert(v->viewID).second)
-                world_.log.Warning("Network: view id " + std::to_string(v->viewID) + " is used by two scene objects; \"" +
-                                   EscapeLogText(o->name) + "\" gets no calls");
+                world_.log.Warning("Network: view id " + std::to_string(v->viewID) +
+                                   " is used by two scene objects; \"" + EscapeLogText(o->name) + "\" gets no calls");
         }
     }
 }
@@ -362,14 +362,16 @@ bool NetworkClient::SendCall(NetworkView& view, const std::string& method, RpcTa
     for (const Value& a : args) {
         rooms::Value w;
         if (!ToRooms(a, w)) {
-            world_.log.Error(what + "a " + KindName(a.kind) + " argument cannot travel (int, float, bool, string only)");
+            world_.log.Error(what + "a " + KindName(a.kind) +
+                             " argument cannot travel (int, float, bool, string only)");
             return false;
         }
         wire.push_back(std::move(w));
     }
     Ref<NetworkView> keep(&view);
     if (phase_ == Phase::Online) {
-        std::optional<rooms::Event> local = client_->Call(view.viewID, method, std::move(wire), target == RpcTarget::AllBuffered);
+        std::optional<rooms::Event> local =
+            client_->Call(view.viewID, method, std::move(wire), target == RpcTarget::AllBuffered);
         if (!local) {
             world_.log.Error(what + EscapeLogText(client_->LastError()));
             return false;
@@ -530,8 +532,8 @@ void NetworkClient::OnObjectCreated(const rooms::Event& e) {
         LogDrop(what + "no template of that name here");
         return;
     }
-    BuildNetworkObject(e.template_name, {e.position.x, e.position.y, e.position.z}, UnitRotation(e.rotation),
-                       e.view_id, e.actor, false);
+    BuildNetworkObject(e.template_name, {e.position.x, e.position.y, e.position.z}, UnitRotation(e.rotation), e.view_id,
+                       e.actor, false);
 }
 
 void NetworkClient::OnObjectDestroyed(int viewID) {
@@ -572,7 +574,8 @@ void NetworkClient::OnRemoteCall(const rooms::Event& e) {
 }
 
 void NetworkClient::OnStateRecord(const rooms::Event& e) {
-    std::string what = "Network: state of view " + std::to_string(e.view_id) + " from actor " + std::to_string(e.actor) + " ";
+    std::string what =
+        "Network: state of view " + std::to_string(e.view_id) + " from actor " + std::to_string(e.actor) + " ";
     NetworkView* view = FindView(e.view_id);
     if (!view) {
         LogStateProblemOnce(e.view_id, what + "dropped: no object has that view id here");
@@ -589,10 +592,8 @@ void NetworkClient::OnStateRecord(const rooms::Event& e) {
         if (stream.failed()) break;
         if (auto* o = dynamic_cast<NetworkObserved*>(r.Get())) o->OnSerializeView(stream, false);
     }
-    if (stream.failed())
-        LogStateProblemOnce(e.view_id, what + "is not what its components read: " + stream.error());
-    else if (!stream.AtEnd())
-        LogStateProblemOnce(e.view_id, what + "is longer than what its components read");
+    if (stream.failed()) LogStateProblemOnce(e.view_id, what + "is not what its components read: " + stream.error());
+    else if (!stream.AtEnd()) LogStateProblemOnce(e.view_id, what + "is longer than what its components read");
 }
 
 void NetworkClient::StreamStates(float unscaledDeltaTime) {
@@ -646,7 +647,8 @@ void NetworkClient::WriteState(NetworkView& view) {
 void NetworkClient::LogDrop(const std::string& line) {
     // A peer can send many bad calls before the server cuts it off: the log keeps a sample.
     if (dropsLogged_ < kMaxDropLines) world_.log.Warning(line);
-    else if (dropsLogged_ == kMaxDropLines) world_.log.Warning("Network: further dropped messages of this room are not logged");
+    else if (dropsLogged_ == kMaxDropLines)
+        world_.log.Warning("Network: further dropped messages of this room are not logged");
     if (dropsLogged_ <= kMaxDropLines) ++dropsLogged_;
 }
 

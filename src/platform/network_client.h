@@ -56,8 +56,7 @@ public:
 
     // ---- rooms ----
     // The outcome comes as OnJoinedRoom or OnJoinRandomFailed.
-    bool JoinRandomRoom(const std::map<std::string, std::string>& expectedProperties,
-                        std::uint8_t expectedMaxPlayers);
+    bool JoinRandomRoom(const std::map<std::string, std::string>& expectedProperties, std::uint8_t expectedMaxPlayers);
     // The server names every room: `name` must be empty. OnJoinedRoom or OnCreateRoomFailed follows.
     bool CreateRoom(const std::string& name, const RoomOptions& options);
     bool CloseCurrentRoom();  // no further joins
@@ -97,8 +96,8 @@ private:
     void StreamStates(float unscaledDeltaTime);
     void WriteState(NetworkView& view);
     // Builds a template with its NetworkView filled in before any behaviour of it wakes.
-    GameObject* BuildNetworkObject(const std::string& templateName, Vector3 position, Quaternion rotation,
-                                   int viewID, int ownerActor, bool mine);
+    GameObject* BuildNetworkObject(const std::string& templateName, Vector3 position, Quaternion rotation, int viewID,
+                                   int ownerActor, bool mine);
     // Runs `method` on the behaviours of the view's object that declare it, if the arguments fit
     // all of them; otherwise one log line. `source` says where the call came from, for the line.
     bool RunCall(NetworkView& view, const std::string& method, const std::vector<Value>& args,

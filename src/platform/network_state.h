@@ -28,12 +28,12 @@ enum class DisconnectCause {
     TransportError,       // no socket could be made
     ProtocolMismatch,     // the server speaks another protocol version
     ServerFull,
-    AddressLimit,         // too many connections from this address
+    AddressLimit,  // too many connections from this address
     HelloTimeout,
-    MalformedMessage,     // the server could not decode what this client sent
+    MalformedMessage,  // the server could not decode what this client sent
     ProtocolViolation,
-    RateLimit,            // this client sent too much
-    CacheLimit,           // the room's cache of buffered calls and creations is full
+    RateLimit,   // this client sent too much
+    CacheLimit,  // the room's cache of buffered calls and creations is full
     ServerShutdown,
 };
 

@@ -50,8 +50,7 @@ bool StateStream::Begin(Tag tag, std::size_t payload) {
     std::uint8_t found = bytes_[cursor_];
     if (found != static_cast<std::uint8_t>(tag))
         return Fail(std::string("a ") + TagName(found) + " where a " + TagName(std::uint8_t(tag)) + " was expected");
-    if (bytes_.size() - cursor_ - 1 < payload)
-        return Fail(std::string("record ends inside a ") + TagName(found));
+    if (bytes_.size() - cursor_ - 1 < payload) return Fail(std::string("record ends inside a ") + TagName(found));
     ++cursor_;
     return true;
 }

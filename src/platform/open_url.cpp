@@ -40,8 +40,7 @@ bool OpenUrlWithXdgOpen(const std::string& url, std::string& error) {
     // xdg-open returns once the viewer is started; reap it off the game's thread.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return true;
 }

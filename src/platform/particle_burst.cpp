@@ -32,7 +32,8 @@ const TypeInfo& ParticleBurst::StaticType() {
          Field("stretch", &ParticleBurst::stretch), Field("hotColor", &ParticleBurst::hotColor),
          Field("color", &ParticleBurst::color), Field("flashSize", &ParticleBurst::flashSize),
          Field("flashLife", &ParticleBurst::flashLife), Field("ringSize", &ParticleBurst::ringSize),
-         Field("ringLife", &ParticleBurst::ringLife), Field("seed", &ParticleBurst::seed), Field("age", &ParticleBurst::age),
+         Field("ringLife", &ParticleBurst::ringLife), Field("seed", &ParticleBurst::seed),
+         Field("age", &ParticleBurst::age),
          Property("liveCount", &ParticleBurst::liveCount, static_cast<void (ParticleBurst::*)(int)>(nullptr))});
     return t;
 }

@@ -121,15 +121,15 @@ void BuildPolygon(const std::array<float, 8>& g, b2PolygonShape& shape) {
 struct Physics::BodyEntry {
     Rigidbody* rigidbody = nullptr;
     b2Body* body = nullptr;
-    Matrix4 orientation;       // the object's world matrix without its translation, this step
+    Matrix4 orientation;               // the object's world matrix without its translation, this step
     float cosAngle = 1, sinAngle = 0;  // the body angle at the start of this step
-    Vector2 written;           // the transform's (x, y) after the last write-back
-    float writtenAngle = 0;    // the body angle the transform's rotation already shows
+    Vector2 written;                   // the transform's (x, y) after the last write-back
+    float writtenAngle = 0;            // the body angle the transform's rotation already shows
     b2Vec2 moveTarget{0, 0};
     b2Vec2 velocityBeforeMove{0, 0};
     float appliedMass = 0;
     bool live = false;
-    bool moving = false;       // a kinematic MovePosition is under way this step
+    bool moving = false;  // a kinematic MovePosition is under way this step
     bool massDirty = true;
     bool shapesMoved = false;  // a fixture's shape changed in place: refresh the broad phase
     bool massWarned = false;
@@ -146,13 +146,13 @@ struct Physics::ColliderEntry {
     b2AABB bounds;
     std::array<float, 8> geometry{};  // what `shape` was built from
     int layer = 0;
-    int filteredLayer = -1;           // the layer and matrix version Box2D last filtered with
+    int filteredLayer = -1;  // the layer and matrix version Box2D last filtered with
     uint32_t filteredVersion = 0;
     float friction = 0;
     bool hasShape = false;
     bool trigger = false;
     bool live = false;
-    bool warned = false;              // one log line per collider for a bad layer or transform
+    bool warned = false;  // one log line per collider for a bad layer or transform
 };
 
 struct Physics::Contact {
@@ -188,7 +188,8 @@ private:
 };
 
 Physics::Physics(World& world)
-    : world_(world), filter_(std::make_unique<LayerFilter>(*this)),
+    : world_(world),
+      filter_(std::make_unique<LayerFilter>(*this)),
       box2d_(std::make_unique<b2World>(b2Vec2(gravity.x, gravity.y))) {
     collides_.fill(0xFFFFFFFFu);
     box2d_->SetContactFilter(filter_.get());
@@ -241,7 +242,8 @@ void Physics::Add(BoxCollider& collider) {
 }
 
 void Physics::Remove(BoxCollider& collider) {
-    auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& c) { return c->collider == &collider; });
+    auto it =
+        std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& c) { return c->collider == &collider; });
     if (it == colliders_.end()) return;
     ColliderEntry& e = **it;
     ReleaseCollider(e);
@@ -422,7 +424,9 @@ void Physics::SyncCollider(ColliderEntry& e) {
     e.live = c.isActiveAndEnabled() && !BeingDestroyed(c) && (!owner || owner->live);
     int layer = o.layer;
     if (layer < 0 || layer >= kLayerCount) {
-        if (!e.warned) world_.log.Warning("Collider \"" + o.name + "\": layer " + std::to_string(layer) + " is outside 0..31; using 0");
+        if (!e.warned)
+            world_.log.Warning("Collider \"" + o.name + "\": layer " + std::to_string(layer) +
+                               " is outside 0..31; using 0");
         e.warned = true;
         layer = 0;
     }
@@ -461,7 +465,8 @@ void Physics::SyncCollider(ColliderEntry& e) {
         }
     }
     if (!AllFinite(g)) {
-        if (!e.warned) world_.log.Warning("Collider \"" + o.name + "\": its transform is not finite; left out of physics");
+        if (!e.warned)
+            world_.log.Warning("Collider \"" + o.name + "\": its transform is not finite; left out of physics");
         e.warned = true;
         e.live = false;
         DestroyFixture(e);
@@ -551,7 +556,8 @@ void Physics::ApplyMass(BodyEntry& b) {
     float mass = rb.mass;
     if (!(mass > 0) || !std::isfinite(mass)) {
         if (!b.massWarned)
-            world_.log.Warning("Rigidbody \"" + rb.gameObject().name + "\": mass " + std::to_string(mass) + " is not positive; using 1");
+            world_.log.Warning("Rigidbody \"" + rb.gameObject().name + "\": mass " + std::to_string(mass) +
+                               " is not positive; using 1");
         b.massWarned = true;
         mass = 1;
     }
@@ -585,7 +591,8 @@ void Physics::WriteBack() {
         b.written = {p.x, p.y};
         float angle = body.GetAngle();
         if (angle != b.writtenAngle) {
-            t.SetRotation(Quaternion::AngleAxis((angle - b.writtenAngle) * kRad2Deg, Vector3::Forward()) * t.rotation());
+            t.SetRotation(Quaternion::AngleAxis((angle - b.writtenAngle) * kRad2Deg, Vector3::Forward()) *
+                          t.rotation());
             b.writtenAngle = angle;
         }
     }
@@ -614,7 +621,8 @@ void Physics::FindTriggerPairs() {
             if (!Collides(a.layer, b.layer)) continue;
             if (!b2TestOverlap(a.bounds, b.bounds)) continue;
             if (!b2TestOverlap(&a.shape, 0, &b.shape, 0, a.frame, b.frame)) continue;
-            if (a.key < b.key) triggers_.push_back({a.key, b.key, Ref<BoxCollider>(a.collider), Ref<BoxCollider>(b.collider)});
+            if (a.key < b.key)
+                triggers_.push_back({a.key, b.key, Ref<BoxCollider>(a.collider), Ref<BoxCollider>(b.collider)});
             else triggers_.push_back({b.key, a.key, Ref<BoxCollider>(b.collider), Ref<BoxCollider>(a.collider)});
         }
     }
@@ -630,7 +638,8 @@ void Physics::FindTouchingPairs() {
         auto* a = reinterpret_cast<ColliderEntry*>(c->GetFixtureA()->GetUserData().pointer);
         auto* b = reinterpret_cast<ColliderEntry*>(c->GetFixtureB()->GetUserData().pointer);
         if (!a || !b) continue;
-        if (a->key < b->key) touching_.push_back({a->key, b->key, Ref<BoxCollider>(a->collider), Ref<BoxCollider>(b->collider)});
+        if (a->key < b->key)
+            touching_.push_back({a->key, b->key, Ref<BoxCollider>(a->collider), Ref<BoxCollider>(b->collider)});
         else touching_.push_back({b->key, a->key, Ref<BoxCollider>(b->collider), Ref<BoxCollider>(a->collider)});
     }
     std::sort(touching_.begin(), touching_.end(),
@@ -643,7 +652,8 @@ void Physics::Deliver() {
     auto merge = [](const std::vector<Contact>& last, const std::vector<Contact>& now, auto&& fn) {
         size_t i = 0, j = 0;
         while (i < last.size() || j < now.size()) {
-            if (j == now.size() || (i < last.size() && Less(last[i].first, last[i].second, now[j].first, now[j].second))) {
+            if (j == now.size() ||
+                (i < last.size() && Less(last[i].first, last[i].second, now[j].first, now[j].second))) {
                 fn(last[i++], true, false);
             } else if (i == last.size() || Less(now[j].first, now[j].second, last[i].first, last[i].second)) {
                 fn(now[j++], false, true);
@@ -654,7 +664,8 @@ void Physics::Deliver() {
             }
         }
     };
-    auto collect = [&](const std::vector<Contact>& last, const std::vector<Contact>& now, Notice kind, bool was, bool is) {
+    auto collect = [&](const std::vector<Contact>& last, const std::vector<Contact>& now, Notice kind, bool was,
+                       bool is) {
         merge(last, now, [&](const Contact& c, bool w, bool n) {
             if (w == was && n == is) events_.push_back({kind, c});
         });

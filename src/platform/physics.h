@@ -94,17 +94,17 @@ private:
     World& world_;
     std::unique_ptr<LayerFilter> filter_;
     std::unique_ptr<b2World> box2d_;
-    std::vector<std::unique_ptr<BodyEntry>> bodies_;        // in registration order
+    std::vector<std::unique_ptr<BodyEntry>> bodies_;         // in registration order
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;  // in registration order
-    std::array<uint32_t, 32> collides_;  // bit b of row a: layers a and b meet
+    std::array<uint32_t, 32> collides_;                      // bit b of row a: layers a and b meet
     uint32_t matrixVersion_ = 0;
     uint64_t nextOrder_ = 1;
     bool stepping_ = false;
     // Pairs of this step and of the last one, sorted by the colliders' keys.
     std::vector<Contact> triggers_, lastTriggers_, touching_, lastTouching_;
-    std::vector<Event> events_;           // this step's notices, in delivery order
-    std::vector<ColliderEntry*> live_;    // scratch of FindTriggerPairs
-    std::vector<Ref<Behaviour>> targets_; // scratch of Notify
+    std::vector<Event> events_;            // this step's notices, in delivery order
+    std::vector<ColliderEntry*> live_;     // scratch of FindTriggerPairs
+    std::vector<Ref<Behaviour>> targets_;  // scratch of Notify
 };
 
 }  // namespace kestrune

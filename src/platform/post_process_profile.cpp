@@ -79,8 +79,7 @@ json ColourJson(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
 
 }  // namespace
 
-bool PostProcessProfileFromJson(const json& j, const std::string& where, PostProcessProfile& out,
-                                std::string& error) {
+bool PostProcessProfileFromJson(const json& j, const std::string& where, PostProcessProfile& out, std::string& error) {
     PostProcessProfile p = out;
     Reader top(j, where);
     if (!top.Check(error)) return false;
@@ -94,36 +93,41 @@ bool PostProcessProfileFromJson(const json& j, const std::string& where, PostPro
         Reader r(*e, where + "." + key);
         return r.Check(error) && read(r) && r.NoOthers(error);
     };
-    bool ok =
-        effect("ambientOcclusion", [&](Reader& r) {
-            auto& s = p.ambientOcclusion;
-            return r.Bool("active", s.active, error) && r.Number("intensity", s.intensity, error) &&
-                   r.Number("radius", s.radius, error);
-        }) &&
-        effect("bloom", [&](Reader& r) {
-            auto& s = p.bloom;
-            return r.Bool("active", s.active, error) && r.Number("threshold", s.threshold, error) &&
-                   r.Number("intensity", s.intensity, error) && r.Number("softKnee", s.softKnee, error) &&
-                   r.Colour("tint", s.tint, error);
-        }) &&
-        effect("vignette", [&](Reader& r) {
-            auto& s = p.vignette;
-            return r.Bool("active", s.active, error) && r.Number("intensity", s.intensity, error) &&
-                   r.Number("smoothness", s.smoothness, error) && r.Colour("color", s.color, error);
-        }) &&
-        effect("colorGrading", [&](Reader& r) {
-            auto& s = p.colorGrading;
-            return r.Bool("active", s.active, error) && r.Number("contrast", s.contrast, error) &&
-                   r.Number("saturation", s.saturation, error) && r.Colour("lift", s.lift, error) &&
-                   r.Colour("gamma", s.gamma, error) && r.Colour("gain", s.gain, error) &&
-                   r.Colour("tint", s.tint, error);
-        }) &&
-        effect("depthOfField", [&](Reader& r) {
-            auto& s = p.depthOfField;
-            return r.Bool("active", s.active, error) && r.Number("focusDistance", s.focusDistance, error) &&
-                   r.Number("aperture", s.aperture, error) && r.Number("maxBlur", s.maxBlur, error);
-        }) &&
-        top.NoOthers(error);
+    bool ok = effect("ambientOcclusion",
+                     [&](Reader& r) {
+                         auto& s = p.ambientOcclusion;
+                         return r.Bool("active", s.active, error) && r.Number("intensity", s.intensity, error) &&
+                                r.Number("radius", s.radius, error);
+                     }) &&
+              effect("bloom",
+                     [&](Reader& r) {
+                         auto& s = p.bloom;
+                         return r.Bool("active", s.active, error) && r.Number("threshold", s.threshold, error) &&
+                                r.Number("intensity", s.intensity, error) && r.Number("softKnee", s.softKnee, error) &&
+                                r.Colour("tint", s.tint, error);
+                     }) &&
+              effect("vignette",
+                     [&](Reader& r) {
+                         auto& s = p.vignette;
+                         return r.Bool("active", s.active, error) && r.Number("intensity", s.intensity, error) &&
+                                r.Number("smoothness", s.smoothness, error) && r.Colour("color", s.color, error);
+                     }) &&
+              effect("colorGrading",
+                     [&](Reader& r) {
+                         auto& s = p.colorGrading;
+                         return r.Bool("active", s.active, error) && r.Number("contrast", s.contrast, error) &&
+                                r.Number("saturation", s.saturation, error) && r.Colour("lift", s.lift, error) &&
+                                r.Colour("gamma", s.gamma, error) && r.Colour("gain", s.gain, error) &&
+                                r.Colour("tint", s.tint, error);
+                     }) &&
+              effect("depthOfField",
+                     [&](Reader& r) {
+                         auto& s = p.depthOfField;
+                         return r.Bool("active", s.active, error) &&
+                                r.Number("focusDistance", s.focusDistance, error) &&
+                                r.Number("aperture", s.aperture, error) && r.Number("maxBlur", s.maxBlur, error);
+                     }) &&
+              top.NoOthers(error);
     if (!ok) return false;
     out = std::move(p);
     return true;
@@ -138,21 +142,34 @@ json PostProcessProfileToJson(const PostProcessProfile& p) {
     return json{
         {"name", p.name},
         {"ambientOcclusion", {{"active", ao.active}, {"intensity", ao.intensity}, {"radius", ao.radius}}},
-        {"bloom", {{"active", bl.active}, {"threshold", bl.threshold}, {"intensity", bl.intensity},
-                   {"softKnee", bl.softKnee}, {"tint", ColourJson(bl.tint)}}},
-        {"vignette", {{"active", vg.active}, {"intensity", vg.intensity}, {"smoothness", vg.smoothness},
-                      {"color", ColourJson(vg.color)}}},
-        {"colorGrading", {{"active", cg.active}, {"contrast", cg.contrast}, {"saturation", cg.saturation},
-                          {"lift", ColourJson(cg.lift)}, {"gamma", ColourJson(cg.gamma)},
-                          {"gain", ColourJson(cg.gain)}, {"tint", ColourJson(cg.tint)}}},
-        {"depthOfField", {{"active", df.active}, {"focusDistance", df.focusDistance},
-                          {"aperture", df.aperture}, {"maxBlur", df.maxBlur}}},
+        {"bloom",
+         {{"active", bl.active},
+          {"threshold", bl.threshold},
+          {"intensity", bl.intensity},
+          {"softKnee", bl.softKnee},
+          {"tint", ColourJson(bl.tint)}}},
+        {"vignette",
+         {{"active", vg.active},
+          {"intensity", vg.intensity},
+          {"smoothness", vg.smoothness},
+          {"color", ColourJson(vg.color)}}},
+        {"colorGrading",
+         {{"active", cg.active},
+          {"contrast", cg.contrast},
+          {"saturation", cg.saturation},
+          {"lift", ColourJson(cg.lift)},
+          {"gamma", ColourJson(cg.gamma)},
+          {"gain", ColourJson(cg.gain)},
+          {"tint", ColourJson(cg.tint)}}},
+        {"depthOfField",
+         {{"active", df.active},
+          {"focusDistance", df.focusDistance},
+          {"aperture", df.aperture},
+          {"maxBlur", df.maxBlur}}},
     };
 }
 
-Value ProfileToValue(const PostProcessProfilePtr& profile) {
-    return profile ? Value::String(profile->name) : Value{};
-}
+Value ProfileToValue(const PostProcessProfilePtr& profile) { return profile ? Value::String(profile->name) : Value{}; }
 
 bool ProfileFromValue(const Value& v, PostProcessProfilePtr& out, World& world, std::string& error) {
     if (v.kind == Value::Kind::Null || (v.kind == Value::Kind::String && v.s.empty())) {

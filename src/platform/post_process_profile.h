@@ -16,8 +16,8 @@ namespace kestrune {
 
 struct AmbientOcclusionSettings {
     bool active = false;
-    float intensity = 1;    // 0 none .. 1 full darkening of occluded spots (up to 4)
-    float radius = 0.5f;    // metres sampled around each point
+    float intensity = 1;  // 0 none .. 1 full darkening of occluded spots (up to 4)
+    float radius = 0.5f;  // metres sampled around each point
 };
 
 struct BloomSettings {
@@ -30,8 +30,8 @@ struct BloomSettings {
 
 struct VignetteSettings {
     bool active = false;
-    float intensity = 0.35f;   // darkening at the corners, 0..1
-    float smoothness = 0.4f;   // width of the falloff, 0.01..1
+    float intensity = 0.35f;  // darkening at the corners, 0..1
+    float smoothness = 0.4f;  // width of the falloff, 0.01..1
     Color color = Color::Black();
 };
 
@@ -39,12 +39,12 @@ struct VignetteSettings {
 // tint. The neutral values (below) leave the picture as it is.
 struct ColorGradingSettings {
     bool active = false;
-    float contrast = 1;                       // 1 neutral
-    float saturation = 1;                     // 0 grey, 1 neutral
-    Color lift{0, 0, 0, 1};                   // added to the shadows
-    Color gamma{1, 1, 1, 1};                  // midtone power (> 1 brightens)
-    Color gain{1, 1, 1, 1};                   // multiplies the highlights
-    Color tint = Color::White();              // multiplies everything
+    float contrast = 1;           // 1 neutral
+    float saturation = 1;         // 0 grey, 1 neutral
+    Color lift{0, 0, 0, 1};       // added to the shadows
+    Color gamma{1, 1, 1, 1};      // midtone power (> 1 brightens)
+    Color gain{1, 1, 1, 1};       // multiplies the highlights
+    Color tint = Color::White();  // multiplies everything
 };
 
 struct DepthOfFieldSettings {
@@ -63,8 +63,7 @@ struct PostProcessProfile {
     DepthOfFieldSettings depthOfField;
 
     bool AnyActive() const {
-        return ambientOcclusion.active || bloom.active || vignette.active || colorGrading.active ||
-               depthOfField.active;
+        return ambientOcclusion.active || bloom.active || vignette.active || colorGrading.active || depthOfField.active;
     }
 };
 
@@ -72,8 +71,8 @@ using PostProcessProfilePtr = std::shared_ptr<PostProcessProfile>;
 
 // {"name": "...", "bloom": {"active": true, "threshold": 0.9}, ...}: every key optional, unknown
 // keys and wrong types are errors (named with `where`). `out` is left unchanged on failure.
-bool PostProcessProfileFromJson(const nlohmann::json& j, const std::string& where,
-                                PostProcessProfile& out, std::string& error);
+bool PostProcessProfileFromJson(const nlohmann::json& j, const std::string& where, PostProcessProfile& out,
+                                std::string& error);
 nlohmann::json PostProcessProfileToJson(const PostProcessProfile& profile);
 
 // A profile field reads as its name and is set from the name of a profile registered in the

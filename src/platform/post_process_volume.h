@@ -18,15 +18,25 @@ public:
 
     // The current profile's flags; false (and no change) without a profile.
     bool ambientOcclusion() const { return profile && profile->ambientOcclusion.active; }
-    void SetAmbientOcclusion(bool on) { if (profile) profile->ambientOcclusion.active = on; }
+    void SetAmbientOcclusion(bool on) {
+        if (profile) profile->ambientOcclusion.active = on;
+    }
     bool bloom() const { return profile && profile->bloom.active; }
-    void SetBloom(bool on) { if (profile) profile->bloom.active = on; }
+    void SetBloom(bool on) {
+        if (profile) profile->bloom.active = on;
+    }
     bool vignette() const { return profile && profile->vignette.active; }
-    void SetVignette(bool on) { if (profile) profile->vignette.active = on; }
+    void SetVignette(bool on) {
+        if (profile) profile->vignette.active = on;
+    }
     bool colorGrading() const { return profile && profile->colorGrading.active; }
-    void SetColorGrading(bool on) { if (profile) profile->colorGrading.active = on; }
+    void SetColorGrading(bool on) {
+        if (profile) profile->colorGrading.active = on;
+    }
     bool depthOfField() const { return profile && profile->depthOfField.active; }
-    void SetDepthOfField(bool on) { if (profile) profile->depthOfField.active = on; }
+    void SetDepthOfField(bool on) {
+        if (profile) profile->depthOfField.active = on;
+    }
 };
 
 }  // namespace kestrune

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log.h"
 #include "platform/internal/file_lock.h"
 #include "platform/internal/prefs_sqlite.h"
+#include "platform/log.h"
 
 namespace kestrune {
 
@@ -88,8 +88,7 @@ Prefs Prefs::Open(const std::string& path, Log& log) {
             prefs.lockedPath_ = path;
             prefs.retryAt_ = std::chrono::steady_clock::now() + SqliteStore::kRetryAfter;
             break;
-        case Opened::Memory:
-            break;
+        case Opened::Memory: break;
     }
     return prefs;
 }
@@ -171,4 +170,3 @@ void Prefs::AttachLog(Log& log) {
 }
 
 }  // namespace kestrune
-

@@ -38,15 +38,15 @@ public:
     Prefs& operator=(Prefs&&) noexcept;
     ~Prefs();
 
-    int GetInt(const std::string& key) const;            // missing key or another kind -> 0
-    float GetFloat(const std::string& key) const;        // -> 0.0f
-    std::string GetString(const std::string& key) const; // -> ""
+    int GetInt(const std::string& key) const;             // missing key or another kind -> 0
+    float GetFloat(const std::string& key) const;         // -> 0.0f
+    std::string GetString(const std::string& key) const;  // -> ""
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
     bool HasKey(const std::string& key) const;
-    const std::string& Path() const;                     // "" for in-memory
-    int Profile() const;                                 // the claim's profile number, 1 by default
+    const std::string& Path() const;  // "" for in-memory
+    int Profile() const;              // the claim's profile number, 1 by default
 
 private:
     Prefs();
@@ -56,11 +56,11 @@ private:
     void RetryLockedFile();
 
     std::string path_;
-    MemoryStore memory_;                 // used when there is no file
+    MemoryStore memory_;  // used when there is no file
     std::unique_ptr<SqliteStore> file_;
     PrefsClaim claim_;
     Log* log_ = nullptr;
-    std::string lockedPath_;             // a store locked by another program at opening
+    std::string lockedPath_;  // a store locked by another program at opening
     std::chrono::steady_clock::time_point retryAt_{};
 };
 

@@ -46,8 +46,8 @@ PrefsClaim PrefsClaim::FirstFree(const std::string& defaultPath, std::string& no
             // The store itself will say what is wrong with its folder; use it unclaimed.
             note = "prefs: " + error + "; using " + claim.path_ + " without claiming it";
         } else if (n > 1) {
-            note = "prefs: another running copy uses " + defaultPath + "; this copy uses profile " +
-                   std::to_string(n) + ", " + claim.path_;
+            note = "prefs: another running copy uses " + defaultPath + "; this copy uses profile " + std::to_string(n) +
+                   ", " + claim.path_;
         }
         return claim;
     }

@@ -31,7 +31,7 @@ public:
 
     const std::string& Path() const { return path_; }
     int Profile() const { return profile_; }  // 1 for the default store (and for --prefs)
-    bool Held() const;                         // false when shared or the lock file failed
+    bool Held() const;                        // false when shared or the lock file failed
 
 private:
     std::string path_;

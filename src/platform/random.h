@@ -19,9 +19,9 @@ class Random {
 public:
     explicit Random(uint64_t seed = 1);
     void Seed(uint64_t seed);
-    float Range(float min, float max);   // both bounds included
-    int Range(int min, int max);         // max excluded; returns min when max <= min
-    float Value();                       // [0, 1], both included
+    float Range(float min, float max);  // both bounds included
+    int Range(int min, int max);        // max excluded; returns min when max <= min
+    float Value();                      // [0, 1], both included
 
 private:
     Pcg32 pcg_;

@@ -15,10 +15,9 @@ void RectTransform::Stretch() {
 
 const TypeInfo& RectTransform::StaticType() {
     static const TypeInfo t = DefineType<RectTransform, Component>(
-        "RectTransform",
-        {Field("anchoredPosition", &RectTransform::anchoredPosition), Field("sizeDelta", &RectTransform::sizeDelta),
-         Field("anchorMin", &RectTransform::anchorMin), Field("anchorMax", &RectTransform::anchorMax),
-         Field("pivot", &RectTransform::pivot)});
+        "RectTransform", {Field("anchoredPosition", &RectTransform::anchoredPosition),
+                          Field("sizeDelta", &RectTransform::sizeDelta), Field("anchorMin", &RectTransform::anchorMin),
+                          Field("anchorMax", &RectTransform::anchorMax), Field("pivot", &RectTransform::pivot)});
     return t;
 }
 

@@ -94,8 +94,8 @@ struct ValueTraits<Vector3> {
     static Value To(Vector3 x) { return Value::Vec3(x); }
     static bool From(const Value& v, Vector3& out, World&, std::string& err) {
         if (v.kind == Value::Kind::Vector3) return out = v.v, true;
-        if (v.kind == Value::Kind::List && v.list.size() == 3 && v.list[0].IsNumber() &&
-            v.list[1].IsNumber() && v.list[2].IsNumber()) {
+        if (v.kind == Value::Kind::List && v.list.size() == 3 && v.list[0].IsNumber() && v.list[1].IsNumber() &&
+            v.list[2].IsNumber()) {
             out = {v.list[0].AsFloat(), v.list[1].AsFloat(), v.list[2].AsFloat()};
             return true;
         }
@@ -231,7 +231,9 @@ FieldInfo Property(std::string name, T (C::*getter)() const, void (C::*setter)(T
     f.name = std::move(name);
     f.typeName = ValueTraits<std::decay_t<T>>::Name();
     f.enumInfo = EnumInfoFor<std::decay_t<T>>();
-    f.get = [getter](const Component& c) { return ValueTraits<std::decay_t<T>>::To((static_cast<const C&>(c).*getter)()); };
+    f.get = [getter](const Component& c) {
+        return ValueTraits<std::decay_t<T>>::To((static_cast<const C&>(c).*getter)());
+    };
     if (setter)
         f.set = [setter](Component& c, const Value& v, World& w, std::string& err) {
             std::decay_t<T> tmp{};
@@ -239,19 +241,20 @@ FieldInfo Property(std::string name, T (C::*getter)() const, void (C::*setter)(T
             (static_cast<C&>(c).*setter)(tmp);
             return true;
         };
-    else
-        f.set = [](Component&, const Value&, World&, std::string& err) { return err = "read-only", false; };
+    else f.set = [](Component&, const Value&, World&, std::string& err) { return err = "read-only", false; };
     return f;
 }
 
 template <class C>
 OperationInfo Operation(std::string name, void (C::*fn)()) {
-    return {std::move(name), OperationInfo::Arg::None, [fn](Component& c, const Value&) { (static_cast<C&>(c).*fn)(); }};
+    return {std::move(name), OperationInfo::Arg::None,
+            [fn](Component& c, const Value&) { (static_cast<C&>(c).*fn)(); }};
 }
 template <class C>
 OperationInfo Operation(std::string name, void (C::*fn)(int)) {
-    return {std::move(name), OperationInfo::Arg::Int,
-            [fn](Component& c, const Value& v) { (static_cast<C&>(c).*fn)(v.kind == Value::Kind::Float ? int(v.f) : v.i); }};
+    return {std::move(name), OperationInfo::Arg::Int, [fn](Component& c, const Value& v) {
+                (static_cast<C&>(c).*fn)(v.kind == Value::Kind::Float ? int(v.f) : v.i);
+            }};
 }
 template <class C>
 OperationInfo Operation(std::string name, void (C::*fn)(float)) {
@@ -260,8 +263,9 @@ OperationInfo Operation(std::string name, void (C::*fn)(float)) {
 }
 template <class C>
 OperationInfo Operation(std::string name, void (C::*fn)(bool)) {
-    return {std::move(name), OperationInfo::Arg::Bool,
-            [fn](Component& c, const Value& v) { (static_cast<C&>(c).*fn)(v.kind == Value::Kind::Bool ? v.b : v.i != 0); }};
+    return {std::move(name), OperationInfo::Arg::Bool, [fn](Component& c, const Value& v) {
+                (static_cast<C&>(c).*fn)(v.kind == Value::Kind::Bool ? v.b : v.i != 0);
+            }};
 }
 template <class C>
 OperationInfo Operation(std::string name, void (C::*fn)(std::string)) {

@@ -51,8 +51,8 @@ std::vector<std::string> SceneRegistry::Names() const {
 }
 
 int SceneBuildIndex(const std::string& name) {
-    static const char* const kScenes[] = {"Logo",     "Menu",    "CharacterSelect", "ReadyGame",
-                                          "Gameplay", "GameplayOnline", "Victory",  "GameplayTest"};
+    static const char* const kScenes[] = {"Logo",     "Menu",           "CharacterSelect", "ReadyGame",
+                                          "Gameplay", "GameplayOnline", "Victory",         "GameplayTest"};
     for (int i = 0; i < int(std::size(kScenes)); ++i)
         if (name == kScenes[i]) return i;
     return -1;

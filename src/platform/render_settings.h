@@ -14,13 +14,13 @@ struct RenderSettings {
     bool fog = false;
     FogMode fogMode = FogMode::Linear;
     Color fogColor{0.55f, 0.60f, 0.68f, 1};
-    float fogStartDistance = 25;   // Linear
-    float fogEndDistance = 120;    // Linear
-    float fogDensity = 0.02f;      // Exponential modes
+    float fogStartDistance = 25;  // Linear
+    float fogEndDistance = 120;   // Linear
+    float fogDensity = 0.02f;     // Exponential modes
     Color skyTop{0.16f, 0.30f, 0.58f, 1};
     Color skyHorizon{0.62f, 0.72f, 0.84f, 1};
     Color skyBottom{0.22f, 0.22f, 0.24f, 1};
-    float shadowDistance = 40;     // metres from the camera that the shadow map covers
+    float shadowDistance = 40;  // metres from the camera that the shadow map covers
 };
 
 }  // namespace kestrune

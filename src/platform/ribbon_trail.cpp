@@ -24,14 +24,13 @@ float EaseOut(float t) {
 
 const TypeInfo& RibbonTrail::StaticType() {
     static const TypeInfo t = DefineType<RibbonTrail, EffectEmitter>(
-        "RibbonTrail",
-        {Field("center", &RibbonTrail::center), Field("radius", &RibbonTrail::radius),
-         Field("width", &RibbonTrail::width), Field("arcFrom", &RibbonTrail::arcFrom),
-         Field("arcTo", &RibbonTrail::arcTo), Field("sweepTime", &RibbonTrail::sweepTime),
-         Field("trailDelay", &RibbonTrail::trailDelay), Field("tailTime", &RibbonTrail::tailTime),
-         Field("life", &RibbonTrail::life), Field("segments", &RibbonTrail::segments),
-         Field("coreColor", &RibbonTrail::coreColor), Field("color", &RibbonTrail::color),
-         Field("age", &RibbonTrail::age)});
+        "RibbonTrail", {Field("center", &RibbonTrail::center), Field("radius", &RibbonTrail::radius),
+                        Field("width", &RibbonTrail::width), Field("arcFrom", &RibbonTrail::arcFrom),
+                        Field("arcTo", &RibbonTrail::arcTo), Field("sweepTime", &RibbonTrail::sweepTime),
+                        Field("trailDelay", &RibbonTrail::trailDelay), Field("tailTime", &RibbonTrail::tailTime),
+                        Field("life", &RibbonTrail::life), Field("segments", &RibbonTrail::segments),
+                        Field("coreColor", &RibbonTrail::coreColor), Field("color", &RibbonTrail::color),
+                        Field("age", &RibbonTrail::age)});
     return t;
 }
 

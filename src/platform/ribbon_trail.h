@@ -17,11 +17,11 @@ class RibbonTrail : public EffectEmitter {
 public:
     Vector3 center;
     float radius = 0.75f;
-    float width = 0.3f;  // from the outer edge inwards, at the head
+    float width = 0.3f;                // from the outer edge inwards, at the head
     float arcFrom = 110, arcTo = -60;  // degrees
     float sweepTime = 0.11f;
     float trailDelay = 0.06f, tailTime = 0.3f;  // when the tail starts and how long it takes
-    float life = 0.45f;                           // faded out by then
+    float life = 0.45f;                         // faded out by then
     int segments = 24;
     Color coreColor{1, 1, 1, 1};
     Color color{0.4f, 0.7f, 1, 1};

@@ -37,7 +37,8 @@ Vector3 Rigidbody::velocity() const {
 
 void Rigidbody::SetVelocity(Vector3 v) {
     if (!Finite(v)) {
-        if (IsAttached()) world().log.Error("Rigidbody \"" + gameObject().name + "\": velocity is not a finite number, ignored");
+        if (IsAttached())
+            world().log.Error("Rigidbody \"" + gameObject().name + "\": velocity is not a finite number, ignored");
         return;
     }
     velocity_ = {v.x, v.y};
@@ -46,7 +47,8 @@ void Rigidbody::SetVelocity(Vector3 v) {
 
 void Rigidbody::AddForce(Vector3 force) {
     if (!Finite(force)) {
-        if (IsAttached()) world().log.Error("Rigidbody \"" + gameObject().name + "\": force is not a finite number, ignored");
+        if (IsAttached())
+            world().log.Error("Rigidbody \"" + gameObject().name + "\": force is not a finite number, ignored");
         return;
     }
     force_ = force_ + Vector2{force.x, force.y};
@@ -54,7 +56,8 @@ void Rigidbody::AddForce(Vector3 force) {
 
 void Rigidbody::MovePosition(Vector3 position) {
     if (!Finite(position)) {
-        if (IsAttached()) world().log.Error("Rigidbody \"" + gameObject().name + "\": position is not a finite number, ignored");
+        if (IsAttached())
+            world().log.Error("Rigidbody \"" + gameObject().name + "\": position is not a finite number, ignored");
         return;
     }
     moveTarget_ = {position.x, position.y};

@@ -13,12 +13,12 @@ namespace kestrune {
 class Rigidbody final : public Behaviour {
     KESTRUNE_COMPONENT(Rigidbody)
 public:
-    float mass = 1;              // must be positive; read at every step
-    float drag = 0;              // linear damping, per second
+    float mass = 1;  // must be positive; read at every step
+    float drag = 0;  // linear damping, per second
     float gravityScale = 1;
     bool useGravity = true;
-    bool isKinematic = false;    // moved only by velocity, MovePosition and transform writes
-    bool freezeRotation = false; // fighters stay upright
+    bool isKinematic = false;     // moved only by velocity, MovePosition and transform writes
+    bool freezeRotation = false;  // fighters stay upright
 
     // The plane velocity; z is ignored when set and reads 0.
     Vector3 velocity() const;

@@ -35,9 +35,7 @@ void Sequence::Advance(float scaledDelta, float unscaledDelta) {
     promise_type& p = handle_.promise();
     switch (p.wait) {
         case Wait::None:
-        case Wait::Frame:
-            ResumeCurrent();
-            break;
+        case Wait::Frame: ResumeCurrent(); break;
         case Wait::Seconds:
             p.remaining -= scaledDelta;
             if (p.remaining <= kWaitEpsilon) ResumeCurrent();

@@ -17,8 +17,9 @@ const EnumInfo& ReflectEnum(TextFont) {
 }
 
 const EnumInfo& ReflectEnum(TextAnchor) {
-    static const EnumInfo e{"TextAnchor", {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                           "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"}};
+    static const EnumInfo e{"TextAnchor",
+                            {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+                             "LowerLeft", "LowerCenter", "LowerRight"}};
     return e;
 }
 

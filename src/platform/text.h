@@ -13,8 +13,17 @@ namespace kestrune {
 
 enum class FontStyle { Normal, Bold };
 enum class TextFont { Display, Body };
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                        LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 const EnumInfo& ReflectEnum(FontStyle);
 const EnumInfo& ReflectEnum(TextFont);

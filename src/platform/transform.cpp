@@ -41,8 +41,6 @@ Vector3 Transform::lossyScale() const {
     return localScale;
 }
 
-void Transform::Rotate(Vector3 eulerDeg) {
-    localRotation = (localRotation * Quaternion::Euler(eulerDeg)).Normalized();
-}
+void Transform::Rotate(Vector3 eulerDeg) { localRotation = (localRotation * Quaternion::Euler(eulerDeg)).Normalized(); }
 
 }  // namespace kestrune

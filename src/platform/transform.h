@@ -37,9 +37,7 @@ public:
 
     Matrix4 LocalToWorld() const;
     Vector3 TransformPoint(Vector3 local) const { return LocalToWorld().MultiplyPoint(local); }
-    Vector3 InverseTransformPoint(Vector3 world) const {
-        return LocalToWorld().Inverse().MultiplyPoint(world);
-    }
+    Vector3 InverseTransformPoint(Vector3 world) const { return LocalToWorld().Inverse().MultiplyPoint(world); }
 };
 
 }  // namespace kestrune

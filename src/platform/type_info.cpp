@@ -66,7 +66,10 @@ static std::string Quoted(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') { out += "\\n"; continue; }
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
         out += c;
     }
     return out + "\"";
@@ -89,7 +92,8 @@ std::string ToText(const Value& v) {
         case Value::Kind::Int: return v.s.empty() ? std::to_string(v.i) : Quoted(v.s);
         case Value::Kind::Float: return FloatText(v.f);
         case Value::Kind::String: return Quoted(v.s);
-        case Value::Kind::Vector3: return "[" + FloatText(v.v.x) + ", " + FloatText(v.v.y) + ", " + FloatText(v.v.z) + "]";
+        case Value::Kind::Vector3:
+            return "[" + FloatText(v.v.x) + ", " + FloatText(v.v.y) + ", " + FloatText(v.v.z) + "]";
         case Value::Kind::Color: return Quoted(v.c.ToHex());
         case Value::Kind::Object: return v.object ? Quoted(ObjectName(v.object)) : "null";
         case Value::Kind::List: {
@@ -118,11 +122,10 @@ const TypeInfo& Behaviour::StaticType() {
 
 const TypeInfo& Transform::StaticType() {
     static const TypeInfo t = DefineType<Transform, Component>(
-        "Transform",
-        {Field("localPosition", &Transform::localPosition), Field("localScale", &Transform::localScale),
-         Property("position", &Transform::position, &Transform::SetPosition),
-         Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles),
-         Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)});
+        "Transform", {Field("localPosition", &Transform::localPosition), Field("localScale", &Transform::localScale),
+                      Property("position", &Transform::position, &Transform::SetPosition),
+                      Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles),
+                      Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)});
     return t;
 }
 

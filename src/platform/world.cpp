@@ -3,25 +3,25 @@
 
 #include <algorithm>
 
-#include "platform/internal/animator_system.h"
 #include "platform/audio_source.h"
 #include "platform/audio_system.h"
 #include "platform/button.h"
 #include "platform/camera.h"
-#include "platform/collider.h"
 #include "platform/canvas.h"
-#include "platform/internal/event_system.h"
+#include "platform/collider.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/internal/animator_system.h"
+#include "platform/internal/event_system.h"
 #include "platform/light.h"
 #include "platform/mesh_renderer.h"
-#include "platform/particle_burst.h"
-#include "platform/ribbon_trail.h"
 #include "platform/network_client.h"
+#include "platform/particle_burst.h"
 #include "platform/physics.h"
 #include "platform/pointer_handlers.h"
 #include "platform/post_process_volume.h"
 #include "platform/rect_transform.h"
+#include "platform/ribbon_trail.h"
 #include "platform/rigidbody.h"
 #include "platform/slider.h"
 #include "platform/text.h"
@@ -489,9 +489,10 @@ void World::DestroyNow(GameObject& o) {
 void World::DestroyAll(bool keepKept) {
     for (GameObject* root : RootObjects())
         if (!keepKept || !root->keepOnLoad_) Destroy(root);
-    timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
-                                        [](const TimedDestroy& t) { return !t.object || t.object->IsDestroyRequested(); }),
-                         timedDestroys_.end());
+    timedDestroys_.erase(
+        std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
+                       [](const TimedDestroy& t) { return !t.object || t.object->IsDestroyRequested(); }),
+        timedDestroys_.end());
     DestroyMarked();
     Compact();
 }

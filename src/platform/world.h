@@ -14,12 +14,12 @@
 #include "platform/game_object.h"
 #include "platform/game_time.h"
 #include "platform/input.h"
+#include "platform/internal/scene_registry.h"
+#include "platform/internal/type_registry.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
-#include "platform/internal/scene_registry.h"
 #include "platform/template_registry.h"
-#include "platform/internal/type_registry.h"
 
 namespace kestrune {
 
@@ -50,6 +50,7 @@ public:
     public:
         explicit Scope(World& w);
         ~Scope();
+
     private:
         World* previous_;
     };
@@ -65,8 +66,8 @@ public:
     // Builds a registered template at a world pose; null (and a log line) for an unknown name.
     GameObject* Instantiate(const std::string& templateName, Vector3 position = {},
                             Quaternion rotation = Quaternion::Identity(), GameObject* parent = nullptr);
-    GameObject* Instantiate(const TemplateRef& t, Vector3 position = {},
-                            Quaternion rotation = Quaternion::Identity(), GameObject* parent = nullptr) {
+    GameObject* Instantiate(const TemplateRef& t, Vector3 position = {}, Quaternion rotation = Quaternion::Identity(),
+                            GameObject* parent = nullptr) {
         return Instantiate(t.name, position, rotation, parent);
     }
     // Destroyed at the end of this frame, or once `delaySeconds` of scaled time have passed.
@@ -82,6 +83,7 @@ public:
     public:
         explicit BuildBatch(World& w) : w_(w) { w_.BeginBuild(); }
         ~BuildBatch() { w_.EndBuild(); }
+
     private:
         World& w_;
     };
@@ -141,8 +143,8 @@ public:
 
     // ---- used by GameObject, Behaviour and the subsystems ----
     void OnComponentAdded(Component& c);
-    void OnActivated(GameObject& object);    // became active in the hierarchy
-    void OnDeactivating(GameObject& object); // about to become inactive in the hierarchy
+    void OnActivated(GameObject& object);     // became active in the hierarchy
+    void OnDeactivating(GameObject& object);  // about to become inactive in the hierarchy
     void OnBehaviourEnabledChanged(Behaviour& b);
     void StartSequence(Behaviour& owner, Sequence sequence);
     void StopSequences(const Behaviour& owner);
@@ -155,7 +157,7 @@ private:
         Behaviour* owner = nullptr;
         Sequence sequence;
         int startFrame = 0;
-        int running = 0;      // >0 while its code is on the stack
+        int running = 0;  // >0 while its code is on the stack
         bool cancelled = false;
     };
     struct TimedDestroy {
@@ -178,9 +180,9 @@ private:
     void RegisterPlatformTypes();
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null slots compacted
-    std::vector<Behaviour*> behaviours_;                 // creation order; null slots compacted
+    std::vector<Behaviour*> behaviours_;                // creation order; null slots compacted
     std::vector<Behaviour*> pendingStarts_;
-    std::vector<Component*> pendingAwake_;               // inside a build batch
+    std::vector<Component*> pendingAwake_;  // inside a build batch
     std::vector<std::unique_ptr<RunningSequence>> sequences_;
     std::vector<Ref<GameObject>> markedObjects_;
     std::vector<Ref<Component>> markedComponents_;

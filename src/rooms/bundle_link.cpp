@@ -76,8 +76,8 @@ void BundleLink::Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool 
         // Oldest first, so the other end can always take the front of what it gets.
         for (Pending& p : pending_) {
             std::size_t size = kFrameBytes + p.bytes.size();
-            if (!ordered_view_.empty() && (bytes + size > kHeaderBytes + settings_.ordered_bytes ||
-                                           ordered_view_.size() >= kMaxInner))
+            if (!ordered_view_.empty() &&
+                (bytes + size > kHeaderBytes + settings_.ordered_bytes || ordered_view_.size() >= kMaxInner))
                 break;
             ordered_view_.emplace_back(p.bytes);
             p.sent = true;

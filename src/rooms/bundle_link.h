@@ -19,8 +19,8 @@
 namespace kestrune::rooms {
 
 struct BundleLinkSettings {
-    std::size_t datagram_bytes = 1200;  // a bundle stays in one datagram unless one message is larger
-    std::size_t ordered_bytes = 900;    // of which ordered messages, resent ones first
+    std::size_t datagram_bytes = 1200;           // a bundle stays in one datagram unless one message is larger
+    std::size_t ordered_bytes = 900;             // of which ordered messages, resent ones first
     std::size_t max_pending_bytes = 256 * 1024;  // ordered messages not acknowledged yet
     // Longer than the game's state interval (about 29 ms), so an acknowledgement waits for the
     // next bundle instead of taking a datagram of its own.

@@ -134,8 +134,8 @@ bool Client::SendChecked(const Message& m) {
     // The server decodes with the same rules: check here so a bad request fails at its call.
     Message back;
     if (DecodeError e = Decode(bytes, back); e != DecodeError::None)
-        return Refuse(std::string(MessageKindName(static_cast<MessageKind>(bytes[0]))) + " not sent: " +
-                      DecodeErrorName(e));
+        return Refuse(std::string(MessageKindName(static_cast<MessageKind>(bytes[0]))) +
+                      " not sent: " + DecodeErrorName(e));
     if (ChannelOf(static_cast<MessageKind>(bytes[0])) == kReliableChannel) {
         if (!link_.QueueOrdered(bytes)) return Refuse("the server has not acknowledged what was sent before");
     } else {
@@ -165,8 +165,7 @@ bool Client::CloseRoom() {
     return SendChecked(rooms::CloseRoom{});
 }
 
-std::int32_t Client::CreateObject(const std::string& template_name, Vec3 position, Quat rotation,
-                                   std::uint8_t group) {
+std::int32_t Client::CreateObject(const std::string& template_name, Vec3 position, Quat rotation, std::uint8_t group) {
     if (!InRoom()) {
         Refuse("not in a room");
         return 0;
@@ -202,8 +201,8 @@ std::optional<Event> Client::Call(std::int32_t view_id, const std::string& metho
             Refuse("unknown view id " + std::to_string(view_id));
             return std::nullopt;
         }
-        bool any_member = std::find(any_member_calls_.begin(), any_member_calls_.end(), method) !=
-                          any_member_calls_.end();
+        bool any_member =
+            std::find(any_member_calls_.begin(), any_member_calls_.end(), method) != any_member_calls_.end();
         if (it->second != actor_ && !any_member) {
             Refuse(method + " on view id " + std::to_string(view_id) + " needs its owner");
             return std::nullopt;
@@ -323,7 +322,8 @@ void Client::Handle(const TransportEvent& e) {
 
 void Client::HandleBundle(std::span<const std::uint8_t> bytes) {
     if (DecodeError err = Decode(bytes, bundle_); err != DecodeError::None)
-        return End(DisconnectCause::ServerProtocolError, std::string("bad Bundle from the server: ") + DecodeErrorName(err));
+        return End(DisconnectCause::ServerProtocolError,
+                   std::string("bad Bundle from the server: ") + DecodeErrorName(err));
     // What the relay sent after a join's history waits until the history is here; it comes again.
     bool take_ordered = static_cast<std::int32_t>(bundle_.header.after_reliable - reliable_received_) <= 0;
     std::string error;

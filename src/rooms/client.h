@@ -59,7 +59,7 @@ public:
 
     // While it follows a redirect to the node that holds its room, the client is still joining.
     ConnectionState State() const { return following_ ? ConnectionState::JoiningRoom : state_; }
-    bool IsConnected() const;  // in the service, in a room or not
+    bool IsConnected() const;                    // in the service, in a room or not
     int RoundTripMs() const { return rtt_ms_; }  // 0 until the first answer
 
     // Requests; each returns false (with LastError()) when refused here, before sending.
@@ -76,12 +76,10 @@ public:
     const Properties& RoomProperties() const { return room_properties_; }
 
     // The new object's view id (actor number x 1000 + n), or 0 when refused.
-    std::int32_t CreateObject(const std::string& template_name, Vec3 position, Quat rotation,
-                               std::uint8_t group = 0);
+    std::int32_t CreateObject(const std::string& template_name, Vec3 position, Quat rotation, std::uint8_t group = 0);
     // A remote call to every member, optionally kept for later joiners. Returns the sender's own
     // copy to run now, or nothing when refused (LastError()).
-    std::optional<Event> Call(std::int32_t view_id, const std::string& method, std::vector<Value> args,
-                              bool buffered);
+    std::optional<Event> Call(std::int32_t view_id, const std::string& method, std::vector<Value> args, bool buffered);
     // One state record of an object this client owns (or of a scene object, by the master).
     bool SendState(std::int32_t view_id, std::span<const std::uint8_t> record);
 

@@ -11,7 +11,7 @@ constexpr std::size_t kCommandHeaderBytes = 4;  // command, channel, reliable se
 int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     auto* counts = static_cast<DatagramFilterCounts*>(host->compressor.context);
     DatagramVerdict v = CheckDatagram(std::span<const std::uint8_t>(host->receivedData, host->receivedDataLength),
-                                       host->mtu, host->peerCount);
+                                      host->mtu, host->peerCount);
     if (v == DatagramVerdict::Pass) {
         if (counts) ++counts->passed;
         return 0;  // let ENet handle it

@@ -16,7 +16,15 @@ namespace kestrune::rooms {
 // The relay's connect guard adds: RateLimited (over the source address's allowance), Challenge (a
 // cookie request, answered) and BadCookie (a connect without a fresh cookie for its address).
 enum class DatagramVerdict : std::uint8_t {
-    Pass, TooShort, TooLong, Compressed, BadPeerId, NotConnect, RateLimited, Challenge, BadCookie
+    Pass,
+    TooShort,
+    TooLong,
+    Compressed,
+    BadPeerId,
+    NotConnect,
+    RateLimited,
+    Challenge,
+    BadCookie
 };
 
 // Whether a datagram that passed CheckDatagram opens a connection (a connect to no peer yet).

@@ -75,8 +75,7 @@ void EnetClientTransport::AskForCookie() {
 bool EnetClientTransport::AwaitCookie(std::vector<TransportEvent>& out) {
     ENetEvent event{};
     // No peer yet: servicing only reads the socket, where the intercept takes the answer.
-    while (enet_host_service(host_, &event, 0) > 0) {
-    }
+    while (enet_host_service(host_, &event, 0) > 0) {}
     if (!challenge_.answered) {
         if (SteadyNowMs() >= next_request_ms_) AskForCookie();
         return true;

@@ -61,9 +61,9 @@ void HardenHost(ENetHost* host, const HostLimits& limits, DatagramFilterCounts* 
 }
 
 std::uint64_t SteadyNowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 }  // namespace kestrune::rooms

@@ -57,8 +57,7 @@ struct MemoryHub::State {
         if (it == links.end()) return;
         Link& link = it->second;
         bool state = packet.kind == PacketKind::Data && packet.channel == kStateChannel;
-        if (state && network.state_loss > 0.0 &&
-            static_cast<double>(random()) / 4294967296.0 < network.state_loss)
+        if (state && network.state_loss > 0.0 && static_cast<double>(random()) / 4294967296.0 < network.state_loss)
             return;
         std::uint64_t at = now + network.one_way_delay_ms;
         if (network.jitter_ms > 0) at += random() % (network.jitter_ms + 1);
@@ -196,7 +195,10 @@ public:
                     e.bytes = std::move(p.bytes);
                     break;
                 case PacketKind::Refuse:
-                case PacketKind::Close: e.kind = TransportEventKind::Disconnected; e.code = p.code; break;
+                case PacketKind::Close:
+                    e.kind = TransportEventKind::Disconnected;
+                    e.code = p.code;
+                    break;
                 default: continue;
             }
             bool closed = e.kind == TransportEventKind::Disconnected;

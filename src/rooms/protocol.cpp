@@ -156,9 +156,7 @@ std::vector<Value> ReadValues(ByteReader& r) {
             case ValueTag::Int: values.emplace_back(r.I32()); break;
             case ValueTag::Float: values.emplace_back(r.F32()); break;
             case ValueTag::Bool: values.emplace_back(r.Boolean()); break;
-            case ValueTag::String:
-                values.emplace_back(r.String(kMaxStringArgumentLength, Charset::Any, true));
-                break;
+            case ValueTag::String: values.emplace_back(r.String(kMaxStringArgumentLength, Charset::Any, true)); break;
             default: r.Fail(DecodeError::BadValue); break;
         }
     }

@@ -20,7 +20,7 @@ struct TransportEvent {
     ConnectionId connection = 0;  // server end only
     std::uint8_t channel = 0;
     std::vector<std::uint8_t> bytes;
-    std::string address;  // Connected, server end: the peer's address without the port
+    std::string address;     // Connected, server end: the peer's address without the port
     std::uint32_t code = 0;  // Disconnected: the code the other end gave (0: none, or a timeout)
 };
 
@@ -28,7 +28,7 @@ struct TransportEvent {
 struct TrafficCounters {
     std::uint64_t bytes_sent = 0;
     std::uint64_t bytes_received = 0;
-    std::uint64_t datagrams_sent = 0;      // ENet only: UDP datagrams, acknowledgements included
+    std::uint64_t datagrams_sent = 0;  // ENet only: UDP datagrams, acknowledgements included
     std::uint64_t datagrams_received = 0;
     std::uint64_t datagrams_filtered = 0;  // dropped before the protocol stack saw them
     std::uint64_t service_failures = 0;    // failed service calls, survived

@@ -45,8 +45,8 @@ bool ModeTitle(const std::string& mode, TextId& out) {
 }
 
 // A row of five star slots: each a dim star with the filled star as child 0.
-GameObject& StarRow(World& w, GameObject& parent, const std::string& name, TextId title, float y,
-                    const PicturePtr& dim, const PicturePtr& lit) {
+GameObject& StarRow(World& w, GameObject& parent, const std::string& name, TextId title, float y, const PicturePtr& dim,
+                    const PicturePtr& lit) {
     GameObject& row = MakeRect(w, parent, name, {kCenter, {0, 0.5f}, {-250, y}, {5 * 44.0f, 44}});
     for (int k = 0; k < CharacterSelect::kStars; ++k) {
         Image& slot = MakeImage(w, row, "Slot" + std::to_string(k), {{0, 0.5f}, {0, 0.5f}, {k * 44.0f, 0}, {40, 40}},
@@ -62,7 +62,8 @@ GameObject& StarRow(World& w, GameObject& parent, const std::string& name, TextI
 }
 
 Image& Mark(World& w, GameObject& parent, const std::string& name, Vector2 anchor, Color color, const char* text) {
-    Image& mark = MakeImage(w, parent, name, {anchor, anchor, {anchor.x < 0.5f ? 6.0f : -6.0f, -6}, {58, 32}}, color, 8);
+    Image& mark =
+        MakeImage(w, parent, name, {anchor, anchor, {anchor.x < 0.5f ? 6.0f : -6.0f, -6}, {58, 32}}, color, 8);
     mark.raycastTarget = false;
     MakeText(w, mark.gameObject(), "Label", {kCenter, kCenter, {}, {58, 32}}, text, kMark);
     mark.gameObject().SetActive(false);
@@ -92,8 +93,9 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     Image& shade = MakeImage(w, canvas, "CenterShade", {kCenter, kCenter, {}, {820, 1080}}, Rgba(10, 12, 22, 0.72f));
     shade.raycastTarget = false;
     Localized(MakeText(w, canvas, "Title", {kTop, kTop, {0, -20}, {820, 80}}, "", kTitle), TextId::ChooseFighter);
-    Text& modeText = MakeText(w, canvas, "ModeText", {kTop, kTop, {0, -92}, {820, 44}}, "",
-                              TextStyle{34, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(250, 196, 60)});
+    Text& modeText =
+        MakeText(w, canvas, "ModeText", {kTop, kTop, {0, -92}, {820, 44}}, "",
+                 TextStyle{34, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(250, 196, 60)});
     if (TextId mode; ModeTitle(w.prefs.GetString("ModeGame"), mode)) Localized(modeText, mode);
 
     // The 16 character buttons: background (with the two marks as children 1 and 2), portrait child 0.
@@ -101,12 +103,13 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     Ref<CharacterSelect> controller(&select);
     for (int i = 0; i < CharacterSelect::kCharacters; ++i) {
         const int row = i / 4, column = i % 4;
-        const Vector2 at{(float(column) - 1.5f) * (kCell + kCellGap), kGridY + (1.5f - float(row)) * (kCell + kCellGap)};
-        Image& background = MakeImage(w, canvas, "CharacterButton" + std::to_string(i), {kCenter, kCenter, at, {kCell, kCell}},
-                                      Color::White());
+        const Vector2 at{(float(column) - 1.5f) * (kCell + kCellGap),
+                         kGridY + (1.5f - float(row)) * (kCell + kCellGap)};
+        Image& background = MakeImage(w, canvas, "CharacterButton" + std::to_string(i),
+                                      {kCenter, kCenter, at, {kCell, kCell}}, Color::White());
         background.picture = select.normalSprite;
-        Image& portrait = MakeImage(w, background.gameObject(), "Portrait", {kCenter, kCenter, {}, {kCell - 16, kCell - 16}},
-                                    Color::White(), 10);
+        Image& portrait = MakeImage(w, background.gameObject(), "Portrait",
+                                    {kCenter, kCenter, {}, {kCell - 16, kCell - 16}}, Color::White(), 10);
         portrait.raycastTarget = false;
         if (size_t(i) < portraits.size()) portrait.picture = portraits[size_t(i)];
         Mark(w, background.gameObject(), "MarkPlayer", {0, 1}, Rgba(40, 120, 240), "1P");
@@ -131,13 +134,14 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     picture.outlineColor = Rgba(255, 255, 255, 0.6f);
     picture.outlineWidth = 3;
     select.backgroundStage = &picture;
-    Button& nextStage = MakeButton(w, stageGO, "ButtonNextStage", {kCenter, kCenter, {125, 0}, {80, 126}}, Rgba(70, 90, 130),
-                                   ">", kButton);
+    Button& nextStage = MakeButton(w, stageGO, "ButtonNextStage", {kCenter, kCenter, {125, 0}, {80, 126}},
+                                   Rgba(70, 90, 130), ">", kButton);
     nextStage.onClick.AddListener([controller] {
         if (CharacterSelect* s = controller.Get()) s->SelectStage();
     });
-    Text& stageName = MakeText(w, stageGO, "StageName", {kCenter, kCenter, {-40, -88}, {380, 40}}, "",
-                               TextStyle{28, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Text& stageName =
+        MakeText(w, stageGO, "StageName", {kCenter, kCenter, {-40, -88}, {380, 40}}, "",
+                 TextStyle{28, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     auto& stageLabel = stageName.gameObject().AddComponent<ShownEntryLabel>();
     stageLabel.entries = select.listStage;
     stageLabel.names = StageNames(content);
@@ -152,7 +156,8 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     Button* skinButtons[2] = {};
     for (int side = 0; side < 2; ++side) {
         const float x = side == 0 ? -690 : 690, skinX = side == 0 ? -610 : 610;
-        Text& name = MakeText(w, canvas, side == 0 ? "PlayerName" : "EnemyName", {kTop, kTop, {x, -36}, {500, 60}}, "", kName);
+        Text& name =
+            MakeText(w, canvas, side == 0 ? "PlayerName" : "EnemyName", {kTop, kTop, {x, -36}, {500, 60}}, "", kName);
         auto& label = name.gameObject().AddComponent<ShownEntryLabel>();
         label.entries = side == 0 ? select.listCharacter : select.listEnemy;
         label.names = CharacterNames(content);
@@ -168,8 +173,8 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     skinButtons[1]->interactable = false;  // usable once the opponent's turn starts
     select.buttonSkinEnemy = skinButtons[1];
 
-    Button& back = MakeButton(w, canvas, "ButtonBack", {kBottomLeft, kBottomLeft, {30, 50}, {150, 84}}, Rgba(70, 90, 130), "BACK",
-                              kButton);
+    Button& back = MakeButton(w, canvas, "ButtonBack", {kBottomLeft, kBottomLeft, {30, 50}, {150, 84}},
+                              Rgba(70, 90, 130), "BACK", kButton);
     Localized(back, TextId::Back);
     back.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();
@@ -179,14 +184,17 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kPanelCanvasOrder);
     GameObject& levelPanel = MakeStretched(w, panelCanvas, "PanelLevelEnemy");
     levelPanel.AddComponent<Image>().color = Rgba(0, 0, 0, 0.6f);
-    Image& window = MakeImage(w, levelPanel, "Window", {kCenter, kCenter, {}, {1160, 380}}, Rgba(28, 32, 48, 0.96f), 24);
-    Localized(MakeText(w, window.gameObject(), "Title", {kTop, kTop, {0, -30}, {1100, 90}}, "", kTitle), TextId::ComputerLevel);
+    Image& window =
+        MakeImage(w, levelPanel, "Window", {kCenter, kCenter, {}, {1160, 380}}, Rgba(28, 32, 48, 0.96f), 24);
+    Localized(MakeText(w, window.gameObject(), "Title", {kTop, kTop, {0, -30}, {1100, 90}}, "", kTitle),
+              TextId::ComputerLevel);
     std::vector<NavItem> levels;
     for (int level = 1; level <= 5; ++level) {
-        Button& b = MakeButton(w, window.gameObject(), "ButtonLevel" + std::to_string(level),
-                               {kBottom, kBottom, {(float(level) - 3) * 210, 60}, {190, 130}},
-                               Lerp(Rgba(60, 150, 90), Rgba(210, 60, 50), float(level - 1) / 4), std::to_string(level),
-                               TextStyle{72, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+        Button& b =
+            MakeButton(w, window.gameObject(), "ButtonLevel" + std::to_string(level),
+                       {kBottom, kBottom, {(float(level) - 3) * 210, 60}, {190, 130}},
+                       Lerp(Rgba(60, 150, 90), Rgba(210, 60, 50), float(level - 1) / 4), std::to_string(level),
+                       TextStyle{72, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
         b.onClick.AddListener([controller, level] {
             if (CharacterSelect* s = controller.Get()) s->ButtonLevelEnemy(level);
         });
@@ -203,7 +211,8 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
     auto& nav = w.CreateObject("Navigation").AddComponent<UINavigation>();
     nav.blocker = &menu.bgTranstation->gameObject();
     int screen = nav.AddPanel(nullptr);
-    for (int row = 0; row < 4; ++row) nav.AddRow(screen, {grid[row * 4], grid[row * 4 + 1], grid[row * 4 + 2], grid[row * 4 + 3]});
+    for (int row = 0; row < 4; ++row)
+        nav.AddRow(screen, {grid[row * 4], grid[row * 4 + 1], grid[row * 4 + 2], grid[row * 4 + 3]});
     nav.AddRow(screen, {skinButtons[0], &nextStage, skinButtons[1]});
     nav.AddRow(screen, {&confirm});
     nav.AddRow(screen, {&back});

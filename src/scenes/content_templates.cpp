@@ -1,16 +1,16 @@
 // Registering the content's templates and component classes.
 #include "scenes/content_templates.h"
 
-#include "scenes/effect_templates.h"
 #include "content/fighter_skin.h"
-#include "scenes/fighter_template.h"
 #include "content/part_mesh.h"
 #include "content/stage_look.h"
-#include "scenes/stage_template.h"
-#include "scenes/throw_weapon_template.h"
 #include "fighters/list_combo.h"
 #include "fighters/status_character.h"
 #include "platform/world.h"
+#include "scenes/effect_templates.h"
+#include "scenes/fighter_template.h"
+#include "scenes/stage_template.h"
+#include "scenes/throw_weapon_template.h"
 
 namespace kestrune {
 
@@ -44,10 +44,11 @@ void RegisterContentTemplates(World& world, std::shared_ptr<const Content> conte
                                   }});
         if (c.throwWeapon)
             for (bool opponent : {false, true})
-                world.templates.Register(
-                    {ThrowWeaponTemplateName(i, opponent), [content, hooks, meshes, options, i, opponent](World& w) -> GameObject& {
-                         return BuildThrowWeapon(w, *content, i, opponent, *hooks, options, *meshes);
-                     }});
+                world.templates.Register({ThrowWeaponTemplateName(i, opponent),
+                                          [content, hooks, meshes, options, i, opponent](World& w) -> GameObject& {
+                                              return BuildThrowWeapon(w, *content, i, opponent, *hooks, options,
+                                                                      *meshes);
+                                          }});
         for (FighterSide side : {FighterSide::Local, FighterSide::Opponent, FighterSide::Online})
             world.templates.Register(
                 {FighterTemplateName(side, i), [content, hooks, meshes, options, i, side](World& w) -> GameObject& {

@@ -1,11 +1,11 @@
 // Hit spark and slash objects.
 #include "scenes/effect_templates.h"
 
-#include "scenes/content_templates.h"
 #include "platform/game_object.h"
 #include "platform/particle_burst.h"
 #include "platform/ribbon_trail.h"
 #include "platform/world.h"
+#include "scenes/content_templates.h"
 
 namespace kestrune {
 

@@ -39,9 +39,9 @@ void AddTouchControls(World& w, GameManager& gm) {
         Button* b = h.button.Get();
         if (!b) continue;
         // A key cap in the button's top corner.
-        Text& hint = MakeText(w, b->gameObject(), "KeyHint", {kTopRight, {1, 1}, {-6, -6}, {70, 50}}, "",
-                              TextStyle{34, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter,
-                                        Rgba(255, 240, 170)});
+        Text& hint =
+            MakeText(w, b->gameObject(), "KeyHint", {kTopRight, {1, 1}, {-6, -6}, {70, 50}}, "",
+                     TextStyle{34, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(255, 240, 170)});
         hint.SetEnabled(false);
         touch.keyHints.emplace_back(&hint);
         touch.hintActions.push_back(FindAction(h.action));
@@ -64,10 +64,10 @@ void AddFightFrontEnd(World& w, GameObject& panelCanvas, GameObject& pausePanel,
     Button* open = nullptr;
     if (GameObject* window = pausePanel.FindChild("Window")) {
         if (auto* rect = window->GetComponent<RectTransform>()) rect->sizeDelta = {720, 800};
-        Button& b = MakeButton(w, *window, "ButtonSetting", {kCenter, kCenter, {0, -320}, {440, 110}},
-                               Rgba(70, 96, 150), EnglishTexts()[size_t(TextId::Settings)],
-                               TextStyle{48, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter,
-                                         Color::White()});
+        Button& b =
+            MakeButton(w, *window, "ButtonSetting", {kCenter, kCenter, {0, -320}, {440, 110}}, Rgba(70, 96, 150),
+                       EnglishTexts()[size_t(TextId::Settings)],
+                       TextStyle{48, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
         Localize(*b.gameObject().FindChild("Label")->GetComponent<Text>(), int(TextId::Settings));
         Ref<GameObject> panel(settings.panel);
         b.onClick.AddListener([panel] {

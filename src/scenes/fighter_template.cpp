@@ -1,7 +1,6 @@
 // Fighter template objects: body, data components, animator, children, model, then the attachers.
 #include "scenes/fighter_template.h"
 
-#include "scenes/content_templates.h"
 #include "content/facing_frame.h"
 #include "content/fighter_layout.h"
 #include "content/fighter_model.h"
@@ -15,6 +14,7 @@
 #include "platform/reflect.h"
 #include "platform/rigidbody.h"
 #include "platform/world.h"
+#include "scenes/content_templates.h"
 
 namespace kestrune {
 
@@ -83,10 +83,10 @@ void ApplyFighterValues(World& world, GameObject& root, const CharacterDef& c) {
         {"hitVFX", Value::String(HitTemplateName(c.index))},
     };
     const std::pair<const char*, const char*> anchors[] = {
-        {"positionSlashVFX1", "PositionSlashVFX1"},   {"positionSlashVFX2", "PositionSlashVFX2"},
-        {"positionHitVFXTrai", "PositionHitVFXTrai"}, {"positionHitVFXPhai", "PositionHitVFXPhai"},
+        {"positionSlashVFX1", "PositionSlashVFX1"},       {"positionSlashVFX2", "PositionSlashVFX2"},
+        {"positionHitVFXTrai", "PositionHitVFXTrai"},     {"positionHitVFXPhai", "PositionHitVFXPhai"},
         {"positionThrowWeapon1", "PositionThrowWeapon1"}, {"positionThrowWeapon2", "PositionThrowWeapon2"},
-        {"cinematicCameraLeft", kCinematicCameraLeft}, {"cinematicCameraRight", kCinematicCameraRight}};
+        {"cinematicCameraLeft", kCinematicCameraLeft},    {"cinematicCameraRight", kCinematicCameraRight}};
     for (const auto& [field, child] : anchors)
         if (GameObject* o = root.FindChild(child)) common.push_back({field, Value::ObjectRef(o)});
 
@@ -160,7 +160,8 @@ GameObject& BuildFighter(World& w, const Content& content, int index, FighterSid
     Box(w, root, kBoxDamaged, f.boxDamaged, look.bodyLayer, look.damagedTag);
     Box(w, root, kBoxDefender, f.boxDefender, look.bodyLayer, look.defenderTag);
     for (const std::string& name : FighterAnchorNames())
-        Child(w, root, name, look.bodyLayer).transform().localPosition = FacingToLocal(f.anchors.find(name)->second, yaw);
+        Child(w, root, name, look.bodyLayer).transform().localPosition =
+            FacingToLocal(f.anchors.find(name)->second, yaw);
 
     // The left camera shows the skill while the root's scale z is positive, the right one while it
     // is negative; both sit at the same facing-relative place.

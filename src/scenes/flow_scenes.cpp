@@ -6,7 +6,6 @@
 #include "frontend/procedural_sounds.h"
 #include "frontend/sound_manager.h"
 #include "frontend/ui_builder.h"
-#include "scenes/front_services.h"
 #include "platform/advertising.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
@@ -14,6 +13,7 @@
 #include "platform/game_object.h"
 #include "platform/image.h"
 #include "platform/world.h"
+#include "scenes/front_services.h"
 
 namespace kestrune {
 
@@ -33,18 +33,19 @@ void ReportSilent(World& world, const AudioClipPtr& clip, const std::string& nam
 void RegisterSoundManager(World& world, const SoundBank& bank) {
     ReportSilent(world, bank.clickRight, "ClickRight");
     ReportSilent(world, bank.clickWrong, "ClickWrong");
-    world.templates.Register({"SoundManager", [right = bank.clickRight, wrong = bank.clickWrong](World& w) -> GameObject& {
-                                  GameObject& sound = w.CreateObject("SoundManager");
-                                  auto& player = sound.AddComponent<AudioSource>();
-                                  player.playOnAwake = false;
-                                  auto& manager = sound.AddComponent<SoundManager>();
-                                  manager.clickRight = right;
-                                  manager.clickWrong = wrong;
-                                  manager.soundJump = {"SoundJump"};
-                                  manager.soundGunHit = {"SoundGunHit"};
-                                  manager.soundCoin = {"SoundCoin"};
-                                  return sound;
-                              }});
+    world.templates.Register(
+        {"SoundManager", [right = bank.clickRight, wrong = bank.clickWrong](World& w) -> GameObject& {
+             GameObject& sound = w.CreateObject("SoundManager");
+             auto& player = sound.AddComponent<AudioSource>();
+             player.playOnAwake = false;
+             auto& manager = sound.AddComponent<SoundManager>();
+             manager.clickRight = right;
+             manager.clickWrong = wrong;
+             manager.soundJump = {"SoundJump"};
+             manager.soundGunHit = {"SoundGunHit"};
+             manager.soundCoin = {"SoundCoin"};
+             return sound;
+         }});
 }
 
 void RegisterOneShot(World& world, const std::string& name, AudioClipPtr clip) {
@@ -66,8 +67,9 @@ GameObject& MakeExitPanel(World& world, GameObject& canvas) {
     Image& window = MakeImage(world, panel, "Window", {kCenter, kCenter, {}, {760, 420}}, Rgba(28, 32, 48, 0.96f), 24);
     MakeText(world, window.gameObject(), "Title", {kTop, {0.5f, 1}, {0, -40}, {700, 90}}, "LEAVE THIS SCREEN?",
              TextStyle{56, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
-    Button& menu = MakeButton(world, window.gameObject(), "ButtonMainMenu", {kBottom, {0.5f, 0}, {-170, 50}, {300, 110}},
-                              Rgba(200, 70, 60), "MAIN MENU", kButtonStyle);
+    Button& menu =
+        MakeButton(world, window.gameObject(), "ButtonMainMenu", {kBottom, {0.5f, 0}, {-170, 50}, {300, 110}},
+                   Rgba(200, 70, 60), "MAIN MENU", kButtonStyle);
     Button& close = MakeButton(world, window.gameObject(), "ButtonClose", {kBottom, {0.5f, 0}, {170, 50}, {300, 110}},
                                Rgba(70, 90, 130), "STAY", kButtonStyle);
     Ref<GameObject> panelRef(&panel);
@@ -135,9 +137,8 @@ void RegisterFlowScenes(World& world, RunSounds sounds) {
     RegisterOneShot(world, "SoundJump", sounds.bank->jump);
     RegisterOneShot(world, "SoundGunHit", sounds.bank->gunHit);
     RegisterOneShot(world, "SoundCoin", sounds.bank->coin);
-    world.templates.Register({"MenuSound", [music = sounds.menuMusic](World& w) -> GameObject& {
-                                  return AddMenuSound(w, music);
-                              }});
+    world.templates.Register(
+        {"MenuSound", [music = sounds.menuMusic](World& w) -> GameObject& { return AddMenuSound(w, music); }});
     world.scenes.Register({"Menu", -1, [](World& w) {
                                BuildPlaceholderScreen(w, "MAIN MENU", "The main menu comes here.");
                                AddMenuMusic(w);

@@ -2,6 +2,7 @@
 #include "scenes/game_registration.h"
 
 #include "frontend/procedural_sounds.h"
+#include "platform/world.h"
 #include "scenes/content_templates.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/front_scene_kit.h"
@@ -11,7 +12,6 @@
 #include "scenes/logo_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/test_scenes.h"
-#include "platform/world.h"
 
 namespace kestrune {
 

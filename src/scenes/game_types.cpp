@@ -8,20 +8,16 @@
 #include "fighters/skin_character.h"
 #include "fighters/status_character.h"
 #include "fighters/throw_weapon.h"
-#include "frontend/character_select.h"
 #include "frontend/auto_destroy.h"
-#include "frontend/menu.h"
-#include "frontend/menu_sound.h"
-#include "frontend/sound_gameplay.h"
-#include "frontend/shown_entry_label.h"
-#include "frontend/sound_manager.h"
-#include "frontend/ui_navigation.h"
 #include "frontend/background_logo.h"
 #include "frontend/chang_stage.h"
+#include "frontend/character_select.h"
 #include "frontend/desktop_settings.h"
 #include "frontend/dynamic_resolution.h"
 #include "frontend/key_bindings_panel.h"
 #include "frontend/localize_text.h"
+#include "frontend/menu.h"
+#include "frontend/menu_sound.h"
 #include "frontend/orbit_camera.h"
 #include "frontend/readout_switch.h"
 #include "frontend/ready_for_gameplay.h"
@@ -29,10 +25,13 @@
 #include "frontend/setup_button.h"
 #include "frontend/setup_localize.h"
 #include "frontend/show_fps.h"
+#include "frontend/shown_entry_label.h"
+#include "frontend/sound_gameplay.h"
+#include "frontend/sound_manager.h"
 #include "frontend/text_field.h"
 #include "frontend/touch_controls.h"
+#include "frontend/ui_navigation.h"
 #include "frontend/ui_panel.h"
-#include "platform/advertising.h"
 #include "match/camera_follow.h"
 #include "match/debug_overlay_behaviour.h"
 #include "match/game_manager.h"
@@ -43,27 +42,57 @@
 #include "online/online_room_manager.h"
 #include "online/random_match_connector.h"
 #include "online/show_ping.h"
+#include "platform/advertising.h"
 #include "platform/network_view.h"
 #include "platform/world.h"
 
 namespace kestrune {
 
 void RegisterGameTypes(World& world) {
-    for (const TypeInfo* type :
-         {&Fighter::StaticType(), &Player::StaticType(), &Enemy::StaticType(), &StatusCharacter::StaticType(),
-          &ThrowWeapon::StaticType(), &SkinCharacter::StaticType(), &CharacterSelect::StaticType(),
-          &ReadyGame::StaticType(), &ShownEntryLabel::StaticType(),
-          &ListCombo::StaticType(), &AI::StaticType(), &GameManager::StaticType(), &CameraFollow::StaticType(),
-          &DebugOverlay::StaticType(),
-          &Advertising::StaticType(), &Menu::StaticType(), &SoundManager::StaticType(), &MenuSound::StaticType(),
-          &SoundGameplay::StaticType(), &AutoDestroy::StaticType(), &UINavigation::StaticType(),
-          &BackgroundLogo::StaticType(), &ChangStage::StaticType(), &DesktopSettings::StaticType(),
-          &DynamicResolution::StaticType(), &KeyBindingsPanel::StaticType(), &LocalizeText::StaticType(),
-          &OrbitCamera::StaticType(), &ReadoutSwitch::StaticType(), &ReadyForGameplay::StaticType(),
-          &SettingQuality::StaticType(), &SetupButton::StaticType(), &SetupLocalize::StaticType(),
-          &ShowFPS::StaticType(), &TextField::StaticType(), &TouchControls::StaticType(), &UIPanel::StaticType(), &NetworkView::StaticType(),
-          &OnlineRoomManager::StaticType(), &RandomMatchConnector::StaticType(), &NetworkStatusLabel::StaticType(),
-          &ShowPing::StaticType(), &NetworkSmoothing::StaticType(), &NetworkRigidbody::StaticType()})
+    for (const TypeInfo* type : {&Fighter::StaticType(),
+                                 &Player::StaticType(),
+                                 &Enemy::StaticType(),
+                                 &StatusCharacter::StaticType(),
+                                 &ThrowWeapon::StaticType(),
+                                 &SkinCharacter::StaticType(),
+                                 &CharacterSelect::StaticType(),
+                                 &ReadyGame::StaticType(),
+                                 &ShownEntryLabel::StaticType(),
+                                 &ListCombo::StaticType(),
+                                 &AI::StaticType(),
+                                 &GameManager::StaticType(),
+                                 &CameraFollow::StaticType(),
+                                 &DebugOverlay::StaticType(),
+                                 &Advertising::StaticType(),
+                                 &Menu::StaticType(),
+                                 &SoundManager::StaticType(),
+                                 &MenuSound::StaticType(),
+                                 &SoundGameplay::StaticType(),
+                                 &AutoDestroy::StaticType(),
+                                 &UINavigation::StaticType(),
+                                 &BackgroundLogo::StaticType(),
+                                 &ChangStage::StaticType(),
+                                 &DesktopSettings::StaticType(),
+                                 &DynamicResolution::StaticType(),
+                                 &KeyBindingsPanel::StaticType(),
+                                 &LocalizeText::StaticType(),
+                                 &OrbitCamera::StaticType(),
+                                 &ReadoutSwitch::StaticType(),
+                                 &ReadyForGameplay::StaticType(),
+                                 &SettingQuality::StaticType(),
+                                 &SetupButton::StaticType(),
+                                 &SetupLocalize::StaticType(),
+                                 &ShowFPS::StaticType(),
+                                 &TextField::StaticType(),
+                                 &TouchControls::StaticType(),
+                                 &UIPanel::StaticType(),
+                                 &NetworkView::StaticType(),
+                                 &OnlineRoomManager::StaticType(),
+                                 &RandomMatchConnector::StaticType(),
+                                 &NetworkStatusLabel::StaticType(),
+                                 &ShowPing::StaticType(),
+                                 &NetworkSmoothing::StaticType(),
+                                 &NetworkRigidbody::StaticType()})
         world.types.Register(*type);
 }
 

@@ -60,7 +60,8 @@ Side BuildSide(World& w, GameObject& hud, bool left, const std::string& name) {
 
     TextStyle nameStyle{44, TextFont::Display, FontStyle::Bold, left ? TextAnchor::MiddleLeft : TextAnchor::MiddleRight,
                         Color::White()};
-    side.name = &MakeText(w, hud, std::string("Name") + tag, {anchor, pivot, {s * 72, -142}, {600, 50}}, name, nameStyle);
+    side.name =
+        &MakeText(w, hud, std::string("Name") + tag, {anchor, pivot, {s * 72, -142}, {600, 50}}, name, nameStyle);
 
     // Round-win marks beside the mana bar; mark 0 lights first.
     for (int i = 0; i < 2; ++i) {
@@ -94,8 +95,8 @@ Button& AttackButton(World& w, GameObject& panel, const char* name, Vector2 at, 
     return MakeButton(w, panel, name, {kBottomLeft, kCenter, at, {size, size}}, color, label, style);
 }
 
-GameObject& Arrow(World& w, GameObject& pad, const char* name, Vector2 at, Vector2 size, float alpha,
-                  const char* glyph, bool pressable) {
+GameObject& Arrow(World& w, GameObject& pad, const char* name, Vector2 at, Vector2 size, float alpha, const char* glyph,
+                  bool pressable) {
     Image& image = MakeImage(w, pad, name, {kCenter, kCenter, at, size}, Color{1, 1, 1, alpha}, 22);
     image.raycastTarget = pressable;
     if (pressable) image.gameObject().AddComponent<PointerHandlers>();
@@ -129,10 +130,12 @@ void BuildFightHud(World& w, GameObject& canvas, GameManager& gm, const std::str
     // The round clock under the bars' inner ends (where they drain from) and, under it, the back
     // (pause) button.
     MakeImage(w, hud, "ClockPlate", {kTop, {0.5f, 1}, {0, -96}, {160, 110}}, kFrame, 18);
-    gm.timeText = &MakeText(w, hud, "TimeText", {kTop, {0.5f, 1}, {0, -96}, {160, 110}}, "90",
-                            TextStyle{92, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
-    Button& back = MakeButton(w, hud, "ButtonBack", {kTop, {0.5f, 1}, {0, -220}, {120, 72}}, Rgba(40, 46, 70, 0.9f), "II",
-                              TextStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    gm.timeText =
+        &MakeText(w, hud, "TimeText", {kTop, {0.5f, 1}, {0, -96}, {160, 110}}, "90",
+                  TextStyle{92, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Button& back =
+        MakeButton(w, hud, "ButtonBack", {kTop, {0.5f, 1}, {0, -220}, {120, 72}}, Rgba(40, 46, 70, 0.9f), "II",
+                   TextStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     back.onClick.AddListener([] {
         if (Menu* menu = Menu::Instance()) menu->ButtonBack();
     });
@@ -165,9 +168,11 @@ void BuildFightHud(World& w, GameObject& canvas, GameManager& gm, const std::str
     // The skill icons: a glyph, and a marker that points toward the opponent.
     GameObject& icons = MakeRect(w, panel, "SkillIcons", {kBottomLeft, kCenter, {120, 345}, {260, 60}});
     MakeImage(w, icons, "Track", {kCenter, kCenter, {}, {260, 14}}, Rgba(255, 255, 255, 0.25f), 7);
-    gm.iconSkill = &MakeImage(w, icons, "IconSkill", {kCenter, kCenter, {}, {44, 44}}, Rgba(120, 200, 255), 8).gameObject();
+    gm.iconSkill =
+        &MakeImage(w, icons, "IconSkill", {kCenter, kCenter, {}, {44, 44}}, Rgba(120, 200, 255), 8).gameObject();
     gm.iconSkill2 =
-        &MakeImage(w, icons, "IconSkill2", {kCenter, kCenter, {-100, 3.7f}, {40, 40}}, Rgba(255, 214, 80), 20).gameObject();
+        &MakeImage(w, icons, "IconSkill2", {kCenter, kCenter, {-100, 3.7f}, {40, 40}}, Rgba(255, 214, 80), 20)
+             .gameObject();
 
     // The direction pad, bottom left: children 0 up, 1 down, 2 left, 3 right.
     GameObject& pad = MakeRect(w, hud, "Dpad", {kBottomLeft, kCenter, {270, 260}, {440, 440}});

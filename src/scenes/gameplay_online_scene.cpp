@@ -96,7 +96,8 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     camera.transform().localPosition = {-6.5f, 3.4f, -6.0f};
     camera.transform().SetLocalEulerAngles({16, 42, 0});
     auto& opening = camera.AddComponent<Animator>();
-    if (setup.cameraOpening && setup.cameraOpeningClips) opening.SetController(setup.cameraOpening, setup.cameraOpeningClips);
+    if (setup.cameraOpening && setup.cameraOpeningClips)
+        opening.SetController(setup.cameraOpening, setup.cameraOpeningClips);
     camera.AddComponent<CameraFollow>();
 
     auto& volume = w.CreateObject("PostProcessVolume").AddComponent<PostProcessVolume>();
@@ -156,8 +157,8 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     Image& searching = MakeImage(w, panelCanvas, "TimeSearchingForPlayer", {kCenter, kCenter, {0, 60}, {520, 200}},
                                  Rgba(14, 16, 26, 0.85f), 24);
     Label(w, searching.gameObject(), "Heading", {kTop, {0.5f, 1}, {0, -10}, {500, 60}}, "SEARCHING", 44);
-    gm.timeSearchingText = &Label(w, searching.gameObject(), "TimeSearchingText", {kBottom, {0.5f, 0}, {0, 10}, {500, 120}},
-                                  "00:00", 110);
+    gm.timeSearchingText =
+        &Label(w, searching.gameObject(), "TimeSearchingText", {kBottom, {0.5f, 0}, {0, 10}, {500, 120}}, "00:00", 110);
     searching.gameObject().SetActive(false);
     gm.timeSearchingForPlayer = &searching.gameObject();
 

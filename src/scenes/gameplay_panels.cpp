@@ -27,8 +27,8 @@ GameObject& Dimmer(World& w, GameObject& canvas, const std::string& name) {
 }
 
 // Text lines from the top of `parent`, `step` pixels apart.
-void WriteLines(World& w, GameObject& parent, const std::vector<std::string>& lines, float top, float width,
-                float step, const TextStyle& style) {
+void WriteLines(World& w, GameObject& parent, const std::vector<std::string>& lines, float top, float width, float step,
+                const TextStyle& style) {
     for (size_t i = 0; i < lines.size(); ++i)
         MakeText(w, parent, "Line" + std::to_string(i), {kTop, {0.5f, 1}, {0, top - step * float(i)}, {width, step}},
                  lines[i], style);

@@ -4,13 +4,9 @@
 #include <memory>
 
 #include "content/content.h"
-#include "scenes/content_templates.h"
-#include "scenes/flow_scenes.h"
-#include "scenes/fight_front_end.h"
-#include "scenes/gameplay_hud.h"
 #include "frontend/fight_sounds.h"
-#include "frontend/procedural_sounds.h"
 #include "frontend/menu.h"
+#include "frontend/procedural_sounds.h"
 #include "frontend/ui_builder.h"
 #include "match/camera_follow.h"
 #include "match/debug_overlay_behaviour.h"
@@ -22,6 +18,10 @@
 #include "platform/graphics.h"
 #include "platform/post_process_volume.h"
 #include "platform/world.h"
+#include "scenes/content_templates.h"
+#include "scenes/fight_front_end.h"
+#include "scenes/flow_scenes.h"
+#include "scenes/gameplay_hud.h"
 
 namespace kestrune {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "scenes/gameplay_panels.h"
 #include "platform/animator_clip.h"
 #include "platform/animator_controller.h"
 #include "platform/audio_clip.h"
 #include "platform/post_process_profile.h"
+#include "scenes/gameplay_panels.h"
 
 namespace kestrune {
 

@@ -27,9 +27,9 @@ void BuildLogo(World& w, const PicturePtr& mark) {
     Image& logo = MakeImage(w, canvas, "Logo", {kCenter, kCenter, {0, 90}, {520, 520}}, Color{1, 1, 1, 0});
     logo.picture = mark;
     // The name follows the mark's alpha, so the two fade in as one logo.
-    Text& name = MakeText(w, logo.gameObject(), "Name", {kBottom, {0.5f, 1}, {0, -20}, {1400, 200}}, "KESTRUNE",
-                          TextStyle{190, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter,
-                                    Rgba(24, 30, 60, 0)});
+    Text& name =
+        MakeText(w, logo.gameObject(), "Name", {kBottom, {0.5f, 1}, {0, -20}, {1400, 200}}, "KESTRUNE",
+                 TextStyle{190, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(24, 30, 60, 0)});
     auto& controller = w.CreateObject("BackgroundLogo").AddComponent<BackgroundLogo>();
     controller.background = &background;
     controller.logo = &logo;

@@ -99,7 +99,8 @@ void StatsBox(World& w, GameObject& parent, const std::string& name, const UIRec
     elo = &MakeText(w, box.gameObject(), "EloText", {kTopRight, {1, 1}, {-30, -10}, {260, 80}}, "0", kStatValue);
     LocalText(w, box.gameObject(), "VictoryName", {kTopLeft, {0, 1}, {30, -100}, {300, 60}}, TextId::Victories,
               kStatName);
-    victory = &MakeText(w, box.gameObject(), "VictoryText", {kTopRight, {1, 1}, {-30, -90}, {260, 80}}, "0", kStatValue);
+    victory =
+        &MakeText(w, box.gameObject(), "VictoryText", {kTopRight, {1, 1}, {-30, -90}, {260, 80}}, "0", kStatValue);
 }
 
 void BuildBackdrop(World& w, const MenuAssets& a, Menu& menu) {
@@ -224,8 +225,9 @@ void BuildMenuScene(World& w, const MenuAssets& a) {
     LocalText(w, *window, "Body", {kTop, {0.5f, 1}, {0, -120}, {900, 60}}, TextId::EnterNameBody, kBody);
     Image& fieldBox = MakeImage(w, *window, "NameField", {kCenter, kCenter, {0, -10}, {700, 96}}, Rgba(12, 14, 26), 16);
     fieldBox.raycastTarget = true;
-    Text& fieldText = MakeText(w, fieldBox.gameObject(), "Text", {kCenter, kCenter, {}, {660, 90}}, "",
-                               TextStyle{44, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Text& fieldText =
+        MakeText(w, fieldBox.gameObject(), "Text", {kCenter, kCenter, {}, {660, 90}}, "",
+                 TextStyle{44, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     auto& field = fieldBox.gameObject().AddComponent<TextField>();
     field.textComponent = &fieldText;
     Button& fieldButton = fieldBox.gameObject().AddComponent<Button>();

@@ -71,10 +71,13 @@ PicturePtr PlaceholderPortrait(const CharacterDef& c, int size) {
         return [=](float u, float v) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; };
     };
     // Shoulders, the head and its hair, a collar in the accent colour.
-    canvas.Fill(s.Of(PaletteRole::Primary), [](float u, float v) { return v > 0.66f && std::fabs(u - 0.5f) < 0.22f + (v - 0.66f) * 0.9f; });
-    canvas.Fill(s.Of(PaletteRole::Accent), [](float u, float v) { return v > 0.64f && v < 0.7f && std::fabs(u - 0.5f) < 0.12f; });
+    canvas.Fill(s.Of(PaletteRole::Primary),
+                [](float u, float v) { return v > 0.66f && std::fabs(u - 0.5f) < 0.22f + (v - 0.66f) * 0.9f; });
+    canvas.Fill(s.Of(PaletteRole::Accent),
+                [](float u, float v) { return v > 0.64f && v < 0.7f && std::fabs(u - 0.5f) < 0.12f; });
     canvas.Fill(s.Of(PaletteRole::Skin), disc(0.5f, 0.42f, 0.17f));
-    canvas.Fill(s.Of(PaletteRole::Hair), [d = disc(0.5f, 0.4f, 0.18f)](float u, float v) { return v < 0.36f && d(u, v); });
+    canvas.Fill(s.Of(PaletteRole::Hair),
+                [d = disc(0.5f, 0.4f, 0.18f)](float u, float v) { return v < 0.36f && d(u, v); });
     return canvas.Finish(PortraitName(c.index));
 }
 

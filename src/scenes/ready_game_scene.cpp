@@ -37,8 +37,8 @@ Image& Portrait(World& w, GameObject& canvas, const std::string& name, float x, 
     return portrait;
 }
 
-void NameLabel(World& w, GameObject& canvas, const std::string& name, float x, const std::vector<Ref<GameObject>>& models,
-               const Content& content) {
+void NameLabel(World& w, GameObject& canvas, const std::string& name, float x,
+               const std::vector<Ref<GameObject>>& models, const Content& content) {
     Text& text = MakeText(w, canvas, name, {kTop, kTop, {x, -390}, {360, 60}}, "", kName);
     auto& label = text.gameObject().AddComponent<ShownEntryLabel>();
     label.entries = models;
@@ -73,25 +73,28 @@ void BuildReadyGameScene(World& w, const FrontSceneKit& kit) {
     NameLabel(w, canvas, "EnemyName", 770, ready.listEnemy, content);
 
     // The progress bar: a 415-wide track, the fill grows from its left end.
-    Image& track = MakeImage(w, canvas, "ProgressTrack", {kBottom, kBottom, {0, 190}, {431, 40}}, Rgba(12, 14, 24, 0.85f), 10);
+    Image& track =
+        MakeImage(w, canvas, "ProgressTrack", {kBottom, kBottom, {0, 190}, {431, 40}}, Rgba(12, 14, 24, 0.85f), 10);
     track.outlineColor = Rgba(255, 255, 255, 0.6f);
     track.outlineWidth = 2;
-    Image& fill = MakeImage(w, track.gameObject(), "FillProgress", {{0, 0.5f}, {0, 0.5f}, {8, 0}, {0, ReadyGame::kBarHeight}},
-                            Rgba(250, 196, 60), 6);
+    Image& fill = MakeImage(w, track.gameObject(), "FillProgress",
+                            {{0, 0.5f}, {0, 0.5f}, {8, 0}, {0, ReadyGame::kBarHeight}}, Rgba(250, 196, 60), 6);
     fill.raycastTarget = false;
     ready.fillProgress = fill.gameObject().GetComponent<RectTransform>();
-    Localized(MakeText(w, canvas, "LadderLabel", {kBottom, kBottom, {0, 240}, {600, 44}}, "",
-                       TextStyle{30, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(230, 232, 240)}),
-              TextId::ArcadeLadder);
+    Localized(
+        MakeText(w, canvas, "LadderLabel", {kBottom, kBottom, {0, 240}, {600, 44}}, "",
+                 TextStyle{30, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(230, 232, 240)}),
+        TextId::ArcadeLadder);
 
-    Button& fight = MakeButton(w, canvas, "ButtonFight", {kBottom, kBottom, {0, 50}, {420, 116}}, Rgba(210, 60, 50), "FIGHT!",
-                               kButton);
+    Button& fight = MakeButton(w, canvas, "ButtonFight", {kBottom, kBottom, {0, 50}, {420, 116}}, Rgba(210, 60, 50),
+                               "FIGHT!", kButton);
     Ref<ReadyGame> controller(&ready);
     fight.onClick.AddListener([controller] {
         if (ReadyGame* r = controller.Get()) r->ButtonFight();
     });
-    Button& back = MakeButton(w, canvas, "ButtonBack", {kTopLeft, kTopLeft, {30, -30}, {260, 76}}, Rgba(70, 90, 130), "",
-                              TextStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Button& back =
+        MakeButton(w, canvas, "ButtonBack", {kTopLeft, kTopLeft, {30, -30}, {260, 76}}, Rgba(70, 90, 130), "",
+                   TextStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     Localized(back, TextId::MainMenu);
     back.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();

@@ -63,8 +63,8 @@ Slider& VolumeSlider(World& w, GameObject& page, const std::string& name, TextId
     fillImage.color = kTabChosen;
     fillImage.cornerRadius = 13;
     fillImage.raycastTarget = false;
-    Image& handle = MakeImage(w, track.gameObject(), "Handle", {{0, 0.5f}, {0.5f, 0.5f}, {}, {46, 46}},
-                              Color::White(), 23);
+    Image& handle =
+        MakeImage(w, track.gameObject(), "Handle", {{0, 0.5f}, {0.5f, 0.5f}, {}, {46, 46}}, Color::White(), 23);
     handle.gameObject().GetComponent<RectTransform>()->anchorMax = {0, 0.5f};
     return track.gameObject().AddComponent<Slider>();
 }
@@ -75,7 +75,8 @@ Button& PresetButton(World& w, GameObject& page, const std::string& name, TextId
     image.raycastTarget = true;
     image.outlineColor = Rgba(255, 255, 255, 0.55f);
     image.outlineWidth = 3;
-    Image& mark = MakeImage(w, image.gameObject(), "Mark" + name.substr(name.size() - 1), {kBottom, {0.5f, 0}, {0, 10}, {200, 8}}, kTabChosen, 4);
+    Image& mark = MakeImage(w, image.gameObject(), "Mark" + name.substr(name.size() - 1),
+                            {kBottom, {0.5f, 0}, {0, 10}, {200, 8}}, kTabChosen, 4);
     mark.gameObject().SetActive(false);
     Label(w, image.gameObject(), "Label", {kCenter, kCenter, {0, 6}, {290, 90}}, id, kButtonText);
     return image.gameObject().AddComponent<Button>();
@@ -119,8 +120,9 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
     std::vector<Button*> tabs;
     std::vector<GameObject*> pages;
     for (int i = 0; i < 3; ++i) {
-        Button& tab = MakeButton(w, win, "Tab" + std::to_string(i), {kTop, {0.5f, 0.5f}, {float(i - 1) * 470, -160}, {440, 84}},
-                                 i == 0 ? kTabChosen : kTab, "", kButtonText);
+        Button& tab =
+            MakeButton(w, win, "Tab" + std::to_string(i), {kTop, {0.5f, 0.5f}, {float(i - 1) * 470, -160}, {440, 84}},
+                       i == 0 ? kTabChosen : kTab, "", kButtonText);
         Localize(ButtonLabel(tab), int(tabIds[i]));
         ButtonLabel(tab).text = EnglishTexts()[size_t(tabIds[i])];
         tabs.push_back(&tab);
@@ -141,8 +143,8 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
     }
 
     int navPanel = -1;
-    Button& close = MakeButton(w, win, "ButtonCloseSetting", {kBottom, {0.5f, 0}, {0, 34}, {380, 96}}, Rgba(70, 96, 150), "",
-                               kButtonText);
+    Button& close = MakeButton(w, win, "ButtonCloseSetting", {kBottom, {0.5f, 0}, {0, 34}, {380, 96}},
+                               Rgba(70, 96, 150), "", kButtonText);
     Localize(ButtonLabel(close), int(TextId::Close));
     ButtonLabel(close).text = "CLOSE";
     OnClick(close, &closer, &UIPanel::ClosePanel);
@@ -171,11 +173,14 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
     };
     const EffectOption effects[6] = {
         {"Ambient", TextId::AmbientOcclusion, &SettingQuality::SetAmbientEffect, &SettingQuality::AmbientText},
-        {"AntiAliasing", TextId::AntiAliasing, &SettingQuality::SetAntiAliasingEffect, &SettingQuality::antiAliasingText},
+        {"AntiAliasing", TextId::AntiAliasing, &SettingQuality::SetAntiAliasingEffect,
+         &SettingQuality::antiAliasingText},
         {"Bloom", TextId::Bloom, &SettingQuality::SetBloomEffect, &SettingQuality::bloomText},
         {"Vignette", TextId::Vignette, &SettingQuality::SetVignetteEffect, &SettingQuality::vignetteText},
-        {"ColorGrading", TextId::ColorGrading, &SettingQuality::SetColorGradingEffect, &SettingQuality::colorGradingText},
-        {"DepthOfField", TextId::DepthOfField, &SettingQuality::SetDepthOfFieldEffect, &SettingQuality::depthOfFieldText},
+        {"ColorGrading", TextId::ColorGrading, &SettingQuality::SetColorGradingEffect,
+         &SettingQuality::colorGradingText},
+        {"DepthOfField", TextId::DepthOfField, &SettingQuality::SetDepthOfFieldEffect,
+         &SettingQuality::depthOfFieldText},
     };
     for (int row = 0; row < 3; ++row) {
         std::vector<NavItem> items;
@@ -254,9 +259,9 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
         const float x = float(column - 1) * 570, y = -290 - float(row) * 76;
         MakeText(w, controls, std::string("Action") + actions[i].name, {kTop, {0, 0.5f}, {x - 270, y}, {290, 66}},
                  actions[i].label, kSmall);
-        Button& key = MakeButton(w, controls, std::string("Key") + actions[i].name, {kTop, {0.5f, 0.5f}, {x + 80, y}, {130, 64}},
-                                 kButton, "", TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter,
-                                                        Color::White()});
+        Button& key = MakeButton(
+            w, controls, std::string("Key") + actions[i].name, {kTop, {0.5f, 0.5f}, {x + 80, y}, {130, 64}}, kButton,
+            "", TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
         bindings.keyLabels[i] = &ButtonLabel(key);
         Ref<KeyBindingsPanel> panelRef(&bindings);
         const int action = int(i);
@@ -265,10 +270,10 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
         });
         rows[size_t(row)].emplace_back(&key);
         if (actions[i].defaultPad != KeyCode::None) {
-            Button& pad = MakeButton(w, controls, std::string("Pad") + actions[i].name,
-                                     {kTop, {0.5f, 0.5f}, {x + 220, y}, {130, 64}}, Rgba(84, 64, 120), "",
-                                     TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter,
-                                               Color::White()});
+            Button& pad =
+                MakeButton(w, controls, std::string("Pad") + actions[i].name,
+                           {kTop, {0.5f, 0.5f}, {x + 220, y}, {130, 64}}, Rgba(84, 64, 120), "",
+                           TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
             bindings.padLabels[i] = &ButtonLabel(pad);
             pad.onClick.AddListener([panelRef, action] {
                 if (panelRef) panelRef->Listen(action, true);
@@ -277,8 +282,9 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
         }
     }
     for (auto& r : rows) nav.AddRow(navPanel, r);
-    Text& status = MakeText(w, controls, "BindingStatus", {kBottom, {0.5f, 0}, {0, 150}, {1500, 50}}, "",
-                            TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(255, 200, 90)});
+    Text& status =
+        MakeText(w, controls, "BindingStatus", {kBottom, {0.5f, 0}, {0, 150}, {1500, 50}}, "",
+                 TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(255, 200, 90)});
     bindings.statusText = &status;
     Button& reset = MakeButton(w, controls, "ButtonResetKeys", {kBottomLeft, {0, 0}, {60, 34}, {330, 96}},
                                Rgba(120, 70, 60), "RESET", kButtonText);

@@ -1,7 +1,6 @@
 // Stage objects: colliders, looks, light and props.
 #include "scenes/stage_template.h"
 
-#include "scenes/content_templates.h"
 #include "content/facing_frame.h"
 #include "content/stage_look.h"
 #include "platform/collider.h"
@@ -9,6 +8,7 @@
 #include "platform/light.h"
 #include "platform/mesh_renderer.h"
 #include "platform/world.h"
+#include "scenes/content_templates.h"
 
 namespace kestrune {
 
@@ -33,7 +33,8 @@ MeshRenderer& Draw(GameObject& o, MeshPtr mesh, float shininess) {
 
 }  // namespace
 
-GameObject& BuildStage(World& w, const Content& content, int index, const TemplateOptions& options, PartMeshes& meshes) {
+GameObject& BuildStage(World& w, const Content& content, int index, const TemplateOptions& options,
+                       PartMeshes& meshes) {
     const StageDef& s = content.stages[size_t(index)];
     GameObject& root = w.CreateObject(StageTemplateName(index));
 

@@ -56,9 +56,9 @@ void BuildTestEntry(World& w) {
     entry.idEnemyText = &Field(w, canvas, nav, panel, "IDEnemy", "OPPONENT (0-15)", 80);
     entry.idStageText = &Field(w, canvas, nav, panel, "IDStage", "STAGE (0-6)", -40);
     entry.deathText = &Field(w, canvas, nav, panel, "Death", "DEATH (1 / 0)", -160);
-    Button& start = MakeButton(w, canvas, "ButtonEnterGameplay", {kBottom, {0.5f, 0}, {0, 90}, {480, 120}},
-                               Rgba(212, 92, 44), "FIGHT", TextStyle{56, TextFont::Display, FontStyle::Bold,
-                                                                     TextAnchor::MiddleCenter, Color::White()});
+    Button& start = MakeButton(
+        w, canvas, "ButtonEnterGameplay", {kBottom, {0.5f, 0}, {0, 90}, {480, 120}}, Rgba(212, 92, 44), "FIGHT",
+        TextStyle{56, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     Ref<ReadyForGameplay> ref(&entry);
     start.onClick.AddListener([ref] {
         if (ref) ref->ButtonEnterGameplay();
@@ -77,21 +77,21 @@ bool DeathFieldOn(const std::string& text) {
 
 void RegisterTestScenes(World& world) {
     world.scenes.Register({"TestEntry", -1, BuildTestEntry});
-    world.scenes.Register({"GameplayTest", -1, [](World& w) {
-                               // The fight reads the usual keys: the test writes them from its own.
-                               Prefs& p = w.prefs;
-                               p.SetInt(pref::kMainIDSkin, std::clamp(p.GetInt(pref::kIDPlayerTest), 0, kCharacters - 1));
-                               p.SetInt(pref::kEnemy, std::clamp(p.GetInt(pref::kIDEnemyTest), 0, kCharacters - 1));
-                               p.SetInt(pref::kStage, std::clamp(p.GetInt(pref::kIDStageTest), 0, kStages - 1));
-                               p.SetString(pref::kModeGame, DeathFieldOn(p.GetString(pref::kIsDeath))
-                                                                ? pref::kModeVersusComputer
-                                                                : pref::kModeTraining);
-                               if (p.GetInt(pref::kLevelAI) < 1 || p.GetInt(pref::kLevelAI) > 5) p.SetInt(pref::kLevelAI, 3);
-                               p.SetInt(pref::kScorePlayer, 0);
-                               p.SetInt(pref::kScoreEnemy, 0);
-                               if (const SceneDef* fight = w.scenes.Find("Gameplay")) fight->build(w);
-                               else w.log.Error("GameplayTest: no \"Gameplay\" scene is registered");
-                           }});
+    world.scenes.Register(
+        {"GameplayTest", -1, [](World& w) {
+             // The fight reads the usual keys: the test writes them from its own.
+             Prefs& p = w.prefs;
+             p.SetInt(pref::kMainIDSkin, std::clamp(p.GetInt(pref::kIDPlayerTest), 0, kCharacters - 1));
+             p.SetInt(pref::kEnemy, std::clamp(p.GetInt(pref::kIDEnemyTest), 0, kCharacters - 1));
+             p.SetInt(pref::kStage, std::clamp(p.GetInt(pref::kIDStageTest), 0, kStages - 1));
+             p.SetString(pref::kModeGame,
+                         DeathFieldOn(p.GetString(pref::kIsDeath)) ? pref::kModeVersusComputer : pref::kModeTraining);
+             if (p.GetInt(pref::kLevelAI) < 1 || p.GetInt(pref::kLevelAI) > 5) p.SetInt(pref::kLevelAI, 3);
+             p.SetInt(pref::kScorePlayer, 0);
+             p.SetInt(pref::kScoreEnemy, 0);
+             if (const SceneDef* fight = w.scenes.Find("Gameplay")) fight->build(w);
+             else w.log.Error("GameplayTest: no \"Gameplay\" scene is registered");
+         }});
 }
 
 }  // namespace kestrune

@@ -1,14 +1,14 @@
 // Thrown weapon objects.
 #include "scenes/throw_weapon_template.h"
 
-#include "scenes/content_templates.h"
 #include "content/fighter_model.h"
-#include "scenes/fighter_template.h"
 #include "platform/collider.h"
 #include "platform/game_object.h"
 #include "platform/reflect.h"
 #include "platform/rigidbody.h"
 #include "platform/world.h"
+#include "scenes/content_templates.h"
+#include "scenes/fighter_template.h"
 
 namespace kestrune {
 
@@ -26,8 +26,7 @@ GameObject& BuildThrowWeapon(World& w, const Content& content, int index, bool o
     BoxCollider& box = root.AddComponent<BoxCollider>();
     box.size = t.size;
     box.isTrigger = true;
-    if (options.visualModel && !c.skins.empty())
-        BuildParts(w, root, t.parts, {}, c.skins[0], meshes, "Part", nullptr);
+    if (options.visualModel && !c.skins.empty()) BuildParts(w, root, t.parts, {}, c.skins[0], meshes, "Part", nullptr);
 
     WeaponBuild build{w, root, content, c, opponentSide};
     for (const auto& attach : attachers.weapon) attach(build);
@@ -36,7 +35,8 @@ GameObject& BuildThrowWeapon(World& w, const Content& content, int index, bool o
                                    {"typeMovement", Value::String(t.typeMovement)}};
     for (const auto& component : root.components()) {
         bool weapon = false;
-        for (const TypeInfo* type = &component->Type(); type; type = type->base) weapon = weapon || type->name == "ThrowWeapon";
+        for (const TypeInfo* type = &component->Type(); type; type = type->base)
+            weapon = weapon || type->name == "ThrowWeapon";
         if (!weapon) continue;
         for (const FieldSetting& s : values) {
             const FieldInfo* f = component->Type().FindField(s.name);

@@ -30,7 +30,8 @@ void BuildVictoryScene(World& w, const FrontSceneKit& kit) {
     camera.GetComponent<Camera>()->fieldOfView = 42;
 
     std::vector<Ref<GameObject>> stages = AddStageBackdrops(w, kit);
-    std::vector<Ref<GameObject>> models = AddCharacterModels(w, kit, DisplaySide::Player, "VictoryPlayer", {1.1f, 0, 0}, 200);
+    std::vector<Ref<GameObject>> models =
+        AddCharacterModels(w, kit, DisplaySide::Player, "VictoryPlayer", {1.1f, 0, 0}, 200);
 
     GameObject& canvas = MakeCanvas(w, "Canvas", kScreenCanvasOrder);
     Image& shade = MakeImage(w, canvas, "Shade", {kLeft, kLeft, {0, 0}, {900, 1080}}, Rgba(10, 12, 22, 0.6f));
@@ -46,8 +47,9 @@ void BuildVictoryScene(World& w, const FrontSceneKit& kit) {
               TextId::Victories);
     Text& count = MakeText(w, canvas, "TextInVictoryScene", {kLeft, kLeft, {86, -90}, {500, 140}}, "",
                            TextStyle{130, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleLeft, Color::White()});
-    Button& back = MakeButton(w, canvas, "ButtonReturnMenu", {kLeft, kLeft, {86, -300}, {420, 116}}, Rgba(210, 60, 50),
-                              "MAIN MENU", TextStyle{52, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Button& back = MakeButton(
+        w, canvas, "ButtonReturnMenu", {kLeft, kLeft, {86, -300}, {420, 116}}, Rgba(210, 60, 50), "MAIN MENU",
+        TextStyle{52, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     Localized(back, TextId::MainMenu);
     back.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();

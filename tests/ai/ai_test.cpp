@@ -108,10 +108,10 @@ TEST(AI, SkillOnlyAtFullManaAndNotAsAnOpenerFromLevelThree) {
         int order;  // the driven fighter's attack order
         bool asks;
     };
-    for (const Case& c : {Case{LevelAI::Level1, 100, 0, true}, Case{LevelAI::Level2, 100, 0, true},
-                          Case{LevelAI::Level1, 99, 0, false}, Case{LevelAI::Level3, 100, 0, false},
-                          Case{LevelAI::Level5, 100, 0, false}, Case{LevelAI::Level3, 100, 1, true},
-                          Case{LevelAI::Level5, 99, 1, false}}) {
+    for (const Case& c :
+         {Case{LevelAI::Level1, 100, 0, true}, Case{LevelAI::Level2, 100, 0, true}, Case{LevelAI::Level1, 99, 0, false},
+          Case{LevelAI::Level3, 100, 0, false}, Case{LevelAI::Level5, 100, 0, false},
+          Case{LevelAI::Level3, 100, 1, true}, Case{LevelAI::Level5, 99, 1, false}}) {
         AIWorld w(LevelAI(c.level), 0);  // 3 away: inside every level's attack range
         Enemy& e = w.enemy();
         e.listCombo->from0 = {10};

@@ -43,7 +43,8 @@ TEST(PinnedSimulation, SeedSevenPlaysTheSameMatchAsPinned) {
     char shown[19];
     std::snprintf(shown, sizeof shown, "0x%016llx", static_cast<unsigned long long>(Fnv1a64(output)));
     EXPECT_EQ(Fnv1a64(output), kPinnedSimulationHash)
-        << "the fight plays differently: its hash is now " << shown << " and it printed\n" << output;
+        << "the fight plays differently: its hash is now " << shown << " and it printed\n"
+        << output;
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "scenes/game_content.h"
 #include "content/content.h"
 #include "content/content_loader.h"
+#include "scenes/game_content.h"
 
 namespace kestrune::test {
 

@@ -57,7 +57,8 @@ TEST(Music, TheGeneratorWritesWhatIsCheckedIn) {
         ++files;
         fs::path shipped = fs::path(kData) / "music" / entry.path().filename();
         EXPECT_TRUE(fs::exists(shipped)) << shipped;
-        EXPECT_TRUE(Bytes(entry.path()) == Bytes(shipped)) << entry.path().filename() << " differs: rerun tools/gen_music.py";
+        EXPECT_TRUE(Bytes(entry.path()) == Bytes(shipped))
+            << entry.path().filename() << " differs: rerun tools/gen_music.py";
     }
     int shippedFiles = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::path(kData) / "music")) ++shippedFiles;

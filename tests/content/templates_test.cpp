@@ -5,10 +5,8 @@
 
 #include <cmath>
 
-#include "scenes/content_templates.h"
 #include "content/fighter_layout.h"
 #include "content/fighter_skin.h"
-#include "scenes/fighter_template.h"
 #include "content_fixture.h"
 #include "fighters/list_combo.h"
 #include "fighters/status_character.h"
@@ -18,10 +16,12 @@
 #include "platform/graphics.h"
 #include "platform/mesh_renderer.h"
 #include "platform/particle_burst.h"
-#include "platform/ribbon_trail.h"
 #include "platform/reflect.h"
+#include "platform/ribbon_trail.h"
 #include "platform/rigidbody.h"
 #include "platform/world.h"
+#include "scenes/content_templates.h"
+#include "scenes/fighter_template.h"
 
 namespace kestrune {
 namespace {
@@ -40,13 +40,20 @@ public:
 
 template <class C>
 std::vector<FieldInfo> StandInFields() {
-    return {Field("speedRun", &C::speedRun), Field("speedWalkBack", &C::speedWalkBack),
-            Field("knockdownAtAttack", &C::knockdownAtAttack), Field("throwWeaponGO", &C::throwWeaponGO),
-            Field("slashVFX", &C::slashVFX), Field("hitVFX", &C::hitVFX),
-            Field("positionSlashVFX1", &C::positionSlashVFX1), Field("positionSlashVFX2", &C::positionSlashVFX2),
-            Field("positionThrowWeapon1", &C::positionThrowWeapon1), Field("positionThrowWeapon2", &C::positionThrowWeapon2),
-            Field("positionHitVFXTrai", &C::positionHitVFXTrai), Field("positionHitVFXPhai", &C::positionHitVFXPhai),
-            Field("cinematicCameraLeft", &C::cinematicCameraLeft), Field("cinematicCameraRight", &C::cinematicCameraRight)};
+    return {Field("speedRun", &C::speedRun),
+            Field("speedWalkBack", &C::speedWalkBack),
+            Field("knockdownAtAttack", &C::knockdownAtAttack),
+            Field("throwWeaponGO", &C::throwWeaponGO),
+            Field("slashVFX", &C::slashVFX),
+            Field("hitVFX", &C::hitVFX),
+            Field("positionSlashVFX1", &C::positionSlashVFX1),
+            Field("positionSlashVFX2", &C::positionSlashVFX2),
+            Field("positionThrowWeapon1", &C::positionThrowWeapon1),
+            Field("positionThrowWeapon2", &C::positionThrowWeapon2),
+            Field("positionHitVFXTrai", &C::positionHitVFXTrai),
+            Field("positionHitVFXPhai", &C::positionHitVFXPhai),
+            Field("cinematicCameraLeft", &C::cinematicCameraLeft),
+            Field("cinematicCameraRight", &C::cinematicCameraRight)};
 }
 
 class StandInPlayer final : public StandInController {
@@ -71,9 +78,10 @@ const TypeInfo& StandInEnemy::StaticType() {
     return t;
 }
 const TypeInfo& StandInWeapon::StaticType() {
-    static const TypeInfo t = DefineType<StandInWeapon, Behaviour>(
-        "ThrowWeapon", {Field("speedRotate", &StandInWeapon::speedRotate), Field("speedMove", &StandInWeapon::speedMove),
-                        Field("typeMovement", &StandInWeapon::typeMovement)});
+    static const TypeInfo t =
+        DefineType<StandInWeapon, Behaviour>("ThrowWeapon", {Field("speedRotate", &StandInWeapon::speedRotate),
+                                                             Field("speedMove", &StandInWeapon::speedMove),
+                                                             Field("typeMovement", &StandInWeapon::typeMovement)});
     return t;
 }
 
@@ -169,8 +177,8 @@ TEST_F(ContentTemplates, FightersCarryTheirChildrenTagsLayersAndData) {
         for (int n = 0; n < 10; ++n) EXPECT_EQ(*lists->From(n), c.combos[size_t(n)]);
         Animator* animator = f.GetComponent<Animator>();
         ASSERT_TRUE(animator);
-        EXPECT_EQ(animator->controller(), k.side == FighterSide::Opponent ? content->opponentController.get()
-                                                                          : content->localController.get());
+        EXPECT_EQ(animator->controller(),
+                  k.side == FighterSide::Opponent ? content->opponentController.get() : content->localController.get());
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"Player0", "Enemy3", "Online15"}));
 }
@@ -251,7 +259,7 @@ TEST_F(ContentTemplates, AnchorsAndCinematicCamerasFollowTheFacing) {
             Vector3 look = (front - eye).Normalized();
             EXPECT_GT(Dot(cam->transform().forward(), look), 0.999f);
             EXPECT_GT((eye.x - at.x) * facing, 1.0f);  // in front of the fighter
-            EXPECT_LT(eye.z, at.z);                     // on the viewer's side
+            EXPECT_LT(eye.z, at.z);                    // on the viewer's side
         }
     }
 }

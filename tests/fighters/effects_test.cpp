@@ -8,12 +8,12 @@
 #include "fighters/enemy.h"
 #include "fighters/player.h"
 #include "fighters/throw_weapon.h"
-#include "support/fight_world.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/post_process_volume.h"
 #include "platform/rigidbody.h"
+#include "support/fight_world.h"
 
 namespace kestrune {
 namespace {
@@ -29,19 +29,19 @@ public:
     EffectsWorld() : FightWorld(test::FightKind::Hits) {
         world->templates.Register({"TestEffect", [](World& w) -> GameObject& { return w.CreateObject("TestEffect"); }});
         for (bool opponent : {false, true})
-            world->templates.Register({opponent ? "TestWeaponEnemy" : "TestWeaponPlayer",
-                                       [opponent](World& w) -> GameObject& {
-                                           GameObject& o = w.CreateObject("TestWeapon");
-                                           o.layer = opponent ? 11 : 9;
-                                           auto& body = o.AddComponent<Rigidbody>();
-                                           body.isKinematic = true;
-                                           body.useGravity = false;
-                                           auto& box = o.AddComponent<BoxCollider>();
-                                           box.size = {0.4f, 0.4f, 0.4f};
-                                           box.isTrigger = true;
-                                           o.AddComponent<ThrowWeapon>();
-                                           return o;
-                                       }});
+            world->templates.Register(
+                {opponent ? "TestWeaponEnemy" : "TestWeaponPlayer", [opponent](World& w) -> GameObject& {
+                     GameObject& o = w.CreateObject("TestWeapon");
+                     o.layer = opponent ? 11 : 9;
+                     auto& body = o.AddComponent<Rigidbody>();
+                     body.isKinematic = true;
+                     body.useGravity = false;
+                     auto& box = o.AddComponent<BoxCollider>();
+                     box.size = {0.4f, 0.4f, 0.4f};
+                     box.isTrigger = true;
+                     o.AddComponent<ThrowWeapon>();
+                     return o;
+                 }});
         Dress(player(), "TestWeaponPlayer");
         Dress(enemy(), "TestWeaponEnemy");
     }

@@ -1,8 +1,8 @@
 // The computer-driven opponent's per-frame step: the hit values it hands the local fighter per
 // attack, its triggers withdrawn at the match end, the test keys, the requests of the computer
 // opponent and the double tap of its held directions.
-#include "support/fight_world.h"
 #include "platform/input.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {

@@ -214,9 +214,9 @@ TEST(FighterImpulses, ForcesFollowEachSidesFacing) {
         Vector3 velocity;  // one 0.02 s step of a 1 kg body
     };
     const Case cases[] = {
-        {true, "AddForceAttackX", 1000, {20, 0, 0}},  {false, "AddForceAttackX", 1000, {-20, 0, 0}},
+        {true, "AddForceAttackX", 1000, {20, 0, 0}},    {false, "AddForceAttackX", 1000, {-20, 0, 0}},
         {true, "AddForceAttackXNguoc", 0, {-12, 0, 0}}, {false, "AddForceAttackXNguoc", 0, {12, 0, 0}},
-        {true, "AddForceAttackY", 500, {0, 10, 0}},   {true, "AddForceEvade", 1000, {20, 0, 0}},
+        {true, "AddForceAttackY", 500, {0, 10, 0}},     {true, "AddForceEvade", 1000, {20, 0, 0}},
         {false, "AddForceEvade", 1000, {-20, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -3,9 +3,9 @@
 // after half a second of fixed-step time), Training's floor and refill, and the defense skill.
 #include <vector>
 
-#include "support/fight_world.h"
 #include "platform/camera.h"
 #include "platform/text.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {

@@ -3,8 +3,8 @@
 // and its two ways of ending, and the pad's face buttons pressing the on-screen attack buttons.
 #include <vector>
 
-#include "platform/internal/event_system.h"
 #include "platform/image.h"
+#include "platform/internal/event_system.h"
 #include "support/fight_world.h"
 
 namespace kestrune::test {
@@ -48,8 +48,8 @@ TEST(PlayerDoubleTap, EvadesTowardAndStepsBackAway) {
         const char* state;
     };
     const Case cases[] = {
-        {"Right", false, 3, "Evade"},      {"Right", false, -6, "Step Back"}, {"Left", false, 3, "Step Back"},
-        {"Left", false, -6, "Evade"},      {"Right", true, 3, "Evade"},       {"Left", true, 3, "Step Back"},
+        {"Right", false, 3, "Evade"}, {"Right", false, -6, "Step Back"}, {"Left", false, 3, "Step Back"},
+        {"Left", false, -6, "Evade"}, {"Right", true, 3, "Evade"},       {"Left", true, 3, "Step Back"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.arrow) + (c.byKey ? " key" : " arrow") + " opponent at " +
@@ -188,7 +188,10 @@ TEST(PlayerGates, NothingActsDuringTheOpeningOrAfterTheEnd) {
              right.Tap(2, 2);
              right.Tap(2, 2);
          }},
-        {"held arrow", [](FightWorld& f) { Arrow{f, "Right", false}.Tap(30, 1); }},
+        {"held arrow",
+         [](FightWorld& f) {
+             Arrow{f, "Right", false}.Tap(30, 1);
+         }},
         {"held key D",
          [](FightWorld& f) {
              f.world->input.QueueKey(KeyCode::D, true);
@@ -199,7 +202,8 @@ TEST(PlayerGates, NothingActsDuringTheOpeningOrAfterTheEnd) {
          [](FightWorld& f) {
              for (KeyCode k : {KeyCode::E, KeyCode::Q, KeyCode::H, KeyCode::M}) TapKey(f, k);
          }},
-        {"pad A and COMBO 1", [](FightWorld& f) {
+        {"pad A and COMBO 1",
+         [](FightWorld& f) {
              TapKey(f, KeyCode::PadA);
              if (GameObject* combo1 = f.world->Find("Combo1")) f.world->events().Click(*combo1);
          }},
@@ -229,8 +233,10 @@ TEST(PlayerPad, FaceButtonsAndLeftShoulderPressTheOnScreenButtons) {
         const char* request;
     };
     const Case cases[] = {
-        {KeyCode::PadA, {1}, 0, "Attack1"},  {KeyCode::PadB, {5}, 0, "Attack5"},
-        {KeyCode::PadX, {9}, 0, "Attack9"},  {KeyCode::PadY, {10}, 100, "Skill"},
+        {KeyCode::PadA, {1}, 0, "Attack1"},
+        {KeyCode::PadB, {5}, 0, "Attack5"},
+        {KeyCode::PadX, {9}, 0, "Attack9"},
+        {KeyCode::PadY, {10}, 100, "Skill"},
         {KeyCode::PadLeftShoulder, {}, 50, "DefenseSkill"},
     };
     for (const Case& c : cases) {

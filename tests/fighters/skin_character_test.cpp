@@ -128,10 +128,9 @@ TEST_F(SkinWorld, AReceivedSkinAppliesOnlyToItsOwnViewAndOnlyWithinTheList) {
         std::vector<Value> args;
         int skin;
     } cases[] = {
-        {{Value::Int(1002), Value::Int(2)}, 0},  // another fighter's call
-        {{Value::Int(1001), Value::Int(3)}, 0},  // beyond the list
-        {{Value::Int(1001), Value::Int(-1)}, 0},
-        {{Value::Int(1001)}, 0},                 // malformed
+        {{Value::Int(1002), Value::Int(2)}, 0},                            // another fighter's call
+        {{Value::Int(1001), Value::Int(3)}, 0},                            // beyond the list
+        {{Value::Int(1001), Value::Int(-1)}, 0}, {{Value::Int(1001)}, 0},  // malformed
         {{Value::Int(1001), Value::Int(2)}, 2},
     };
     for (const Case& c : cases) {

@@ -46,8 +46,12 @@ protected:
         for (size_t k = 0; k < row->childCount(); ++k) lit += row->GetChild(k)->GetChild(0)->activeSelf() ? 1 : 0;
         return lit;
     }
-    bool Mark(int button, int mark) { return Select().listBackgroundButton[size_t(button)]->gameObject().GetChild(size_t(mark))->activeSelf(); }
-    bool Selected(int button) { return Select().listBackgroundButton[size_t(button)]->picture == Select().seletecdSprite; }
+    bool Mark(int button, int mark) {
+        return Select().listBackgroundButton[size_t(button)]->gameObject().GetChild(size_t(mark))->activeSelf();
+    }
+    bool Selected(int button) {
+        return Select().listBackgroundButton[size_t(button)]->picture == Select().seletecdSprite;
+    }
     static std::vector<int> Sorted(std::vector<int> v) {
         std::sort(v.begin(), v.end());
         return v;

@@ -146,9 +146,9 @@ TEST(SettingQuality, StoredValuesClassifyIntoPresetsInOrder) {
         TypeQuality expected;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0}, TypeQuality::Low},     {{0, 0, 0, 0, 1, 0}, TypeQuality::Medium},
-        {{0, 1, 0, 0, 1, 1}, TypeQuality::High},    {{1, 1, 1, 1, 1, 1}, TypeQuality::Ultra},
-        {{0, 2, 0, 0, 1, 1}, TypeQuality::Custom},  {{1, 3, 1, 1, 1, 1}, TypeQuality::Custom},
+        {{0, 0, 0, 0, 0, 0}, TypeQuality::Low},    {{0, 0, 0, 0, 1, 0}, TypeQuality::Medium},
+        {{0, 1, 0, 0, 1, 1}, TypeQuality::High},   {{1, 1, 1, 1, 1, 1}, TypeQuality::Ultra},
+        {{0, 2, 0, 0, 1, 1}, TypeQuality::Custom}, {{1, 3, 1, 1, 1, 1}, TypeQuality::Custom},
         {{0, 0, 1, 0, 1, 0}, TypeQuality::Custom},
     };
     for (const Case& c : cases) EXPECT_EQ(ClassifyRow(c.row), c.expected);

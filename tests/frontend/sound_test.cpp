@@ -15,11 +15,11 @@
 #include "frontend/procedural_sounds.h"
 #include "frontend/sound_gameplay.h"
 #include "frontend/sound_manager.h"
-#include "support/fight_world.h"
 #include "platform/audio_source.h"
 #include "platform/audio_system.h"
 #include "platform/game_object.h"
 #include "state/game_prefs.h"
+#include "support/fight_world.h"
 #include "support/shared_sounds.h"
 #include "support/shipped_content.h"
 
@@ -193,8 +193,8 @@ struct FightSoundWorld : FightWorld {
         GamePrefs(*world).SetBackgroundSoundVolume(musicVolume);
         std::string error;
         for (int i = 0; i < 3; ++i)
-            tracks.push_back(AudioClip::Create("track" + std::to_string(i), 8000, 1,
-                                               std::vector<int16_t>(8000 * 10, 500), error));
+            tracks.push_back(
+                AudioClip::Create("track" + std::to_string(i), 8000, 1, std::vector<int16_t>(8000 * 10, 500), error));
         names = RegisterFightSounds(*world, *SharedSounds(), tracks);
         AddSoundGameplay(*world, names);
         Frames(1);

@@ -22,11 +22,14 @@ struct CameraRig {
         cam.transform().localPosition = {0, 5, -3};
         AnimatorControllerLibrary library;
         EXPECT_TRUE(library.LoadText("opening", R"({"parameters": [], "defaultState": "Opening",
-            "states": [{"name": "Opening"}], "transitions": []})", "test") &&
+            "states": [{"name": "Opening"}], "transitions": []})",
+                                     "test") &&
                     library.LoadText("openingClips", R"({"clips": {"Opening": {"length": 2,
             "root": [{"time": 0, "position": [-4, 3, -6], "rotation": [10, 30, 0]},
-                     {"time": 1, "position": [0, 0.35, -10.6], "rotation": [-4, 0, 0]}]}}})", "test"));
-        cam.AddComponent<Animator>().SetController(library.FindController("opening"), library.FindClips("openingClips"));
+                     {"time": 1, "position": [0, 0.35, -10.6], "rotation": [-4, 0, 0]}]}}})",
+                                     "test"));
+        cam.AddComponent<Animator>().SetController(library.FindController("opening"),
+                                                   library.FindClips("openingClips"));
         camera = &cam.AddComponent<CameraFollow>();
         left = &world->CreateObject("Left");
         right = &world->CreateObject("Right");
@@ -112,7 +115,7 @@ TEST(CameraFollow, BlendsBackFromTheCinematicPose) {
     rig.Step(1);
     Vector3 first = rig.Position();
     EXPECT_NEAR(first.x, 4 + (follow.x - 4) * 0.0667f, 1e-3f);  // a quarter second at 4 per second
-    rig.Step(14);  // 0.25 s: the follow pose is reached
+    rig.Step(14);                                               // 0.25 s: the follow pose is reached
     EXPECT_NEAR(Distance(rig.Position(), follow), 0, 1e-3f);
     EXPECT_NEAR(Angle(rig.camera->transform().rotation(), followRotation), 0, 0.05f);
     rig.Step(1);  // 0.267 s

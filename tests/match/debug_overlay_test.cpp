@@ -7,8 +7,8 @@
 #include "match/debug_overlay.h"
 #include "match/debug_overlay_behaviour.h"
 #include "match/game_manager.h"
-#include "support/fight_world.h"
 #include "platform/graphics.h"
+#include "support/fight_world.h"
 
 namespace kestrune::test {
 namespace {
@@ -116,8 +116,10 @@ TEST(DebugOverlay, F1AndF2FillTheFramesDebugDrawList) {
     EXPECT_EQ(perClass[int(DebugBoxClass::Guard)], 1);
     EXPECT_GE(perClass[int(DebugBoxClass::Other)], 2);  // the two bodies at least
     // The three classes read apart at a glance: no two colours alike, the rest dimmer than all.
-    const Color attack = DebugOverlay::ColorFor(DebugBoxClass::Attack), damage = DebugOverlay::ColorFor(DebugBoxClass::Damage),
-                guard = DebugOverlay::ColorFor(DebugBoxClass::Guard), other = DebugOverlay::ColorFor(DebugBoxClass::Other);
+    const Color attack = DebugOverlay::ColorFor(DebugBoxClass::Attack),
+                damage = DebugOverlay::ColorFor(DebugBoxClass::Damage),
+                guard = DebugOverlay::ColorFor(DebugBoxClass::Guard),
+                other = DebugOverlay::ColorFor(DebugBoxClass::Other);
     auto apart = [](Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); };
     EXPECT_GT(apart(attack, damage), 0.5f);
     EXPECT_GT(apart(attack, guard), 0.5f);
@@ -139,8 +141,7 @@ TEST(DebugOverlay, F1AndF2FillTheFramesDebugDrawList) {
         if (!joined.empty() && t.text.rfind(continuation, 0) == 0 && t.text.size() > continuation.size() &&
             t.text[continuation.size()] != ' ')
             joined.back() += " " + t.text.substr(continuation.size());
-        else
-            joined.push_back(t.text);
+        else joined.push_back(t.text);
     }
     EXPECT_EQ(joined, InspectorLines(w));
     const size_t textLines = draw.texts().size();

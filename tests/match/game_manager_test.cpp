@@ -1,11 +1,11 @@
 // The match controller against the test World: frame-exact clock start, which templates and stage
 // the preferences pick (and what an outside value does), the round-win marks, the computer level
 // tables, pause and resume, the connecting dots and the advertising requests.
-#include "platform/advertising.h"
+#include "match/game_manager.h"
+#include "frontend/menu.h"
 #include "match/camera_follow.h"
 #include "match/computer_level.h"
-#include "frontend/menu.h"
-#include "match/game_manager.h"
+#include "platform/advertising.h"
 #include "platform/post_process_volume.h"
 #include "platform/text.h"
 #include "support/fight_world.h"
@@ -47,9 +47,9 @@ TEST(GameManager, PreferencesPickFightersAndStage) {
         const char* enemy;
         int stage;
     };
-    for (const Case& c : {Case{"VersusComputer", 0, "TestPlayer5", "TestEnemy9", 2},
-                          Case{"Training", 0, "TestPlayer5", "TestEnemy9", 2},
-                          Case{"Arcade", 3, "TestPlayer5", "TestEnemy14", 6}}) {
+    for (const Case& c :
+         {Case{"VersusComputer", 0, "TestPlayer5", "TestEnemy9", 2},
+          Case{"Training", 0, "TestPlayer5", "TestEnemy9", 2}, Case{"Arcade", 3, "TestPlayer5", "TestEnemy14", 6}}) {
         FightWorld m;
         Prefs& p = m.world->prefs;
         p.SetInt("MainIDSkin", 5);

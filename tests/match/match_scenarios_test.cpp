@@ -39,7 +39,8 @@ TEST_P(MatchScenario, HoldsInTheTestWorld) {
 INSTANTIATE_TEST_SUITE_P(Files, MatchScenario, ::testing::ValuesIn(MatchScenarioFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string stem = std::filesystem::path(info.param).stem().string();
-                             std::replace_if(stem.begin(), stem.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+                             std::replace_if(
+                                 stem.begin(), stem.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
                              return stem;
                          });
 

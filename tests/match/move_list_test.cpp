@@ -18,7 +18,8 @@ TEST(MoveList, ChainsFollowTheListsOfTheRunningAttack) {
     std::vector<std::string> lines = MoveListLines(lists);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack3 (COMBO 1) > Skill (SKILL)");
-    EXPECT_EQ(lines[1], "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack9 (HEAVY) > Attack5 (COMBO 2) > Attack6 (COMBO 2)");
+    EXPECT_EQ(lines[1],
+              "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack9 (HEAVY) > Attack5 (COMBO 2) > Attack6 (COMBO 2)");
     EXPECT_EQ(lines[2], "Attack5 (COMBO 2) > Attack6 (COMBO 2)");
 }
 

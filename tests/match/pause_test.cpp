@@ -36,8 +36,8 @@ void ClickOnScreen(FightWorld& m, const char* name) {
 TEST(PauseDuringAFade, PanelStaysUsableAndTheFadeGoesOn) {
     struct Case {
         const char* fade;
-        bool fadeOut;       // the fade to the next round, else the round's own fade-in
-        bool byBackKey;     // closed by Escape again, else by clicking RESUME
+        bool fadeOut;    // the fade to the next round, else the round's own fade-in
+        bool byBackKey;  // closed by Escape again, else by clicking RESUME
     };
     for (Case c : {Case{"fade-in", false, false}, Case{"fade-in", false, true}, Case{"fade-out", true, false},
                    Case{"fade-out", true, true}}) {

@@ -94,7 +94,9 @@ TEST_F(Ladder, EveryVictoryCountsAndTheMenuIsOneButtonKeyOrPadPressAway) {
     struct Way {
         const char* name;
         std::vector<KeyCode> keys;  // pressed one a frame; empty: the button by pointer
-    } ways[] = {{"button", {}}, {"Return", {KeyCode::Return, KeyCode::Return}}, {"pad A", {KeyCode::PadA, KeyCode::PadA}},
+    } ways[] = {{"button", {}},
+                {"Return", {KeyCode::Return, KeyCode::Return}},
+                {"pad A", {KeyCode::PadA, KeyCode::PadA}},
                 {"Escape, then the exit panel", {KeyCode::Escape, KeyCode::Return, KeyCode::Return}}};
     int victories = 0;
     for (const Way& way : ways) {

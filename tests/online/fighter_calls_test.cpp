@@ -1,11 +1,11 @@
 // The fighters' remote calls between two phones, and the copy checked against the offline rules:
 // parameters only on change, death on a received HP of 0, the reaction counter, the Skill flag
 // and the drift pin of the copy.
+#include "online_fixture.h"
 #include "platform/animator.h"
 #include "platform/game_object.h"
 #include "platform/reflect.h"
 #include "platform/transform.h"
-#include "online_fixture.h"
 
 namespace kestrune::test {
 namespace {
@@ -19,8 +19,8 @@ public:
 };
 
 const TypeInfo& CallCounter::StaticType() {
-    static const TypeInfo t =
-        DefineType<CallCounter, Behaviour>("CallCounter", {}, {Operation("SetBoolAnimator", &CallCounter::SetBoolAnimator)});
+    static const TypeInfo t = DefineType<CallCounter, Behaviour>(
+        "CallCounter", {}, {Operation("SetBoolAnimator", &CallCounter::SetBoolAnimator)});
     return t;
 }
 
@@ -49,7 +49,8 @@ TEST(FighterCalls, ReceivedZeroHPKillsTheCopyAndBothSidesAgree) {
     ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
     NetworkView& view = *a->mine()->networkView;
     view.RPC("SyncHP", RpcTarget::All, {Value::Int(view.viewID), Value::Float(0)});
-    ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::End && b->gm()->statusGame == StatusGame::End; }, 300));
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return a->gm()->statusGame == StatusGame::End && b->gm()->statusGame == StatusGame::End; }, 300));
     EXPECT_TRUE(b->copy()->animator->GetCurrentStateInfo(0).IsName("Die"));
     rig.Run(120);  // the result shows 0.5 s into the slow motion
     EXPECT_EQ(b->gm()->titleText->text, "WIN!");

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "online/random_match_connector.h"
+#include "online_fixture.h"
 #include "platform/game_object.h"
 #include "platform/rect_transform.h"
 #include "platform/text.h"
 #include "platform/transform.h"
-#include "online_fixture.h"
 
 namespace kestrune::test {
 namespace {
@@ -88,7 +88,8 @@ TEST(RoomStart, LateJoinerGetsTheHistoryButNoPassingCalls) {
     // Calls that reach only the phones present: a hurt fighter, a ready message, a parameter.
     NetworkView& view = *a.mine()->networkView;
     view.RPC("SyncHP", RpcTarget::All, {Value::Int(view.viewID), Value::Float(40)});
-    view.RPC("SetBoolAnimator", RpcTarget::All, {Value::Int(view.viewID), Value::Int(a.mine()->idGaurd), Value::Bool(true)});
+    view.RPC("SetBoolAnimator", RpcTarget::All,
+             {Value::Int(view.viewID), Value::Int(a.mine()->idGaurd), Value::Bool(true)});
     a.gm()->SetCountReady_RPC();
     EXPECT_EQ(a.gm()->countReady, 1);
     rig.Run(5);

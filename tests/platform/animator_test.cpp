@@ -203,13 +203,12 @@ TEST(Animator, BoolRequestFromSeveralStatesAndDerivedTrigger) {
         const char* from;
         bool holdRun;
         std::vector<std::string> states;  // one transition a frame: each state stays for a frame
-        int attacksIn2s;  // a bool stays set, so the attack runs again after each return to Idle
+        int attacksIn2s;                  // a bool stays set, so the attack runs again after each return to Idle
     };
-    for (const Case& c : {Case{"graph", "Idle", false, {"Attack1"}, 4},
-                          Case{"graph", "Run", true, {"Attack1"}, 4},
-                          Case{"graph", "Run", false, {"Idle", "Attack1"}, 4},
-                          Case{"opponent", "Idle", false, {"Attack1"}, 1},
-                          Case{"opponent", "Run", false, {"Idle", "Attack1"}, 1}}) {
+    for (const Case& c :
+         {Case{"graph", "Idle", false, {"Attack1"}, 4}, Case{"graph", "Run", true, {"Attack1"}, 4},
+          Case{"graph", "Run", false, {"Idle", "Attack1"}, 4}, Case{"opponent", "Idle", false, {"Attack1"}, 1},
+          Case{"opponent", "Run", false, {"Idle", "Attack1"}, 1}}) {
         SCOPED_TRACE(std::string(c.controller) + " from " + c.from + (c.holdRun ? " holding Run" : ""));
         Rig r(c.controller);
         r.w.Step(kFrame);
@@ -263,8 +262,8 @@ TEST(Animator, ExitTimeGatesTheTransition) {
         float start, seconds;
         bool taunts;
     };
-    for (Case c : {Case{0.2f, 0.2f, false}, Case{0.85f, 0.2f, true}, Case{1.3f, 0.1f, false},
-                   Case{1.95f, 0.01f, true}, Case{0.5f, 0.3f, false}}) {
+    for (Case c : {Case{0.2f, 0.2f, false}, Case{0.85f, 0.2f, true}, Case{1.3f, 0.1f, false}, Case{1.95f, 0.01f, true},
+                   Case{0.5f, 0.3f, false}}) {
         SCOPED_TRACE("Idle from " + std::to_string(c.start) + " for " + std::to_string(c.seconds) + " s");
         Rig loop;
         loop.anim->Play("Idle", 0, c.start);

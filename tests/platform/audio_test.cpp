@@ -33,7 +33,9 @@ AudioSource& Source(World& w, const char* name, AudioClipPtr clip, bool playOnAw
     return s;
 }
 
-bool Contains(const std::vector<uint64_t>& ids, uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool Contains(const std::vector<uint64_t>& ids, uint64_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 TEST(AudioClip, CreateChecksTheFormat) {
     struct Case {

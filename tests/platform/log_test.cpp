@@ -2,10 +2,10 @@
 // text holds, the echo switch, and a file that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/log.h"
 

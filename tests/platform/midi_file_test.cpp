@@ -30,14 +30,14 @@ Bytes Chunk(const char* tag, const Bytes& body) {
 // a track with two notes on channel 10 and one (in running status) on channel 1, ending at 2880.
 Bytes TwoTrackFile() {
     Bytes header = Chunk("MThd", {0, 1, 0, 2, 0x01, 0xe0});
-    Bytes conductor = Chunk("MTrk", {0x00, 0xff, 0x58, 0x04, 3, 2, 24, 8,             // 3/4
+    Bytes conductor = Chunk("MTrk", {0x00, 0xff, 0x58, 0x04, 3,    2,    24,   8,     // 3/4
                                      0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20,        // 500000 us
                                      0x87, 0x40, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40,  // +960: 1000000 us
                                      0x00, 0xff, 0x2f, 0x00});
-    Bytes notes = Chunk("MTrk", {0x00, 0x99, 36, 100, 0x00, 38, 90,           // two drum notes, running status
-                                 0x83, 0x60, 0x89, 36, 0,                      // +480 note off
-                                 0x00, 0x90, 60, 80, 0x00, 60, 0,              // a note on and its zero-velocity off
-                                 0x92, 0x60, 0xff, 0x2f, 0x00});               // end at 480 + 2400 = 2880
+    Bytes notes = Chunk("MTrk", {0x00, 0x99, 36,   100,  0x00, 38, 90,  // two drum notes, running status
+                                 0x83, 0x60, 0x89, 36,   0,             // +480 note off
+                                 0x00, 0x90, 60,   80,   0x00, 60, 0,   // a note on and its zero-velocity off
+                                 0x92, 0x60, 0xff, 0x2f, 0x00});        // end at 480 + 2400 = 2880
     Bytes out = header;
     out.insert(out.end(), conductor.begin(), conductor.end());
     out.insert(out.end(), notes.begin(), notes.end());
@@ -103,7 +103,8 @@ TEST(Midi, DamagedFilesAreRefusedWithAReason) {
 TEST(MusicClip, PlaysHeadlessForItsLengthWhateverThePitch) {
     std::string path = ::testing::TempDir() + "kestrune_music_test.mid";
     Bytes bytes = TwoTrackFile();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::string error;
     AudioClipPtr music = AudioClip::LoadMusic("theme", path, error);
     ASSERT_TRUE(music) << error;

@@ -14,13 +14,13 @@
 #include <memory>
 #include <thread>
 
+#include "app/embedded_relay.h"
 #include "platform/network_callbacks.h"
 #include "platform/network_client.h"
 #include "platform/network_state_stream.h"
 #include "platform/network_view.h"
 #include "rooms/memory_hub.h"
 #include "rooms/relay/relay_server.h"
-#include "app/embedded_relay.h"
 #include "world_fixture.h"
 
 namespace kestrune::test {
@@ -65,8 +65,12 @@ public:
         options.propertiesListedInLobby = {kKey};
         world().network().CreateRoom("", options);
     }
-    void OnFailedToConnect(DisconnectCause cause) override { Add(std::string("OnFailedToConnect ") + DisconnectCauseName(cause)); }
-    void OnDisconnected(DisconnectCause cause) override { Add(std::string("OnDisconnected ") + DisconnectCauseName(cause)); }
+    void OnFailedToConnect(DisconnectCause cause) override {
+        Add(std::string("OnFailedToConnect ") + DisconnectCauseName(cause));
+    }
+    void OnDisconnected(DisconnectCause cause) override {
+        Add(std::string("OnDisconnected ") + DisconnectCauseName(cause));
+    }
     void OnJoinedRoom() override { Add("OnJoinedRoom"); }
     void OnPlayerEnteredRoom(int actor) override { Add("OnPlayerEnteredRoom " + std::to_string(actor)); }
     void OnPlayerLeftRoom(int actor) override { Add("OnPlayerLeftRoom " + std::to_string(actor)); }
@@ -129,7 +133,9 @@ struct Phone {
         NetworkView* v = View(viewID);
         return v ? v->GetComponent<NetProbe>() : nullptr;
     }
-    bool Has(const std::string& entry) const { return std::find(journal.begin(), journal.end(), entry) != journal.end(); }
+    bool Has(const std::string& entry) const {
+        return std::find(journal.begin(), journal.end(), entry) != journal.end();
+    }
     size_t LogCount(const std::string& fragment) const {
         size_t n = 0;
         for (const std::string& line : world.log.Recent()) n += line.find(fragment) != std::string::npos;
@@ -197,8 +203,9 @@ TEST(Network, PhonesMeetByRoomPropertyAndVersion) {
     Phone& other = n.Add("1.4");  // another version: its own room, whatever the key
     ASSERT_TRUE(n.RunUntil([&] { return b.net().InRoom() && other.net().InRoom() && a.net().PlayerCount() == 2; }));
 
-    EXPECT_EQ(a.Entries("Room:On"), (Journal{"Room:OnConnectedToMaster", "Room:OnJoinRandomFailed", "Room:OnJoinedRoom",
-                                            "Room:OnPlayerEnteredRoom " + std::to_string(b.net().localActorNumber())}));
+    EXPECT_EQ(a.Entries("Room:On"),
+              (Journal{"Room:OnConnectedToMaster", "Room:OnJoinRandomFailed", "Room:OnJoinedRoom",
+                       "Room:OnPlayerEnteredRoom " + std::to_string(b.net().localActorNumber())}));
     EXPECT_EQ(b.Entries("Room:On"), (Journal{"Room:OnConnectedToMaster", "Room:OnJoinedLobby", "Room:OnJoinedRoom"}));
     EXPECT_EQ(other.net().PlayerCount(), 1);
     EXPECT_TRUE(a.net().IsMasterClient());
@@ -237,8 +244,8 @@ TEST(Network, ObjectsCallsAndStateReachTheOtherPhone) {
     EXPECT_TRUE(b->View(5)->RPC("Note", RpcTarget::All, {}));
     ASSERT_TRUE(n.RunUntil([&] { return b->Entries("Fighter:").size() == 5 && a->Has("Room:Note []"); }));
     EXPECT_EQ(b->Entries("Fighter:"),
-              (Journal{"Fighter:Awake view=" + std::to_string(id) + " mine=0", "Fighter:Note [1]", "Fighter:Note [2, 0.5]",
-                       "Fighter:SetStage 3", "Fighter:Note [\"four\", true]"}));
+              (Journal{"Fighter:Awake view=" + std::to_string(id) + " mine=0", "Fighter:Note [1]",
+                       "Fighter:Note [2, 0.5]", "Fighter:SetStage 3", "Fighter:Note [\"four\", true]"}));
 
     // The owner writes its state at the stream rate; the copy reads it, the owner never does.
     NetProbe* source = mine->GetComponent<NetProbe>();
@@ -341,11 +348,16 @@ TEST(Network, WhatDoesNotFitIsDroppedWithOneLine) {
     std::vector<Case> cases = {
         {"unknown template", [&] { a->net().Instantiate("OnlyOnA", {}, Quaternion::Identity()); },
          "(\"OnlyOnA\") dropped: no template of that name here"},
-        {"unknown view id", [&] { a->View(7)->RPC("Note", RpcTarget::All, {}); }, "dropped: no object has view id 7 here"},
-        {"undeclared call", [&] { view.RPC("Missing", RpcTarget::All, {}); }, "no behaviour of \"Fighter\" declares it"},
+        {"unknown view id", [&] { a->View(7)->RPC("Note", RpcTarget::All, {}); },
+         "dropped: no object has view id 7 here"},
+        {"undeclared call", [&] { view.RPC("Missing", RpcTarget::All, {}); },
+         "no behaviour of \"Fighter\" declares it"},
         {"argument of another kind", [&] { view.RPC("SetStage", RpcTarget::All, {Value::String("x")}); },
          "arguments (string) do not fit NetProbe.SetStage, which takes one int"},
-        {"too many arguments", [&] { view.RPC("SetStage", RpcTarget::All, {Value::Int(1), Value::Int(2)}); },
+        {"too many arguments",
+         [&] {
+             view.RPC("SetStage", RpcTarget::All, {Value::Int(1), Value::Int(2)});
+         },
          "arguments (int, int) do not fit NetProbe.SetStage"},
         {"a record of another layout", [&] { a->net().Instantiate("Streamer", {}, Quaternion::Identity()); },
          "is not what its components read"},
@@ -382,13 +394,39 @@ TEST(Network, StateStreamFailsCleanly) {
         std::string error;
     };
     std::vector<Case> cases = {
-        {"short record", record, [](StateStream& s) { float f; bool b; int i; return s.Read(f) && s.Read(b) && s.Read(i); },
+        {"short record", record,
+         [](StateStream& s) {
+             float f;
+             bool b;
+             int i;
+             return s.Read(f) && s.Read(b) && s.Read(i);
+         },
          "record ends where a int was expected"},
-        {"other type", record, [](StateStream& s) { int i; return s.Read(i); }, "a float where a int was expected"},
-        {"cut inside a value", cut, [](StateStream& s) { float f; return s.Read(f); }, "record ends inside a float"},
-        {"bool neither 0 nor 1", badBool, [](StateStream& s) { float f; bool b; return s.Read(f) && s.Read(b); },
+        {"other type", record,
+         [](StateStream& s) {
+             int i;
+             return s.Read(i);
+         },
+         "a float where a int was expected"},
+        {"cut inside a value", cut,
+         [](StateStream& s) {
+             float f;
+             return s.Read(f);
+         },
+         "record ends inside a float"},
+        {"bool neither 0 nor 1", badBool,
+         [](StateStream& s) {
+             float f;
+             bool b;
+             return s.Read(f) && s.Read(b);
+         },
          "a bool that is neither 0 nor 1"},
-        {"zero rotation", zero, [](StateStream& s) { Quaternion q; return s.Read(q); }, "not a rotation"},
+        {"zero rotation", zero,
+         [](StateStream& s) {
+             Quaternion q;
+             return s.Read(q);
+         },
+         "not a rotation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,7 +477,8 @@ TEST(Network, AFailedConnectComesWithItsCause) {
     std::vector<Case> cases = {
         {"no server behind the hub", [](NetworkSettings& s, rooms::MemoryHub& hub) { s.hub = &hub; },
          "Room:OnFailedToConnect ServerUnreachable"},
-        {"an address that cannot be read", [](NetworkSettings& s, rooms::MemoryHub&) { s.serverAddress = "127.0.0.1:port"; },
+        {"an address that cannot be read",
+         [](NetworkSettings& s, rooms::MemoryHub&) { s.serverAddress = "127.0.0.1:port"; },
          "Room:OnFailedToConnect InvalidAddress"},
     };
     for (const Case& c : cases) {

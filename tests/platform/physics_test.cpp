@@ -141,8 +141,8 @@ TEST(Physics, TriggerSwitchedOnInsideABodyEntersStaysAndExits) {
     j.clear();
     w.Step(kStep);
     w.Step(kStep);
-    EXPECT_EQ(j, (Journal{"attacker.stay:target", "box.stay:target", "target.stay:box",
-                          "attacker.stay:target", "box.stay:target", "target.stay:box"}));
+    EXPECT_EQ(j, (Journal{"attacker.stay:target", "box.stay:target", "target.stay:box", "attacker.stay:target",
+                          "box.stay:target", "target.stay:box"}));
     j.clear();
     box.SetActive(false);
     w.Step(kStep);

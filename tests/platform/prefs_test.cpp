@@ -5,6 +5,10 @@
 // the claim of a store by a running copy, and the user data folder.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -13,11 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/data_paths.h"
@@ -81,9 +81,9 @@ protected:
 // Every read of every kind after a table of writes, including overwrites with another kind.
 void ExpectKindsAndMissingKeys(const Prefs& prefs) {
     EXPECT_EQ(prefs.GetInt("Elo"), 1000);
-    EXPECT_EQ(prefs.GetFloat("Elo"), 0.0f);   // stored as int: other kinds read as zero
+    EXPECT_EQ(prefs.GetFloat("Elo"), 0.0f);  // stored as int: other kinds read as zero
     EXPECT_EQ(prefs.GetString("Elo"), "");
-    EXPECT_EQ(prefs.GetInt("elo"), 0);        // keys are case-sensitive
+    EXPECT_EQ(prefs.GetInt("elo"), 0);  // keys are case-sensitive
     EXPECT_FALSE(prefs.HasKey("elo"));
     EXPECT_EQ(prefs.GetInt("Never"), 0);
     EXPECT_EQ(prefs.GetFloat("Never"), 0.0f);
@@ -275,8 +275,9 @@ TEST_F(PrefsTest, BadFileIsMovedAsideAndAFreshStoreStarts) {
         {"store cut after its header", good.substr(0, 100)},
         {"store cut in half", good.substr(0, good.size() / 2)},
         {"store with a zeroed header", zeroedHeader},
-        {"database of another program", RawDatabase(scratch, "CREATE TABLE scores(name TEXT, points INT);"
-                                                             "INSERT INTO scores VALUES('a', 1);")},
+        {"database of another program", RawDatabase(scratch,
+                                                    "CREATE TABLE scores(name TEXT, points INT);"
+                                                    "INSERT INTO scores VALUES('a', 1);")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,8 +333,9 @@ TEST_F(PrefsTest, StaleLogOfABadFileGoesWithItAndTheNextBadFileTakesTheNextName)
 // gets it back in place.
 TEST_F(PrefsTest, FilesCarryingOurMarkAreNeverMovedAside) {
     fs::path scratch = dir_ / "scratch.sqlite3";
-    std::string newer = RawDatabase(scratch, "PRAGMA application_id=1263752274; PRAGMA user_version=7;"
-                                             "CREATE TABLE prefs(x); INSERT INTO prefs VALUES(1);");
+    std::string newer = RawDatabase(scratch,
+                                    "PRAGMA application_id=1263752274; PRAGMA user_version=7;"
+                                    "CREATE TABLE prefs(x); INSERT INTO prefs VALUES(1);");
     WriteFile(path_, newer);
     {
         Prefs prefs = Prefs::Open(path_, log_);
@@ -345,8 +347,9 @@ TEST_F(PrefsTest, FilesCarryingOurMarkAreNeverMovedAside) {
     EXPECT_TRUE(ReadFile(path_) == newer) << "a newer build's store was changed";
     EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
 
-    WriteFile(path_, RawDatabase(scratch, "PRAGMA application_id=1263752274; PRAGMA user_version=1;"
-                                          "CREATE TABLE other(x);"));
+    WriteFile(path_, RawDatabase(scratch,
+                                 "PRAGMA application_id=1263752274; PRAGMA user_version=1;"
+                                 "CREATE TABLE other(x);"));
     {
         Prefs prefs = Prefs::Open(path_, log_);
         ASSERT_EQ(prefs.Path(), path_) << LastLine(log_);
@@ -389,9 +392,9 @@ TEST_F(PrefsTest, DamagedStoreKeepsTheValuesThatReadAndTheOriginalBesideIt) {
     sqlite3* copy = nullptr;
     ASSERT_EQ(sqlite3_open((path_ + ".damaged-1").c_str(), &copy), SQLITE_OK);
     int rows = 0;
-    sqlite3_exec(copy, "SELECT count(*) FROM prefs WHERE key LIKE 'Bad%'",
-                 [](void* n, int, char** v, char**) { return *static_cast<int*>(n) = std::atoi(v[0]), 0; }, &rows,
-                 nullptr);
+    sqlite3_exec(
+        copy, "SELECT count(*) FROM prefs WHERE key LIKE 'Bad%'",
+        [](void* n, int, char** v, char**) { return *static_cast<int*>(n) = std::atoi(v[0]), 0; }, &rows, nullptr);
     sqlite3_close(copy);
     EXPECT_EQ(rows, 2) << "the copy beside it is not the file as it was";
 
@@ -475,9 +478,9 @@ TEST_F(PrefsTest, StoreLockedAtOpeningIsTriedAgainAndGetsTheHeldValues) {
     }
     sqlite3* blocker = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &blocker), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(blocker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK)
+    ASSERT_EQ(
+        sqlite3_exec(blocker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr),
+        SQLITE_OK)
         << sqlite3_errmsg(blocker);
     auto start = std::chrono::steady_clock::now();
     Prefs prefs = Prefs::Open(path_, log_);
@@ -654,8 +657,7 @@ TEST_F(PrefsTest, SaveBlockedByAnotherProgramHoldsForTheRunAndIsSavedWithALaterW
     auto start = std::chrono::steady_clock::now();
     prefs.SetInt("ScorePlayer", 2);
     auto firstWait = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(log_.Contains("cannot save \"ScorePlayer\" to " + path_ + ": database is locked"))
-        << LastLine(log_);
+    EXPECT_TRUE(log_.Contains("cannot save \"ScorePlayer\" to " + path_ + ": database is locked")) << LastLine(log_);
     EXPECT_GE(firstWait, SqliteStore::kBusyWait);
     start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 30; ++frame) prefs.SetInt("ScorePlayer", 2);

@@ -22,7 +22,7 @@ TEST(RandomTest, GeneratorMatchesThePublishedPcg32Vectors) {
 
 TEST(RandomTest, FloatMappingReachesBothBoundsAndNeverLeavesThem) {
     EXPECT_EQ(UnitFromBits(0u), 0.0f);
-    EXPECT_EQ(UnitFromBits(0xffu), 0.0f);          // the low 8 bits are dropped
+    EXPECT_EQ(UnitFromBits(0xffu), 0.0f);  // the low 8 bits are dropped
     EXPECT_EQ(UnitFromBits(0xffffffffu), 1.0f);
     EXPECT_EQ(UnitFromBits(0xffffff00u), 1.0f);
     EXPECT_LT(UnitFromBits(0xfffffeffu), 1.0f);
@@ -31,7 +31,7 @@ TEST(RandomTest, FloatMappingReachesBothBoundsAndNeverLeavesThem) {
     struct Case {
         float min, max;
     } cases[] = {
-        {0.0f, 1.0f}, {0.1f, 0.3f}, {-2.5f, 7.25f}, {-1e30f, 1e30f},
+        {0.0f, 1.0f},        {0.1f, 0.3f}, {-2.5f, 7.25f}, {-1e30f, 1e30f},
         {-FLT_MAX, FLT_MAX}, {3.0f, 3.0f}, {5.0f, -5.0f},  // reversed bounds stay between them
     };
     for (const Case& c : cases) {

@@ -27,8 +27,7 @@ const TypeInfo& Holder::StaticType() {
     static const TypeInfo t = DefineType<Holder, Behaviour>(
         "Holder",
         {Field("count", &Holder::count), Field("speed", &Holder::speed), Field("offset", &Holder::offset),
-         Field("list", &Holder::list),
-         Field("other", &Holder::other), Field("keyHeld", &Holder::keyHeld)},
+         Field("list", &Holder::list), Field("other", &Holder::other), Field("keyHeld", &Holder::keyHeld)},
         {Operation("Add", &Holder::Add)});
     return t;
 }
@@ -99,7 +98,8 @@ expect hub/Transform.position == [0, 4, 0]
     EXPECT_EQ(f.runner.passed(), 5) << f.out.str();
     EXPECT_NE(f.out.str().find("Holder.offset.x = 7.5"), std::string::npos) << f.out.str();
 
-    for (const char* bad : {"set Holder.offset.x \"far\"", "expect Holder.offset.w == 1", "expect Holder.count.x == 1"}) {
+    for (const char* bad :
+         {"set Holder.offset.x \"far\"", "expect Holder.offset.w == 1", "expect Holder.count.x == 1"}) {
         Fixture g;
         g.runner.RunText(std::string("scene Gameplay\n") + bad + "\n", "t");
         EXPECT_EQ(g.runner.failed(), 1) << bad << " -> " << g.out.str();
@@ -120,17 +120,16 @@ TEST(ScenarioRunner, LinesThatCannotRunCountAsFailures) {
         const char* line;
         const char* message;
     };
-    for (Case c : {Case{"expect Holder.nothing == 1", "Holder has no field \"nothing\""},
-                   Case{"expect Nobody.count == 1", "no component class Nobody"},
-                   Case{"call Holder Vanish", "Holder has no operation Vanish"},
-                   Case{"key down Hyper", "unknown key \"Hyper\""},
-                   Case{"scene Atlantis", "no scene named \"Atlantis\""},
-                   Case{"set Holder.count \"many\"", "expected a whole number"},
-                   Case{"expect Holder.count == \"unterminated", "unterminated string"},
-                   Case{"jump 3", "unknown command \"jump\""},
-                   Case{"frames", "usage: frames N"},
-                   Case{"call Holder", "usage: call TARGET OPERATION [ARG]"},
-                   Case{"click nobody", "no object named \"nobody\""}}) {
+    for (Case c :
+         {Case{"expect Holder.nothing == 1", "Holder has no field \"nothing\""},
+          Case{"expect Nobody.count == 1", "no component class Nobody"},
+          Case{"call Holder Vanish", "Holder has no operation Vanish"}, Case{"key down Hyper", "unknown key \"Hyper\""},
+          Case{"scene Atlantis", "no scene named \"Atlantis\""},
+          Case{"set Holder.count \"many\"", "expected a whole number"},
+          Case{"expect Holder.count == \"unterminated", "unterminated string"},
+          Case{"jump 3", "unknown command \"jump\""}, Case{"frames", "usage: frames N"},
+          Case{"call Holder", "usage: call TARGET OPERATION [ARG]"},
+          Case{"click nobody", "no object named \"nobody\""}}) {
         Fixture f;
         f.runner.RunText(std::string("scene Gameplay\n") + c.line + "\n", "t");
         EXPECT_EQ(f.runner.failed(), 1) << c.line;

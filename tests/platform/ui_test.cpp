@@ -9,15 +9,15 @@
 
 #include "platform/button.h"
 #include "platform/canvas.h"
-#include "platform/internal/event_system.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/internal/event_system.h"
+#include "platform/internal/scenario_runner.h"
+#include "platform/internal/ui_layout.h"
 #include "platform/pointer_handlers.h"
 #include "platform/rect_transform.h"
-#include "platform/internal/scenario_runner.h"
 #include "platform/slider.h"
 #include "platform/text.h"
-#include "platform/internal/ui_layout.h"
 #include "platform/world.h"
 #include "world_fixture.h"
 
@@ -86,11 +86,22 @@ TEST(UiLayout, AnchoredElementsAtScreensMatchingHeightOrWidth) {
     };
     const Case cases[] = {
         // 2560 x 1080 is wider than the reference: scale by height, the canvas is 2560 wide.
-        {2560, 1080, 1, {10, 1010, 100, 50}, {2450, 10, 100, 50}, {2487.5f, 22.5f, 25, 25},
-         {20, 20, 2520, 1040}, {930, 20, 400, 30}},
+        {2560,
+         1080,
+         1,
+         {10, 1010, 100, 50},
+         {2450, 10, 100, 50},
+         {2487.5f, 22.5f, 25, 25},
+         {20, 20, 2520, 1040},
+         {930, 20, 400, 30}},
         // 1080 x 1080 is taller: scale by width (0.5625), the canvas is 1920 tall.
-        {1080, 1080, 0.5625f, {5.625f, 1040.625f, 56.25f, 28.125f}, {1018.125f, 5.625f, 56.25f, 28.125f},
-         {1039.21875f, 12.65625f, 14.0625f, 14.0625f}, {11.25f, 11.25f, 1057.5f, 1057.5f},
+        {1080,
+         1080,
+         0.5625f,
+         {5.625f, 1040.625f, 56.25f, 28.125f},
+         {1018.125f, 5.625f, 56.25f, 28.125f},
+         {1039.21875f, 12.65625f, 14.0625f, 14.0625f},
+         {11.25f, 11.25f, 1057.5f, 1057.5f},
          {343.125f, 11.25f, 225, 16.875f}},
     };
     for (const Case& c : cases) {
@@ -142,12 +153,12 @@ TEST(UiEvents, HitTestPicksTheTopmostUsableElement) {
         const char* want;  // "" for nothing
     };
     const Case cases[] = {
-        {{50, 50}, "Back"},      {{200, 200}, "Front"},   {{75, 75}, "Front"},    // the icon acts for Front
-        {{275, 275}, "Front"},   {{320, 320}, "Back"},                            // unusable button skipped
-        {{450, 450}, "Back"},    {{550, 150}, "Back"},    {{550, 350}, "Back"},   // inactive, label, no target
-        {{50, 750}, "Back"},                                                      // disabled handlers skipped
-        {{650, 650}, ""},                                                         // the panel stops it
-        {{750, 50}, "Overlay"},  {{850, 50}, "Overlay"},  {{1500, 900}, ""},
+        {{50, 50}, "Back"},     {{200, 200}, "Front"},  {{75, 75}, "Front"},   // the icon acts for Front
+        {{275, 275}, "Front"},  {{320, 320}, "Back"},                          // unusable button skipped
+        {{450, 450}, "Back"},   {{550, 150}, "Back"},   {{550, 350}, "Back"},  // inactive, label, no target
+        {{50, 750}, "Back"},                                                   // disabled handlers skipped
+        {{650, 650}, ""},                                                      // the panel stops it
+        {{750, 50}, "Overlay"}, {{850, 50}, "Overlay"}, {{1500, 900}, ""},
     };
     for (const Case& c : cases) {
         GameObject* hit = w.events().Raycast(At(c.canvasPoint.x, c.canvasPoint.y));
@@ -342,15 +353,16 @@ TEST(UiEvents, ScenarioRunnerReadsUiFieldsAndClicksByName) {
 
     std::ostringstream out;
     ScenarioRunner runner(w, out);
-    EXPECT_TRUE(runner.RunText("expect HPBar/RectTransform.sizeDelta == [300, 40]\n"
-                               "click Attack\n"
-                               "expect HPBar/RectTransform.sizeDelta ~= [200, 40]\n"
-                               "set Attack/Button.interactable false\n"
-                               "expect Attack/Button.interactable == false\n"
-                               "set Attack/RectTransform.anchoredPosition [5, 6]\n"
-                               "expect Attack/RectTransform.anchoredPosition == [5, 6]\n"
-                               "pointer down Arrow\n",
-                               "ui.kscn"))
+    EXPECT_TRUE(
+        runner.RunText("expect HPBar/RectTransform.sizeDelta == [300, 40]\n"
+                       "click Attack\n"
+                       "expect HPBar/RectTransform.sizeDelta ~= [200, 40]\n"
+                       "set Attack/Button.interactable false\n"
+                       "expect Attack/Button.interactable == false\n"
+                       "set Attack/RectTransform.anchoredPosition [5, 6]\n"
+                       "expect Attack/RectTransform.anchoredPosition == [5, 6]\n"
+                       "pointer down Arrow\n",
+                       "ui.kscn"))
         << out.str();
     EXPECT_EQ(held, 1);
     EXPECT_EQ(attack.GetComponent<RectTransform>()->anchoredPosition, (Vector2{5, 6}));

@@ -32,7 +32,10 @@ public:
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
     void FixedUpdate() override { ++fixedSteps; }
-    void Update() override { ++updates; Note("Update"); }
+    void Update() override {
+        ++updates;
+        Note("Update");
+    }
     void LateUpdate() override { Note("LateUpdate"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }

@@ -24,7 +24,8 @@ TEST(Bundles, CallsArriveAllAndInOrderBothWaysOverALossyJitteryNetwork) {
     ASSERT_TRUE(n.EnterRoom(b, kKey));
     std::int32_t fa = a.client.CreateObject("FighterOnline0", {}, {});
     std::int32_t fb = b.client.CreateObject("FighterOnline1", {}, {});
-    ASSERT_TRUE(n.RunUntil([&] { return a.Count(EventKind::ObjectCreated) == 1 && b.Count(EventKind::ObjectCreated) == 1; }));
+    ASSERT_TRUE(
+        n.RunUntil([&] { return a.Count(EventKind::ObjectCreated) == 1 && b.Count(EventKind::ObjectCreated) == 1; }));
     // A frame loop: a few calls and a state record each 16 ms, one flush after them.
     constexpr int kCalls = 300;
     for (int i = 0; i < kCalls; i += 3) {
@@ -38,7 +39,8 @@ TEST(Bundles, CallsArriveAllAndInOrderBothWaysOverALossyJitteryNetwork) {
         b.client.Flush();
         for (int ms = 0; ms < 16; ++ms) n.Step();
     }
-    ASSERT_TRUE(n.RunUntil([&] { return call_numbers(a).size() >= kCalls && call_numbers(b).size() >= kCalls; }, 10000));
+    ASSERT_TRUE(
+        n.RunUntil([&] { return call_numbers(a).size() >= kCalls && call_numbers(b).size() >= kCalls; }, 10000));
     std::vector<std::int32_t> expected;
     for (int k = 0; k < kCalls; ++k) expected.push_back(k);
     EXPECT_EQ(call_numbers(b), expected);

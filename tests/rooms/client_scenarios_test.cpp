@@ -90,8 +90,8 @@ TEST_P(Scenario, ALateJoinerGetsTheJoinHistoryInOrderAndNothingThatWasNotBuffere
     std::int32_t fighter = a.client.CreateObject("FighterOnline3", {-3, 0, 0}, {0, 0, 0, 1});
     EXPECT_EQ(fighter, 1001);
     EXPECT_TRUE(a.client.IsMine(fighter));
-    ASSERT_TRUE(a.client.Call(fighter, "SetIDStartPositionAndSkin", {fighter, std::int32_t{0}, std::string("NiceBoy")},
-                              true));
+    ASSERT_TRUE(
+        a.client.Call(fighter, "SetIDStartPositionAndSkin", {fighter, std::int32_t{0}, std::string("NiceBoy")}, true));
     ASSERT_TRUE(a.client.Call(fighter, "SetSkinOnline", {fighter, std::int32_t{2}}, true));
     ASSERT_TRUE(a.client.Call(kGameManagerView, "SetStage", {std::int32_t{4}}, true));
     ASSERT_TRUE(a.client.Call(fighter, "SetBoolAnimator", {fighter, std::int32_t{12345}, true}, false));
@@ -138,8 +138,8 @@ TEST_P(Scenario, ALeaversObjectsGoAndItsHistoryIsNotReplayedAndTheMasterIsHanded
     ASSERT_TRUE(n.RunUntil([&] { return b.Count(EventKind::MasterSwitched) == 1; }));
     std::vector<EventKind> after;
     for (std::size_t i = before; i < b.events.size(); ++i) after.push_back(b.events[i].kind);
-    EXPECT_EQ(after, (std::vector<EventKind>{EventKind::ObjectDestroyed, EventKind::PlayerLeft,
-                                             EventKind::MasterSwitched}));
+    EXPECT_EQ(after,
+              (std::vector<EventKind>{EventKind::ObjectDestroyed, EventKind::PlayerLeft, EventKind::MasterSwitched}));
     EXPECT_EQ(b.events[before].view_id, a_fighter);
     EXPECT_EQ(b.Last(EventKind::PlayerLeft)->actor, 1);
     EXPECT_TRUE(b.Last(EventKind::MasterSwitched)->is_master);
@@ -174,7 +174,7 @@ TEST_P(Scenario, StateRecordsReachTheOthersOnlyFromTheObjectsOwner) {
     EXPECT_EQ(a.Last(EventKind::StateRecord)->view_id, 2001);
     EXPECT_EQ(a.Last(EventKind::StateRecord)->record, (std::vector<std::uint8_t>{7, 7}));
     EXPECT_FALSE(a.client.SendState(2001, std::vector<std::uint8_t>{1}));  // refused before sending
-    EXPECT_FALSE(raw.disconnected);  // dropped, not punished
+    EXPECT_FALSE(raw.disconnected);                                        // dropped, not punished
 
     // The owner's stream: the newest record wins.
     for (std::uint8_t i = 1; i <= 5; ++i) a.client.SendState(fighter, std::vector<std::uint8_t>{i});
@@ -245,9 +245,8 @@ TEST_P(Scenario, MalformedAndTruncatedMessagesEndOnlyTheirSender) {
         r.Send(c.bytes);
         raws.push_back(&r);
     }
-    ASSERT_TRUE(n.RunUntil([&] {
-        return std::all_of(raws.begin(), raws.end(), [](RawPeer* r) { return r->disconnected; });
-    }));
+    ASSERT_TRUE(
+        n.RunUntil([&] { return std::all_of(raws.begin(), raws.end(), [](RawPeer* r) { return r->disconnected; }); }));
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(raws[i]->code, static_cast<std::uint32_t>(cases[i].cause)) << "case " << i;
     EXPECT_TRUE(a.client.InRoom());

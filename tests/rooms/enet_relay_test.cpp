@@ -1,8 +1,8 @@
 // ENet only: junk datagrams and oversized packets aimed at the relay's port, the embeddable relay
 // runner (free port, taken port, probe, shutdown) and connections that cannot be made.
 #include "rooms/datagram_filter.h"
-#include "rooms/relay_probe.h"
 #include "rooms/relay/relay_runner.h"
+#include "rooms/relay_probe.h"
 #include "rooms_harness.h"
 
 #include "rooms/connect_challenge.h"
@@ -119,13 +119,13 @@ TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {
         {},
         {0x01},
         {0x0F, 0xFF, 0x82},
-        padded({0x4F, 0xFF, 0x82, 0xFF}, 60),         // compressed flag
-        padded({0x0F, 0xFE, 0x86, 0x00}, 40),         // a peer slot the host does not have
-        padded({0x0F, 0xFF, 0x86, 0x00}, 40),         // no peer yet, and not a connect
+        padded({0x4F, 0xFF, 0x82, 0xFF}, 60),              // compressed flag
+        padded({0x0F, 0xFE, 0x86, 0x00}, 40),              // a peer slot the host does not have
+        padded({0x0F, 0xFF, 0x86, 0x00}, 40),              // no peer yet, and not a connect
         padded({0x0F, 0xFF, 0x82, 0xFF, 0x00, 0x01}, 20),  // a connect cut short
-        padded({0x00, 0x00, 0x86, 0x00}, 1401),       // longer than the MTU
+        padded({0x00, 0x00, 0x86, 0x00}, 1401),            // longer than the MTU
         noise,
-        std::vector<std::uint8_t>(5000, 0xAA),        // longer than ENet's receive buffer
+        std::vector<std::uint8_t>(5000, 0xAA),  // longer than ENet's receive buffer
         std::vector<std::uint8_t>(65000, 0x55),
     };
     UdpSocket sender;

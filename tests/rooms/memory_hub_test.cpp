@@ -1,7 +1,7 @@
 // The in-memory network: delay, jitter that never reorders reliable traffic, loss and sequencing
 // on the state channel, and the connection lifecycle with its codes.
-#include "rooms/disconnect_cause.h"
 #include "rooms/memory_hub.h"
+#include "rooms/disconnect_cause.h"
 #include "rooms/protocol_limits.h"
 #include "rooms_printers.h"
 

@@ -1,7 +1,7 @@
 // The room core without sockets: matching, view ids, ownership, the replay cache and its clean-up,
 // master hand-over, rate limits, cache cap, connection limits and protocol errors.
-#include "rooms/protocol.h"
 #include "rooms/relay/room_core.h"
+#include "rooms/protocol.h"
 #include "rooms_printers.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +31,8 @@ protected:
         apply();
     }
     void Send(ClientId id, const std::vector<std::uint8_t>& bytes, int channel = -1) {
-        std::uint8_t ch = channel >= 0 ? static_cast<std::uint8_t>(channel)
-                                       : ChannelOf(static_cast<MessageKind>(bytes.at(0)));
+        std::uint8_t ch =
+            channel >= 0 ? static_cast<std::uint8_t>(channel) : ChannelOf(static_cast<MessageKind>(bytes.at(0)));
         core->Receive(id, ch, bytes, now, out);
         apply();
     }
@@ -256,7 +256,7 @@ TEST_F(CoreTest, AJoinerReplaysTheCacheWithoutALeaversEntriesOrCallsAboutItsObje
     Send(2, Encode(CreateObject{2001, "FighterOnline1", {}, {}, 0}));
     Call(2, 2001, "SetSkinOnline", true);
     Call(2, 7, "SetActivePositionPlayer", true);  // scene object, sent by the leaver
-    Call(1, 2001, "SyncMana", true);             // about the leaver's object
+    Call(1, 2001, "SyncMana", true);              // about the leaver's object
     Call(1, 7, "SetStage", true);
     core->Disconnect(2, now, out);
     apply();
@@ -305,7 +305,7 @@ TEST_F(CoreTest, AFloodIsCutOffWhileTheOtherMemberCarriesOn) {
     EXPECT_EQ(kinds(1).back(), MessageKind::PlayerLeft);
     EXPECT_EQ(Got<ObjectDestroyed>(1).size(), 1u);
     std::size_t relayed = Got<RelayedState>(1).size();
-    EXPECT_GT(relayed, 150u);  // the burst went through before the cut
+    EXPECT_GT(relayed, 150u);                 // the burst went through before the cut
     Send(2, Encode(StateRecord{2001, {1}}));  // nothing more is taken from it
     EXPECT_EQ(Got<RelayedState>(1).size(), relayed);
     Send(1, Encode(Ping{7}));

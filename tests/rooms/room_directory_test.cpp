@@ -55,8 +55,8 @@ public:
         port_ = FreeTcpPort();
         if (port_ == 0) return false;
         std::string port = std::to_string(port_);
-        const char* argv[] = {"redis-server", "--port", port.c_str(), "--bind", "127.0.0.1", "--save", "",
-                              "--appendonly", "no", "--daemonize", "no", nullptr};
+        const char* argv[] = {"redis-server", "--port", port.c_str(),  "--bind", "127.0.0.1", "--save", "",
+                              "--appendonly", "no",     "--daemonize", "no",     nullptr};
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -95,7 +95,8 @@ public:
             argv.push_back(s.data());
             lens.push_back(s.size());
         }
-        auto* r = static_cast<redisReply*>(redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lens.data()));
+        auto* r = static_cast<redisReply*>(
+            redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lens.data()));
         long long value = r && r->type == REDIS_REPLY_INTEGER ? r->integer : -1;
         if (r) freeReplyObject(r);
         return value;

@@ -6,9 +6,9 @@
 
 #include "rooms/client.h"
 #include "rooms/enet_client_transport.h"
-#include "rooms/relay/enet_server_transport.h"
 #include "rooms/memory_hub.h"
 #include "rooms/protocol.h"
+#include "rooms/relay/enet_server_transport.h"
 #include "rooms/relay/relay_server.h"
 #include "rooms_printers.h"
 

@@ -81,7 +81,8 @@ TEST(EventReceivers, EveryEventTheClipsCallHasAReceiverOnEveryFighterTemplate) {
                 if (!receiver) {
                     missing[event.name].push_back(name);
                 } else {
-                    EXPECT_EQ(receiver->arg, ArgOf(event.arg)) << name << ": " << event.name << " takes another argument";
+                    EXPECT_EQ(receiver->arg, ArgOf(event.arg))
+                        << name << ": " << event.name << " takes another argument";
                 }
             }
             world->Destroy(fighter);
@@ -90,8 +91,9 @@ TEST(EventReceivers, EveryEventTheClipsCallHasAReceiverOnEveryFighterTemplate) {
     for (const EventSignature& event : FighterEventVocabulary()) {
         auto gap = missing.find(event.name);
         if (IsKnownGap(event.name)) {
-            EXPECT_TRUE(gap != missing.end()) << event.name << " has a receiver on every fighter template now: remove it "
-                                          << "from kKnownEventGaps";
+            EXPECT_TRUE(gap != missing.end())
+                << event.name << " has a receiver on every fighter template now: remove it "
+                << "from kKnownEventGaps";
         } else if (gap != missing.end()) {
             ADD_FAILURE() << "no behaviour of " << gap->second.front() << " (and " << gap->second.size() - 1
                           << " more templates) declares " << event.name

@@ -26,7 +26,8 @@
 
 // What SDL's D-Bus session and Mesa keep for the life of the process is not ours.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2-2.0.so\nleak:libX11.so\n";
+    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2-2.0.so\nleak:libX11."
+           "so\n";
 }
 
 namespace kestrune::test {
@@ -51,7 +52,8 @@ struct Screen {
         dl_iterate_phdr(
             [](dl_phdr_info* info, size_t, void*) {
                 std::string name = info->dlpi_name ? info->dlpi_name : "";
-                if (name.find("_dri.so") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                if (name.find("_dri.so") != std::string::npos)
+                    dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
                 return 0;
             },
             nullptr);
@@ -69,7 +71,8 @@ struct Frame {
     // Mean absolute difference per channel over the square of `half` pixels around a point given
     // in reference pixels from the canvas centre (y up).
     double DifferenceAround(const Frame& other, float refX, float refY, int half = 12) const {
-        const int cx = int(std::lround((960 + refX) / 1920 * float(w))), cy = int(std::lround((540 - refY) / 1080 * float(h)));
+        const int cx = int(std::lround((960 + refX) / 1920 * float(w))),
+                  cy = int(std::lround((540 - refY) / 1080 * float(h)));
         double sum = 0;
         int n = 0;
         for (int y = cy - half; y <= cy + half; ++y)
@@ -130,19 +133,22 @@ TEST_F(FrontScreensRender, PortraitsAndStagePicturesAreRenderedFromTheGamesOwnMo
     CharacterSelect& s = *world->FindObjectOfType<CharacterSelect>();
     const Content& content = *Shipped();
     for (int i = 0; i < 16; ++i) {
-        const PicturePtr& p = s.listBackgroundButton[size_t(i)]->gameObject().GetChild(0)->GetComponent<Image>()->picture;
+        const PicturePtr& p =
+            s.listBackgroundButton[size_t(i)]->gameObject().GetChild(0)->GetComponent<Image>()->picture;
         ASSERT_TRUE(p && p->Valid()) << i;
         EXPECT_GT(PictureDifference(*p, *PlaceholderPortrait(content.characters[size_t(i)], p->width)), 8) << i;
         if (i > 0) {
-            const PicturePtr& before = s.listBackgroundButton[size_t(i - 1)]->gameObject().GetChild(0)->GetComponent<Image>()->picture;
+            const PicturePtr& before =
+                s.listBackgroundButton[size_t(i - 1)]->gameObject().GetChild(0)->GetComponent<Image>()->picture;
             EXPECT_GT(PictureDifference(*p, *before), 4) << "portraits " << i - 1 << " and " << i;
         }
     }
     ASSERT_EQ(s.listSpriteStage.size(), content.stages.size());
     for (size_t j = 0; j < s.listSpriteStage.size(); ++j)
-        EXPECT_GT(PictureDifference(*s.listSpriteStage[j], *PlaceholderStage(content.stages[j], s.listSpriteStage[j]->width,
-                                                                              s.listSpriteStage[j]->height)),
-                  8)
+        EXPECT_GT(
+            PictureDifference(*s.listSpriteStage[j], *PlaceholderStage(content.stages[j], s.listSpriteStage[j]->width,
+                                                                       s.listSpriteStage[j]->height)),
+            8)
             << j;
 }
 

@@ -81,7 +81,8 @@ inline const TypeInfo& NoticeRecorder::StaticType() {
                      : e.arg == EventArg::Float ? OperationInfo::Arg::Float
                                                 : OperationInfo::Arg::None;
             op.call = [name = std::string(e.name)](Component& c, const Value& v) {
-                static_cast<NoticeRecorder&>(c).notices.push_back(v.kind == Value::Kind::Null ? name : name + " " + ToText(v));
+                static_cast<NoticeRecorder&>(c).notices.push_back(v.kind == Value::Kind::Null ? name
+                                                                                              : name + " " + ToText(v));
             };
             events.push_back(std::move(op));
         }
@@ -160,20 +161,20 @@ inline GameObject& BuildFighterBody(World& w, const std::string& name, bool loca
 inline void RegisterPlainFighter(World& world, const std::string& name, bool local,
                                  std::shared_ptr<const AnimatorController> controller,
                                  std::shared_ptr<const ClipSet> clips) {
-    world.templates.Register({name, [=](World& w) -> GameObject& {
-                                  GameObject& o = BuildFighterBody(w, name, local, {0.7f, 1.9f, 0.7f}, controller,
-                                                                   clips);
-                                  for (const char* box : {"BoxAttack", "BoxDefender", "BoxDamaged"})
-                                      w.CreateObject(box, &o).SetActive(false);
-                                  o.AddComponent<NoticeRecorder>();
-                                  if (local) {
-                                      o.AddComponent<Player>();
-                                  } else {
-                                      o.AddComponent<Enemy>();
-                                      o.AddComponent<AI>().SetEnabled(false);
-                                  }
-                                  return o;
-                              }});
+    world.templates.Register(
+        {name, [=](World& w) -> GameObject& {
+             GameObject& o = BuildFighterBody(w, name, local, {0.7f, 1.9f, 0.7f}, controller, clips);
+             for (const char* box : {"BoxAttack", "BoxDefender", "BoxDamaged"})
+                 w.CreateObject(box, &o).SetActive(false);
+             o.AddComponent<NoticeRecorder>();
+             if (local) {
+                 o.AddComponent<Player>();
+             } else {
+                 o.AddComponent<Enemy>();
+                 o.AddComponent<AI>().SetEnabled(false);
+             }
+             return o;
+         }});
 }
 
 inline const std::string kHitGraph = FighterGraph(R"(
@@ -323,8 +324,8 @@ public:
         world->types.Register(NoticeRecorder::StaticType());
         AnimatorControllerLibrary library;
         if (kind == FightKind::Standing) {
-            LoadAnimation(library,
-                          {{"standing", kStandingGraph, "test graph"}, {"standingClips", kStandingClips, "test clips"}});
+            LoadAnimation(
+                library, {{"standing", kStandingGraph, "test graph"}, {"standingClips", kStandingClips, "test clips"}});
             graph = library.FindController("standing");
             clips = library.FindClips("standingClips");
         } else if (kind == FightKind::Hits) {
@@ -388,8 +389,8 @@ public:
             for (int i = 0; i < kStages; ++i) {
                 PostProcessProfile look;
                 look.bloom.active = kind == FightKind::Standing && i % 2 == 0;
-                AddEmptyStage(*world, setup, (kind == FightKind::Local ? "FightStage" : "TestStage") + std::to_string(i),
-                              look);
+                AddEmptyStage(*world, setup,
+                              (kind == FightKind::Local ? "FightStage" : "TestStage") + std::to_string(i), look);
             }
         }
         std::string openingError;
@@ -526,7 +527,6 @@ private:
                                        return o;
                                    }});
     }
-
 };
 
 }  // namespace kestrune::test

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "scenes/game_content.h"
 #include "content/content.h"
 #include "content/content_loader.h"
-#include "scenes/game_registration.h"
 #include "platform/world.h"
+#include "scenes/game_content.h"
+#include "scenes/game_registration.h"
 #include "support/shared_sounds.h"
 
 namespace kestrune::test {

@@ -85,8 +85,7 @@ void EventSystem::ProcessPointers(const Input& input) {
 }
 
 GameObject* EventSystem::Raycast(Vector2 p) const {
-    std::vector<UIDrawItem> items =
-        CollectDrawList(world_, world_.input.screenWidth(), world_.input.screenHeight());
+    std::vector<UIDrawItem> items = CollectDrawList(world_, world_.input.screenWidth(), world_.input.screenHeight());
     for (size_t i = items.size(); i-- > 0;) {
         const UIDrawItem& item = items[i];
         if (!TakesHits(item) || !item.layout.screen.Contains(p)) continue;
@@ -209,8 +208,8 @@ void EventSystem::Release(int pointerId, GameObject* upReceiver) {
 }
 
 void EventSystem::UpdatePressed(GameObject& receiver) {
-    bool held = std::any_of(presses_.begin(), presses_.end(),
-                            [&](const Press& p) { return p.receiver.Get() == &receiver; });
+    bool held =
+        std::any_of(presses_.begin(), presses_.end(), [&](const Press& p) { return p.receiver.Get() == &receiver; });
     for (Button* b : receiver.GetComponents<Button>()) b->pressed_ = held && b->IsUsable();
 }
 

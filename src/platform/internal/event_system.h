@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
 #include "platform/internal/ui_layout.h"
+#include "platform/object.h"
 
 namespace kestrune {
 

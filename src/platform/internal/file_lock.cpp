@@ -2,11 +2,11 @@
 // closing an unrelated descriptor of the same file never drops it.
 #include "platform/internal/file_lock.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 
 namespace kestrune {
@@ -23,15 +23,14 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     return *this;
 }
 
-FileLock::Result FileLock::Lock(const std::string& path, int byte, std::chrono::milliseconds wait,
-                                std::string& error) {
+FileLock::Result FileLock::Lock(const std::string& path, int byte, std::chrono::milliseconds wait, std::string& error) {
     Unlock();
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot open the lock file " + path + ": " + std::strerror(errno);
         return Result::Failed;
     }
-    struct flock request{};
+    struct flock request {};
     request.l_type = F_WRLCK;
     request.l_whence = SEEK_SET;
     request.l_start = byte;

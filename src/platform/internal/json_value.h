@@ -19,7 +19,7 @@ nlohmann::json ValueToJson(const Value& v);
 // Sets every key of `fields` on `component` through its reflection table. `where` says where the
 // JSON came from ("data/characters.json, template Player3") for the error message. Stops at the
 // first fault: an unknown field, a wrong type, a bad enumeration name.
-bool ApplyFields(Component& component, const nlohmann::json& fields, World& world,
-                 const std::string& where, std::string& error);
+bool ApplyFields(Component& component, const nlohmann::json& fields, World& world, const std::string& where,
+                 std::string& error);
 
 }  // namespace kestrune

@@ -3,9 +3,9 @@
 // log, starts the log over itself.
 #include "platform/internal/prefs_checkpointer.h"
 
+#include <sqlite3.h>
 #include <chrono>
 #include <cstdint>
-#include <sqlite3.h>
 #include <system_error>
 
 namespace kestrune {

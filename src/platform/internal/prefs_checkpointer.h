@@ -22,9 +22,9 @@ public:
 
     // Opens the second connection and starts the thread; false with `error` when either fails.
     bool Start(const std::string& path, std::string& error);
-    void Stop();                // joins the thread and closes its connection
-    void Notify();              // a write landed: run a checkpoint soon
-    std::string TakeError();    // the last failure since the previous call, "" when none
+    void Stop();              // joins the thread and closes its connection
+    void Notify();            // a write landed: run a checkpoint soon
+    std::string TakeError();  // the last failure since the previous call, "" when none
 
 private:
     void Run();
@@ -32,7 +32,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::thread thread_;
-    std::mutex mutex_;          // guards the three fields below; never held during a checkpoint
+    std::mutex mutex_;  // guards the three fields below; never held during a checkpoint
     std::condition_variable wake_;
     bool stop_ = false;
     bool dirty_ = false;

@@ -2,17 +2,17 @@
 // Every statement is prepared once with bound parameters: keys and strings come from outside.
 #include "platform/internal/prefs_sqlite.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sqlite3.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -35,17 +35,16 @@ constexpr std::size_t kMaxBytes = 1u << 20;
 // An untyped column keeps each value exactly as bound; the check keeps kind and value in step
 // even against edits by other tools. A float that is not a number is kept as NULL, since SQLite
 // cannot keep NaN in a REAL.
-#define KESTRUNE_PREFS_ROW_RULE                                                                   \
-    "((kind = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"      \
-    " OR (kind = 1 AND typeof(value) IN ('real', 'null'))"                                          \
+#define KESTRUNE_PREFS_ROW_RULE                                                              \
+    "((kind = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)" \
+    " OR (kind = 1 AND typeof(value) IN ('real', 'null'))"                                   \
     " OR (kind = 2 AND typeof(value) = 'text'))"
 constexpr const char* kSchema =
     "CREATE TABLE prefs("
     " key TEXT PRIMARY KEY NOT NULL,"
     " kind INTEGER NOT NULL,"
     " value,"
-    " CHECK " KESTRUNE_PREFS_ROW_RULE
-    ") WITHOUT ROWID";
+    " CHECK " KESTRUNE_PREFS_ROW_RULE ") WITHOUT ROWID";
 // A row that breaks the rule (written by another tool with the checks off) is dropped on repair.
 constexpr const char* kBadRows = "SELECT key FROM prefs WHERE NOT " KESTRUNE_PREFS_ROW_RULE;
 constexpr const char* kDeleteBadRows = "DELETE FROM prefs WHERE NOT " KESTRUNE_PREFS_ROW_RULE;
@@ -128,7 +127,7 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     if (errno == EEXIST) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
     // Filesystems without the no-replace flag: look first (a race here only risks the old copy).
-    struct stat st{};
+    struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) return 0;
     if (errno != ENOENT) return -1;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 1 : -1;
@@ -146,7 +145,7 @@ std::string WriteRefusal(const std::string& path) {
     } else {
         size_t slash = path.find_last_of('/');
         std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        struct stat st{};
+        struct stat st {};
         if (::stat(folder.c_str(), &st) != 0) return "folder " + folder + ": " + std::strerror(errno);
         if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
         if (::access(folder.c_str(), W_OK | X_OK) != 0) return "folder " + folder + ": " + std::strerror(errno);
@@ -172,7 +171,7 @@ std::string ImmutableUri(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -194,8 +193,8 @@ bool HeaderCarriesOurId(const std::string& path) {
 struct Identity {
     int64_t applicationId = 0;
     int64_t version = 0;
-    int64_t objects = 0;   // rows of sqlite_master
-    int64_t columns = 0;   // of ours found in a table "prefs"
+    int64_t objects = 0;  // rows of sqlite_master
+    int64_t columns = 0;  // of ours found in a table "prefs"
     bool hasTable = false;
 };
 
@@ -258,8 +257,7 @@ std::string KeyOf(sqlite3_stmt* row) {
 
 // Every row that reads well, in key order; a row no game build writes gets one log line. Returns
 // SQLITE_OK when the whole table was read.
-int ReadAllRows(sqlite3* db, const std::string& path, std::vector<std::pair<std::string, PrefValue>>& rows,
-                Log& log) {
+int ReadAllRows(sqlite3* db, const std::string& path, std::vector<std::pair<std::string, PrefValue>>& rows, Log& log) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &statement, nullptr);
     while (rc == SQLITE_OK) {
@@ -519,8 +517,8 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& path, Log& log) {
                 if (rc == SQLITE_OK) rc = sqlite3_step(vacuum);
                 sqlite3_finalize(vacuum);
                 if (rc != SQLITE_DONE) {
-                    return fail(OpenStatus::Unusable, "damaged (" + check + ") and no copy can be kept before repair: " +
-                                                          ErrorText(db, rc));
+                    return fail(OpenStatus::Unusable,
+                                "damaged (" + check + ") and no copy can be kept before repair: " + ErrorText(db, rc));
                 }
                 sqlite3_stmt* bad = nullptr;
                 rc = sqlite3_prepare_v2(db, kBadRows, -1, &bad, nullptr);
@@ -562,8 +560,7 @@ SqliteStore::OpenResult SqliteStore::Open(const std::string& path, Log& log) {
             store->checkpointing_ = true;
             sqlite3_wal_autocheckpoint(db, 0);
         } else {
-            log.Warning("prefs: " + path + ": no background checkpoints (" + error +
-                        "); writes run them now and then");
+            log.Warning("prefs: " + path + ": no background checkpoints (" + error + "); writes run them now and then");
         }
     } else {
         log.Warning("prefs: " + path + ": the file system refuses write-ahead logging (journal mode " + mode +

@@ -32,7 +32,7 @@ public:
     struct OpenResult {
         std::unique_ptr<SqliteStore> store;  // set when Ok
         OpenStatus status = OpenStatus::Unusable;
-        std::string reason;                  // why not, when not Ok
+        std::string reason;                                       // why not, when not Ok
         std::vector<std::pair<std::string, PrefValue>> salvaged;  // Damaged: the values that read
     };
     // `log` takes the messages of the opening only; later ones go where AttachLog says. A file
@@ -82,7 +82,7 @@ private:
     bool saveFailing_ = false;
     std::chrono::steady_clock::time_point retryAt_{};
     std::chrono::steady_clock::time_point busySince_{};  // the lock wait of the current statement
-    mutable bool readFailing_ = false;  // reports a run of failing reads once, not every frame
+    mutable bool readFailing_ = false;                   // reports a run of failing reads once, not every frame
 };
 
 // Moves a file that is not a readable store out of the way: `path` becomes `path`.corrupt-<n>

@@ -22,7 +22,10 @@ bool SplitScenarioLine(const std::string& line, std::vector<std::string>& words,
     size_t i = 0, n = line.size();
     while (i < n) {
         char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
         if (c == '#') break;
         std::string w;
         if (c == '"') {
@@ -30,12 +33,24 @@ bool SplitScenarioLine(const std::string& line, std::vector<std::string>& words,
             bool closed = false;
             w += '"';
             while (j < n) {
-                if (line[j] == '\\' && j + 1 < n) { w += line[j]; w += line[j + 1]; j += 2; continue; }
+                if (line[j] == '\\' && j + 1 < n) {
+                    w += line[j];
+                    w += line[j + 1];
+                    j += 2;
+                    continue;
+                }
                 w += line[j];
-                if (line[j] == '"') { closed = true; ++j; break; }
+                if (line[j] == '"') {
+                    closed = true;
+                    ++j;
+                    break;
+                }
                 ++j;
             }
-            if (!closed) { error = "unterminated string"; return false; }
+            if (!closed) {
+                error = "unterminated string";
+                return false;
+            }
             i = j;
         } else if (c == '[') {
             int depth = 0;
@@ -45,15 +60,24 @@ bool SplitScenarioLine(const std::string& line, std::vector<std::string>& words,
                 char d = line[j];
                 w += d;
                 if (inString) {
-                    if (d == '\\' && j + 1 < n) { w += line[++j]; continue; }
+                    if (d == '\\' && j + 1 < n) {
+                        w += line[++j];
+                        continue;
+                    }
                     if (d == '"') inString = false;
                     continue;
                 }
                 if (d == '"') inString = true;
                 else if (d == '[') ++depth;
-                else if (d == ']' && --depth == 0) { ++j; break; }
+                else if (d == ']' && --depth == 0) {
+                    ++j;
+                    break;
+                }
             }
-            if (depth != 0) { error = "unterminated list"; return false; }
+            if (depth != 0) {
+                error = "unterminated list";
+                return false;
+            }
             i = j;
         } else {
             while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w += line[i++];
@@ -80,16 +104,28 @@ static bool ParseNumber(const std::string& w, Value& out) {
 }
 
 bool ParseScenarioValue(const std::string& w, Value& out, std::string& error) {
-    if (w == "true" || w == "false") { out = Value::Bool(w == "true"); return true; }
-    if (w == "null") { out = Value{}; return true; }
+    if (w == "true" || w == "false") {
+        out = Value::Bool(w == "true");
+        return true;
+    }
+    if (w == "null") {
+        out = Value{};
+        return true;
+    }
     if (!w.empty() && (w[0] == '"' || w[0] == '[')) {
         auto j = nlohmann::json::parse(w, nullptr, false);
-        if (j.is_discarded()) { error = "cannot read " + w; return false; }
+        if (j.is_discarded()) {
+            error = "cannot read " + w;
+            return false;
+        }
         out = ValueFromJson(j);
         return true;
     }
     if (ParseNumber(w, out)) return true;
-    if (w.empty()) { error = "missing value"; return false; }
+    if (w.empty()) {
+        error = "missing value";
+        return false;
+    }
     out = Value::String(w);  // an enumeration name
     return true;
 }
@@ -103,7 +139,8 @@ static bool Equal(const Value& a, const Value& b, bool approx) {
     if (a.kind == Value::Kind::Vector3 && b.kind == Value::Kind::List && b.list.size() == 3)
         return Equal(Value::Float(a.v.x), b.list[0], approx) && Equal(Value::Float(a.v.y), b.list[1], approx) &&
                Equal(Value::Float(a.v.z), b.list[2], approx);
-    if (a.kind == Value::Kind::Color && b.kind == Value::Kind::String) return a.c.ToHex() == b.s || a.c.ToHex().substr(0, 7) == b.s;
+    if (a.kind == Value::Kind::Color && b.kind == Value::Kind::String)
+        return a.c.ToHex() == b.s || a.c.ToHex().substr(0, 7) == b.s;
     if (a.kind == Value::Kind::Object) {
         if (b.kind == Value::Kind::Null) return a.object == nullptr;
         if (b.kind == Value::Kind::String) return a.object && ObjectName(a.object) == b.s;
@@ -194,7 +231,10 @@ bool ScenarioRunner::Step(Resolved& at, const std::string& stepText, Value& valu
     int index = -1;
     size_t br = step.find('[');
     if (br != std::string::npos) {
-        if (step.back() != ']') { error = "bad index in \"" + stepText + "\""; return false; }
+        if (step.back() != ']') {
+            error = "bad index in \"" + stepText + "\"";
+            return false;
+        }
         index = std::atoi(step.substr(br + 1).c_str());
         step = step.substr(0, br);
     }
@@ -310,9 +350,18 @@ bool ScenarioRunner::Write(const std::string& path, const Value& value, std::str
         return false;
     }
     if (auto* g = dynamic_cast<GameObject*>(owner.object)) {
-        if (last == "activeSelf" && value.kind == Value::Kind::Bool) { g->SetActive(value.b); return true; }
-        if (last == "layer" && value.kind == Value::Kind::Int) { g->layer = value.i; return true; }
-        if (last == "tag" && value.kind == Value::Kind::String) { g->tag = value.s; return true; }
+        if (last == "activeSelf" && value.kind == Value::Kind::Bool) {
+            g->SetActive(value.b);
+            return true;
+        }
+        if (last == "layer" && value.kind == Value::Kind::Int) {
+            g->layer = value.i;
+            return true;
+        }
+        if (last == "tag" && value.kind == Value::Kind::String) {
+            g->tag = value.s;
+            return true;
+        }
         error = "cannot set GameObject." + last;
         return false;
     }
@@ -346,25 +395,37 @@ bool ScenarioRunner::Expect(const Words& w, std::string& error) {
     Value found, wanted;
     std::string op, shown;
     if (w[1] == "scene") {
-        if (w.size() != 4 || w[2] != "==") { error = "usage: expect scene == NAME"; return false; }
+        if (w.size() != 4 || w[2] != "==") {
+            error = "usage: expect scene == NAME";
+            return false;
+        }
         found = Value::String(world_.activeSceneName());
         if (!ParseScenarioValue(w[3], wanted, error)) return false;
         op = "==";
         shown = "scene";
     } else if (w[1] == "pref") {
-        if (w.size() != 6) { error = "usage: expect pref int|float|string KEY OP VALUE"; return false; }
+        if (w.size() != 6) {
+            error = "usage: expect pref int|float|string KEY OP VALUE";
+            return false;
+        }
         Value key;
         if (!ParseScenarioValue(w[3], key, error)) return false;
         const std::string& k = key.s;
         if (w[2] == "int") found = Value::Int(world_.prefs.GetInt(k));
         else if (w[2] == "float") found = Value::Float(world_.prefs.GetFloat(k));
         else if (w[2] == "string") found = Value::String(world_.prefs.GetString(k));
-        else { error = "pref kind must be int, float or string"; return false; }
+        else {
+            error = "pref kind must be int, float or string";
+            return false;
+        }
         op = w[4];
         if (!ParseScenarioValue(w[5], wanted, error)) return false;
         shown = "pref " + k;
     } else {
-        if (w.size() != 4) { error = "usage: expect PATH OP VALUE"; return false; }
+        if (w.size() != 4) {
+            error = "usage: expect PATH OP VALUE";
+            return false;
+        }
         if (!Read(w[1], found, error)) return false;
         op = w[2];
         if (!ParseScenarioValue(w[3], wanted, error)) return false;
@@ -372,14 +433,17 @@ bool ScenarioRunner::Expect(const Words& w, std::string& error) {
     }
     std::string why;
     bool ok = CompareValues(found, op, wanted, why);
-    if (!why.empty()) { error = why; return false; }
+    if (!why.empty()) {
+        error = why;
+        return false;
+    }
     if (ok) {
         ++passed_;
     } else {
         ++failed_;
         expectFailed_ = true;
-        out_ << source_ << ":" << line_ << ": expected " << shown << " " << op << " " << ToText(wanted)
-             << ", found " << ToText(found) << "\n";
+        out_ << source_ << ":" << line_ << ": expected " << shown << " " << op << " " << ToText(wanted) << ", found "
+             << ToText(found) << "\n";
     }
     return true;
 }
@@ -399,7 +463,8 @@ bool ScenarioRunner::Until(const Words& w, std::string& error) {
     for (int i = 0;; ++i) {
         Value found;
         std::string why;
-        const bool read = w[2] == "scene" ? (found = Value::String(world_.activeSceneName()), true) : Read(w[2], found, why);
+        const bool read =
+            w[2] == "scene" ? (found = Value::String(world_.activeSceneName()), true) : Read(w[2], found, why);
         if (read) {
             std::string compared;
             if (CompareValues(found, w[3], wanted, compared)) return true;
@@ -444,7 +509,10 @@ bool ScenarioRunner::SetPref(const Words& w, std::string& error) {
 bool ScenarioRunner::LoadScene(const Words& w, std::string& error) {
     Value name;
     if (!ParseScenarioValue(w[1], name, error)) return false;
-    if (!world_.scenes.Find(name.s)) { error = "no scene named \"" + name.s + "\""; return false; }
+    if (!world_.scenes.Find(name.s)) {
+        error = "no scene named \"" + name.s + "\"";
+        return false;
+    }
     world_.LoadSceneNow(name.s);
     StepFrames(1);
     return true;
@@ -468,11 +536,19 @@ bool ScenarioRunner::TimeScale(const Words& w, std::string&) {
 
 bool ScenarioRunner::Key(const Words& w, std::string& error) {
     KeyCode k = KeyFromName(w[2]);
-    if (k == KeyCode::None) { error = "unknown key \"" + w[2] + "\""; return false; }
+    if (k == KeyCode::None) {
+        error = "unknown key \"" + w[2] + "\"";
+        return false;
+    }
     if (w[1] == "down") world_.input.QueueKey(k, true);
     else if (w[1] == "up") world_.input.QueueKey(k, false);
-    else if (w[1] == "tap") { world_.input.QueueKey(k, true); pendingKeyUps_.push_back(int(k)); }
-    else { error = "key takes down, up or tap"; return false; }
+    else if (w[1] == "tap") {
+        world_.input.QueueKey(k, true);
+        pendingKeyUps_.push_back(int(k));
+    } else {
+        error = "key takes down, up or tap";
+        return false;
+    }
     return true;
 }
 
@@ -480,16 +556,25 @@ bool ScenarioRunner::Click(const Words& w, std::string& error) {
     Value name;
     if (!ParseScenarioValue(w[1], name, error)) return false;
     GameObject* o = world_.FindIncludingInactive(name.s);
-    if (!o) { error = "no object named \"" + name.s + "\""; return false; }
+    if (!o) {
+        error = "no object named \"" + name.s + "\"";
+        return false;
+    }
     return world_.events().Click(*o, error);
 }
 
 bool ScenarioRunner::Pointer(const Words& w, std::string& error) {
-    if (w[1] != "down" && w[1] != "up") { error = "pointer takes down or up"; return false; }
+    if (w[1] != "down" && w[1] != "up") {
+        error = "pointer takes down or up";
+        return false;
+    }
     Value name;
     if (!ParseScenarioValue(w[2], name, error)) return false;
     GameObject* o = world_.FindIncludingInactive(name.s);
-    if (!o) { error = "no object named \"" + name.s + "\""; return false; }
+    if (!o) {
+        error = "no object named \"" + name.s + "\"";
+        return false;
+    }
     return w[1] == "down" ? world_.events().PointerDown(*o, 0, error) : world_.events().PointerUp(*o, 0, error);
 }
 
@@ -506,7 +591,10 @@ bool ScenarioRunner::Call(const Words& w, std::string& error) {
         return true;
     }
     const OperationInfo* op = at.component->Type().FindOperation(w[2]);
-    if (!op) { error = at.component->Type().name + " has no operation " + w[2]; return false; }
+    if (!op) {
+        error = at.component->Type().name + " has no operation " + w[2];
+        return false;
+    }
     op->call(*at.component, arg);
     return true;
 }
@@ -536,7 +624,10 @@ bool ScenarioRunner::Dump(const Words& w, std::string& error) {
 bool ScenarioRunner::Screenshot(const Words& w, std::string& error) {
     Value p;
     if (!ParseScenarioValue(w[1], p, error)) return false;
-    if (!screenshot) { error = "screenshot needs --window"; return false; }
+    if (!screenshot) {
+        error = "screenshot needs --window";
+        return false;
+    }
     return screenshot(p.s, error);
 }
 
@@ -573,7 +664,9 @@ bool ScenarioRunner::RunLine(const Words& w, std::string& error) {
     return false;
 }
 
-void ScenarioRunner::AddCommand(const std::string& name, Extension run) { extensions_.emplace_back(name, std::move(run)); }
+void ScenarioRunner::AddCommand(const std::string& name, Extension run) {
+    extensions_.emplace_back(name, std::move(run));
+}
 
 bool ScenarioRunner::RunText(const std::string& text, const std::string& sourceName) {
     // Clicks and calls between frames reach controllers that look up their World's instances.

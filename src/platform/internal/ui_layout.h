@@ -46,7 +46,7 @@ struct UIDrawItem {
     const Image* image = nullptr;  // its first enabled Image, if any
     const Text* text = nullptr;    // its first enabled Text, if any
     ElementLayout layout;
-    Color tint = Color::White();   // a Button's tint for this Image, white when none applies
+    Color tint = Color::White();  // a Button's tint for this Image, white when none applies
 };
 
 // Every active element of every active, enabled root canvas, in draw order: canvases by

@@ -160,7 +160,8 @@ bool AudioDevice::MusicReady() {
         return false;
     }
     if (Mix_SetSoundFonts(font.c_str()) == 0) {
-        log_.Warning(std::string("Audio: the sound font cannot be set (") + Mix_GetError() + "); the music stays silent");
+        log_.Warning(std::string("Audio: the sound font cannot be set (") + Mix_GetError() +
+                     "); the music stays silent");
         return false;
     }
     log_.Info("Audio: music through the sound font " + font);
@@ -175,8 +176,8 @@ void AudioDevice::StartMusic(const AudioVoice& v) {
         if (m.music) Mix_FreeMusic(m.music);
         m = Music{v.clip, Mix_LoadMUS(v.clip->musicPath.c_str())};
         if (!m.music && !musicFailLogged_) {
-            log_.Warning("Audio: music \"" + v.clip->name + "\" (" + v.clip->musicPath + ") cannot be played: " +
-                         Mix_GetError());
+            log_.Warning("Audio: music \"" + v.clip->name + "\" (" + v.clip->musicPath +
+                         ") cannot be played: " + Mix_GetError());
             musicFailLogged_ = true;
         }
     }
@@ -201,7 +202,8 @@ void AudioDevice::StartVoice(const AudioVoice& v) {
     if (!chunk) return;
     int ch = Mix_PlayChannel(-1, chunk->chunk, v.loop ? -1 : 0);
     if (ch < 0) {
-        if (!busyLogged_) log_.Warning("Audio: all " + std::to_string(kChannels) + " channels busy; a sound is dropped");
+        if (!busyLogged_)
+            log_.Warning("Audio: all " + std::to_string(kChannels) + " channels busy; a sound is dropped");
         busyLogged_ = true;
         return;
     }

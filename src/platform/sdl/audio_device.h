@@ -49,8 +49,8 @@ private:
     };
     struct Channel {
         int channel = -1;
-        float pitch = 1;             // the device speed the channel plays at
-        Mix_Chunk* tail = nullptr;   // after a pitch change mid-play: the rest of the chunk, ours
+        float pitch = 1;            // the device speed the channel plays at
+        Mix_Chunk* tail = nullptr;  // after a pitch change mid-play: the rest of the chunk, ours
     };
     struct Music {
         std::weak_ptr<const AudioClip> clip;

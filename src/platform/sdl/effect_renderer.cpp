@@ -91,7 +91,8 @@ int EffectRenderer::Draw(World& world, const Matrix4& viewProjection, const Effe
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     if (vertices_.size() > capacity_) {
         capacity_ = vertices_.size() * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * kFloatsPerVertex * sizeof(float)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * kFloatsPerVertex * sizeof(float)), nullptr,
+                     GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(packed_.size() * sizeof(float)), packed_.data());
 

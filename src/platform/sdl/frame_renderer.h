@@ -31,7 +31,7 @@ struct FrameStats {
     int postPasses = 0;
     int meshesDrawn = 0;
     int uiItems = 0;
-    int debugSegments = 0;   // wire segments of the debug-draw list
+    int debugSegments = 0;  // wire segments of the debug-draw list
     int debugTextLines = 0;
 };
 

@@ -61,7 +61,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !std::getenv("SDL_VIDEODRIVER")) {
-        error = std::string("no display (SDL found only its invisible \"") + driver + "\" video driver; is DISPLAY set?)";
+        error =
+            std::string("no display (SDL found only its invisible \"") + driver + "\" video driver; is DISPLAY set?)";
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -74,8 +75,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int width = options.width > 0 ? options.width : 1280, height = options.height > 0 ? options.height : 720;
-    p.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                flags);
+    p.window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!p.window) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return nullptr;
@@ -138,8 +139,7 @@ void GameWindow::ApplyDisplay(DisplaySettings& display) {
         appliedHeight_ = display.windowHeight;
         SDL_SetWindowSize(parts_->window, display.windowWidth, display.windowHeight);
         SDL_SetWindowPosition(parts_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        parts_->log.Info("Window: " + std::to_string(display.windowWidth) + "x" +
-                         std::to_string(display.windowHeight));
+        parts_->log.Info("Window: " + std::to_string(display.windowWidth) + "x" + std::to_string(display.windowHeight));
     }
 }
 
@@ -164,18 +164,13 @@ bool GameWindow::PumpEvents(World& world) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (p.input->Handle(e, world.input, sx, sy, ww, wh)) {
-            case WindowAction::Close:
-                closed_ = true;
-                break;
+            case WindowAction::Close: closed_ = true; break;
             case WindowAction::ToggleFullscreen:
                 SetFullscreen(!fullscreen_);
                 world.graphics().display.fullscreen = fullscreen_;  // the settings show what F11 did
                 break;
-            case WindowAction::Screenshot:
-                screenshotPending_ = true;
-                break;
-            case WindowAction::None:
-                break;
+            case WindowAction::Screenshot: screenshotPending_ = true; break;
+            case WindowAction::None: break;
         }
     }
     ApplyDisplay(world.graphics().display);

@@ -68,7 +68,7 @@ private:
     bool fullscreen_ = false;
     bool closed_ = false;
     bool screenshotPending_ = false;
-    int swapInterval_ = -2;  // not yet set
+    int swapInterval_ = -2;                     // not yet set
     int appliedWidth_ = 0, appliedHeight_ = 0;  // the last window size the game asked for
     World* lastWorld_ = nullptr;
 };

@@ -52,7 +52,8 @@ void main() {
 ShaderProgram::~ShaderProgram() { Release(); }
 
 ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
-    : program_(std::exchange(other.program_, 0)), name_(std::move(other.name_)),
+    : program_(std::exchange(other.program_, 0)),
+      name_(std::move(other.name_)),
       locations_(std::move(other.locations_)) {}
 
 ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {

@@ -130,7 +130,8 @@ WindowAction InputDevice::Handle(const SDL_Event& e, Input& input, float sx, flo
             bool down = e.type == SDL_KEYDOWN;
             SDL_Keycode k = e.key.keysym.sym;
             if (down && !e.key.repeat) {
-                if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) return WindowAction::ToggleFullscreen;
+                if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))
+                    return WindowAction::ToggleFullscreen;
                 if (k == SDLK_F12) return WindowAction::Screenshot;
             }
             if (e.key.repeat) return WindowAction::None;

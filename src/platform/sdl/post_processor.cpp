@@ -19,7 +19,8 @@ int Half(int v) { return std::max(1, (v + 1) / 2); }
 
 bool PostProcessor::Init(std::string& error) {
     return ao_.Build("ambient occlusion", kFullScreenVertexShader, shaders::kAmbientOcclusionFragment, "", error) &&
-           aoBlur_.Build("occlusion blur", kFullScreenVertexShader, shaders::kAmbientOcclusionBlurFragment, "", error) &&
+           aoBlur_.Build("occlusion blur", kFullScreenVertexShader, shaders::kAmbientOcclusionBlurFragment, "",
+                         error) &&
            bright_.Build("bloom bright pass", kFullScreenVertexShader, shaders::kBrightPassFragment, "", error) &&
            downsample_.Build("downsample", kFullScreenVertexShader, shaders::kDownsampleFragment, "", error) &&
            blur_.Build("blur", kFullScreenVertexShader, shaders::kBlurFragment, "", error) && Composite(0) != nullptr;
@@ -149,8 +150,8 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
     const auto& bl = profile.bloom;
     c->Set("uBloomColor", Vector3{bl.tint.r * bl.intensity, bl.tint.g * bl.intensity, bl.tint.b * bl.intensity});
     const auto& df = profile.depthOfField;
-    c->Set("uFocus", Vector3{std::max(df.focusDistance, 0.01f), std::max(df.aperture, 0.0f),
-                             std::clamp(df.maxBlur, 0.0f, 1.0f)});
+    c->Set("uFocus",
+           Vector3{std::max(df.focusDistance, 0.01f), std::max(df.aperture, 0.0f), std::clamp(df.maxBlur, 0.0f, 1.0f)});
     const auto& cg = profile.colorGrading;
     c->SetRgb("uLift", cg.lift);
     c->Set("uGammaInverse", Vector3{1.0f / std::max(cg.gamma.r, 0.01f), 1.0f / std::max(cg.gamma.g, 0.01f),

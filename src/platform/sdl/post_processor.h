@@ -21,7 +21,7 @@ class LogRelay;
 struct PostInputs {
     GLuint color = 0, depth = 0;  // the scene, at sceneWidth x sceneHeight
     int sceneWidth = 0, sceneHeight = 0;
-    Matrix4 projection;           // the camera's
+    Matrix4 projection;  // the camera's
     float nearClip = 0.3f, farClip = 1000;
 };
 

@@ -70,7 +70,8 @@ bool RenderTarget::Ensure(const RenderTargetDesc& desc, std::string& error) {
         }
     } else {
         if (desc.colorFormat) {
-            bool isFloat = desc.colorFormat == GL_RGBA16F || desc.colorFormat == GL_R16F || desc.colorFormat == GL_RG16F;
+            bool isFloat =
+                desc.colorFormat == GL_RGBA16F || desc.colorFormat == GL_R16F || desc.colorFormat == GL_RG16F;
             colorTex_ = MakeTexture(desc.width, desc.height, desc.colorFormat, PixelFormat(desc.colorFormat),
                                     isFloat ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
@@ -124,8 +125,7 @@ void RenderTarget::Resolve(const RenderTarget& target, bool withDepth) const {
     GLbitfield mask = 0;
     if (desc_.colorFormat && target.desc_.colorFormat) mask |= GL_COLOR_BUFFER_BIT;
     if (withDepth && desc_.depth && target.desc_.depth) mask |= GL_DEPTH_BUFFER_BIT;
-    glBlitFramebuffer(0, 0, desc_.width, desc_.height, 0, 0, target.desc_.width, target.desc_.height, mask,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, desc_.width, desc_.height, 0, 0, target.desc_.width, target.desc_.height, mask, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

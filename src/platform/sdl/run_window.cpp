@@ -30,8 +30,8 @@ int RunWindow(World& world, const WindowOptions& options) {
         if (world.quitRequested()) break;
         window->Render(world);
         // Pacing to the frame rate the game asked for: sleep most of the rest, spin the last bit.
-        int target = DisplaySettings::PacedRate(world.graphics().quality.targetFrameRate,
-                                                world.graphics().display.frameRateCap);
+        int target =
+            DisplaySettings::PacedRate(world.graphics().quality.targetFrameRate, world.graphics().display.frameRateCap);
         if (target > 0) {
             const double frameSeconds = 1.0 / target;
             for (;;) {

@@ -7,10 +7,10 @@
 #include "platform/camera.h"
 #include "platform/graphics.h"
 #include "platform/light.h"
-#include "platform/sdl/log_relay.h"
 #include "platform/mesh_renderer.h"
 #include "platform/sdl/gpu_mesh_cache.h"
 #include "platform/sdl/gpu_texture_cache.h"
+#include "platform/sdl/log_relay.h"
 #include "platform/sdl/scene_shaders.h"
 #include "platform/sdl/shadow_fit.h"
 #include "platform/transform.h"
@@ -41,8 +41,7 @@ SceneRenderer::SceneRenderer(LogRelay& log, GpuMeshCache& meshes, GpuTextureCach
 bool SceneRenderer::Init(std::string& error) {
     return mesh_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, "", error) &&
            sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, "", error) &&
-           shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error) &&
-           effects_.Init(error);
+           shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error) && effects_.Init(error);
 }
 
 bool SceneRenderer::DrawShadowMap(World& world, Vector3 lightDir, const Matrix4& cameraInverseViewProjection,
@@ -54,9 +53,9 @@ bool SceneRenderer::DrawShadowMap(World& world, Vector3 lightDir, const Matrix4&
         everything.Add(b);
         if (r->castShadows) casters.Add(b);
     }
-    Bounds focus = FrustumSliceBounds(cameraInverseViewProjection, camera.nearClipPlane, camera.farClipPlane,
-                                      rs.shadowDistance)
-                       .Intersect(everything);
+    Bounds focus =
+        FrustumSliceBounds(cameraInverseViewProjection, camera.nearClipPlane, camera.farClipPlane, rs.shadowDistance)
+            .Intersect(everything);
     Matrix4 lightVp;
     if (!FitShadowFrustum(lightDir, casters, focus, lightVp)) return false;
 
@@ -211,8 +210,7 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
         glDisable(GL_BLEND);
     }
     glFrontFace(GL_CW);
-    stats_.effects = effects_.Draw(world, viewProjection,
-                                   {eye, camera.transform().right(), camera.transform().up()});
+    stats_.effects = effects_.Draw(world, viewProjection, {eye, camera.transform().right(), camera.transform().up()});
     glBindVertexArray(0);
 }
 

@@ -25,10 +25,10 @@ class Light;
 class World;
 
 struct SceneStats {
-    int drawn = 0;      // meshes drawn in the camera pass
-    int culled = 0;     // outside the view
+    int drawn = 0;   // meshes drawn in the camera pass
+    int culled = 0;  // outside the view
     int shadowCasters = 0;
-    int effects = 0;    // glowing effects drawn after the scene
+    int effects = 0;  // glowing effects drawn after the scene
 };
 
 class SceneRenderer {
@@ -48,8 +48,8 @@ private:
         Matrix4 model;
         float distance;  // from the camera, for sorting
     };
-    bool DrawShadowMap(World& world, Vector3 lightDir, const Matrix4& cameraInverseViewProjection,
-                       const Camera& camera, Matrix4& shadowMatrix);
+    bool DrawShadowMap(World& world, Vector3 lightDir, const Matrix4& cameraInverseViewProjection, const Camera& camera,
+                       Matrix4& shadowMatrix);
     void DrawItem(const Item& item);
 
     LogRelay& log_;

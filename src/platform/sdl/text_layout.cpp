@@ -89,8 +89,8 @@ void LayoutText(const std::string& text, const TextStyle& style, const Rect& rec
         }
         if (!placed.empty() && placed.back().face && placed.back().face == p.face) {
             Placed& prev = placed.back();
-            prev.advance += float(stbtt_GetGlyphKernAdvance(&p.face->info, prev.glyph, p.glyph)) *
-                            p.face->ScaleFor(float(px));
+            prev.advance +=
+                float(stbtt_GetGlyphKernAdvance(&p.face->info, prev.glyph, p.glyph)) * p.face->ScaleFor(float(px));
         }
         placed.push_back(p);
     }

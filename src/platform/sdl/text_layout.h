@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
 #include "platform/internal/ui_layout.h"
+#include "platform/text.h"
 
 namespace kestrune {
 

@@ -7,11 +7,11 @@
 
 #include "platform/debug_draw.h"
 #include "platform/image.h"
-#include "platform/sdl/log_relay.h"
+#include "platform/internal/ui_layout.h"
 #include "platform/sdl/gpu_texture_cache.h"
+#include "platform/sdl/log_relay.h"
 #include "platform/sdl/render_target.h"
 #include "platform/text.h"
-#include "platform/internal/ui_layout.h"
 #include "platform/world.h"
 
 namespace kestrune {
@@ -97,10 +97,10 @@ bool UiRenderer::Init(std::string& error) {
         int size;
         size_t offset;
     };
-    const Attribute attributes[] = {{2, offsetof(Vertex, x)},      {2, offsetof(Vertex, u)},
-                                    {4, offsetof(Vertex, r)},      {2, offsetof(Vertex, lx)},
-                                    {2, offsetof(Vertex, hw)},     {2, offsetof(Vertex, radius)},
-                                    {4, offsetof(Vertex, or_)},    {1, offsetof(Vertex, mode)}};
+    const Attribute attributes[] = {{2, offsetof(Vertex, x)},   {2, offsetof(Vertex, u)},
+                                    {4, offsetof(Vertex, r)},   {2, offsetof(Vertex, lx)},
+                                    {2, offsetof(Vertex, hw)},  {2, offsetof(Vertex, radius)},
+                                    {4, offsetof(Vertex, or_)}, {1, offsetof(Vertex, mode)}};
     for (GLuint i = 0; i < 8; ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex),

@@ -44,14 +44,14 @@ public:
 
 private:
     struct Vertex {
-        float x, y;          // screen pixels
+        float x, y;  // screen pixels
         float u, v;
         float r, g, b, a;
-        float lx, ly;        // from the rectangle's centre, pixels
-        float hw, hh;        // half size, pixels
+        float lx, ly;  // from the rectangle's centre, pixels
+        float hw, hh;  // half size, pixels
         float radius, outline;
         float or_, og, ob, oa;  // outline colour
-        float mode;          // 0 shape, 1 shape with picture, 2 glyph
+        float mode;             // 0 shape, 1 shape with picture, 2 glyph
     };
     void DrawImage(const Image& image, const ElementLayout& layout, Color tint);
     void DrawText(const Text& text, const ElementLayout& layout);

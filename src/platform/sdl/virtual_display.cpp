@@ -2,15 +2,15 @@
 // to a pipe once it accepts connections, so parallel test processes never race for a number.
 #include "platform/sdl/virtual_display.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace kestrune {
 
@@ -54,8 +54,8 @@ bool VirtualDisplay::Start(int width, int height, std::string& error) {
             dup2(devnull, STDERR_FILENO);
         }
         std::string fd = std::to_string(wfd);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

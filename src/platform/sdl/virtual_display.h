@@ -4,8 +4,8 @@
 // Depends on POSIX process calls only.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace kestrune {
 

@@ -16,9 +16,9 @@ namespace {
 int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     auto* guard = static_cast<ConnectGuard*>(host->compressor.context);
     std::uint32_t cookie = 0;
-    DatagramVerdict v = guard->Screen(std::span<const std::uint8_t>(host->receivedData, host->receivedDataLength),
-                                      host->mtu, host->peerCount, host->receivedAddress.host,
-                                      host->receivedAddress.port, SteadyNowMs(), cookie);
+    DatagramVerdict v =
+        guard->Screen(std::span<const std::uint8_t>(host->receivedData, host->receivedDataLength), host->mtu,
+                      host->peerCount, host->receivedAddress.host, host->receivedAddress.port, SteadyNowMs(), cookie);
     if (v == DatagramVerdict::Challenge) {
         auto reply = CookieReply(cookie);
         ENetBuffer buffer{};
@@ -36,10 +36,20 @@ std::uint64_t SipHash(const std::uint64_t key[2], const std::uint8_t* in, std::s
     std::uint64_t v0 = key[0] ^ 0x736f6d6570736575ull, v1 = key[1] ^ 0x646f72616e646f6dull;
     std::uint64_t v2 = key[0] ^ 0x6c7967656e657261ull, v3 = key[1] ^ 0x7465646279746573ull;
     auto round = [&] {
-        v0 += v1; v1 = Rotl(v1, 13); v1 ^= v0; v0 = Rotl(v0, 32);
-        v2 += v3; v3 = Rotl(v3, 16); v3 ^= v2;
-        v0 += v3; v3 = Rotl(v3, 21); v3 ^= v0;
-        v2 += v1; v1 = Rotl(v1, 17); v1 ^= v2; v2 = Rotl(v2, 32);
+        v0 += v1;
+        v1 = Rotl(v1, 13);
+        v1 ^= v0;
+        v0 = Rotl(v0, 32);
+        v2 += v3;
+        v3 = Rotl(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = Rotl(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = Rotl(v1, 17);
+        v1 ^= v2;
+        v2 = Rotl(v2, 32);
     };
     std::size_t whole = length - length % 8;
     for (std::size_t i = 0; i < whole; i += 8) {
@@ -110,9 +120,9 @@ DatagramVerdict ConnectGuard::Screen(std::span<const std::uint8_t> datagram, std
         if (v == DatagramVerdict::Pass && IsConnectDatagram(datagram)) {
             std::uint32_t carried = 0;
             std::uint64_t slot = now_ms / settings_.cookie_slot_ms;
-            bool fresh = ConnectCookie(datagram, carried) &&
-                         (carried == CookieOfSlot(host, port, slot) ||
-                          (slot > 0 && carried == CookieOfSlot(host, port, slot - 1)));
+            bool fresh =
+                ConnectCookie(datagram, carried) && (carried == CookieOfSlot(host, port, slot) ||
+                                                     (slot > 0 && carried == CookieOfSlot(host, port, slot - 1)));
             if (!fresh) {
                 ++counts_.bad_cookies;
                 v = DatagramVerdict::BadCookie;

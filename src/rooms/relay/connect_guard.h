@@ -26,7 +26,7 @@ struct ConnectGuardSettings {
     double connects_per_second = 3;
     double connect_burst = 10;
     std::uint32_t half_open_ms = 1000;
-    std::size_t max_sources = 16384;  // addresses remembered at once
+    std::size_t max_sources = 16384;      // addresses remembered at once
     std::uint32_t cookie_slot_ms = 2000;  // a cookie is good for one to two slots
 };
 

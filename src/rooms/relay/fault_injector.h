@@ -62,7 +62,7 @@ private:
     std::unique_ptr<ServerTransport> inner_;
     FaultSettings settings_;
     std::uint64_t rng_;
-    std::deque<Held> incoming_, outgoing_;  // each kept sorted by due time
+    std::deque<Held> incoming_, outgoing_;                                    // each kept sorted by due time
     std::map<std::pair<ConnectionId, bool>, std::uint64_t> lastReliableDue_;  // (connection, outgoing)
     std::uint64_t dropped_ = 0, resent_ = 0;
 };

@@ -106,8 +106,9 @@ return 1
 )lua";
 
 bool HostChars(const std::string& host) {
-    return !host.empty() && host.size() <= 253 &&
-           std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; });
+    return !host.empty() && host.size() <= 253 && std::all_of(host.begin(), host.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-';
+    });
 }
 
 bool ParsePort(const std::string& text, std::uint16_t& port) {
@@ -163,9 +164,9 @@ bool ValidHostPort(const std::string& address, std::string& error) {
 }
 
 bool ValidNodeName(const std::string& name) {
-    return !name.empty() && name.size() <= 64 &&
-           std::all_of(name.begin(), name.end(),
-                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
+    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
+    });
 }
 
 RedisDirectory::RedisDirectory(RedisDirectorySettings settings) : settings_(std::move(settings)) {
@@ -282,8 +283,8 @@ bool RedisDirectory::Eval(const char* script, const std::vector<std::string>& ar
         argv.push_back(a.data());
         lens.push_back(a.size());
     }
-    auto* reply = static_cast<redisReply*>(
-        redisCommandArgv(redis_, static_cast<int>(argv.size()), argv.data(), lens.data()));
+    auto* reply =
+        static_cast<redisReply*>(redisCommandArgv(redis_, static_cast<int>(argv.size()), argv.data(), lens.data()));
     if (!reply || reply->type == REDIS_REPLY_ERROR) {
         std::string why = ReplyError(redis_, reply);
         if (reply) freeReplyObject(reply);
@@ -321,8 +322,12 @@ bool RedisDirectory::RefreshLiveness() {
 bool RedisDirectory::Do(const Job& job) {
     if (const auto* open = std::get_if<OpenJob>(&job)) {
         const DirectoryRoom& r = open->room;
-        std::vector<std::string> args{settings_.node_name, r.name, r.version, std::to_string(r.max_players),
-                                      std::to_string(r.free_slots), std::to_string(r.lobby.size())};
+        std::vector<std::string> args{settings_.node_name,
+                                      r.name,
+                                      r.version,
+                                      std::to_string(r.max_players),
+                                      std::to_string(r.free_slots),
+                                      std::to_string(r.lobby.size())};
         for (const auto& [k, v] : r.lobby) {
             args.push_back(k);
             args.push_back(v);

@@ -46,8 +46,7 @@ bool RelayRunner::Start(const RelayOptions& options) {
     auto transport = EnetServerTransport::Open(enet, error_);
     if (!transport) return false;
     port_ = transport->Port();
-    if (options.log)
-        options.log("relay listening on " + options.bind_address + ":" + std::to_string(port_));
+    if (options.log) options.log("relay listening on " + options.bind_address + ":" + std::to_string(port_));
     std::unique_ptr<ServerTransport> wire = std::move(transport);
     if (options.faults.Active()) wire = std::make_unique<FaultInjector>(std::move(wire), options.faults);
     RoomCoreSettings core = options.core;

@@ -26,7 +26,9 @@ double ThreadCpuSeconds() {
 
 RelayServer::RelayServer(std::unique_ptr<ServerTransport> transport, RoomCoreSettings settings, LogSink log,
                          std::unique_ptr<RoomDirectory> directory)
-    : transport_(std::move(transport)), core_(std::move(settings)), log_(std::move(log)),
+    : transport_(std::move(transport)),
+      core_(std::move(settings)),
+      log_(std::move(log)),
       directory_(std::move(directory)) {
     if (directory_) directory_->RegisterNode();
 }
@@ -94,8 +96,7 @@ void RelayServer::Service(int wait_ms) {
                 ++messages_in_;
                 if (!e.bytes.empty() && e.bytes[0] == static_cast<std::uint8_t>(MessageKind::Bundle))
                     ReceiveBundle(e.connection, e.bytes, now);
-                else
-                    core_.Receive(e.connection, e.channel, e.bytes, now, output_);
+                else core_.Receive(e.connection, e.channel, e.bytes, now, output_);
                 break;
             case TransportEventKind::Disconnected:
                 core_.Disconnect(e.connection, now, output_);

@@ -49,7 +49,7 @@ public:
 
 private:
     struct Link {
-        bool bundles = false;  // the client has sent one; until then it gets messages as they are
+        bool bundles = false;             // the client has sent one; until then it gets messages as they are
         std::uint32_t reliable_sent = 0;  // messages sent on the reliable channel, for the barrier
         bool touched = false;             // has something to flush this round
         BundleLink link;

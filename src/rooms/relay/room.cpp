@@ -15,8 +15,7 @@ bool Room::Offers(const std::string& client_version, const Properties& expected,
     if (expected_max_players != 0 && expected_max_players != max_players) return false;
     for (const auto& [key, value] : expected) {
         // Only properties listed for the lobby are visible to matchmaking.
-        if (std::find(lobby_properties.begin(), lobby_properties.end(), key) == lobby_properties.end())
-            return false;
+        if (std::find(lobby_properties.begin(), lobby_properties.end(), key) == lobby_properties.end()) return false;
         auto it = custom.find(key);
         if (it == custom.end() || it->second != value) return false;
     }
@@ -25,8 +24,7 @@ bool Room::Offers(const std::string& client_version, const Properties& expected,
 
 void Room::DropCache(std::int32_t actor, const std::vector<std::int32_t>& destroyed) {
     auto gone = [&](const CacheEntry& e) {
-        return e.sender == actor ||
-               std::find(destroyed.begin(), destroyed.end(), e.view_id) != destroyed.end();
+        return e.sender == actor || std::find(destroyed.begin(), destroyed.end(), e.view_id) != destroyed.end();
     };
     for (const CacheEntry& e : cache)
         if (gone(e)) cache_bytes -= e.bytes.size();

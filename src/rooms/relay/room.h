@@ -54,8 +54,7 @@ struct Room {
 
     // A random join may land here: open, visible, not full, of the same version, the expected
     // maximum (0: any), and every expected property listed for the lobby with exactly that value.
-    bool Offers(const std::string& client_version, const Properties& expected,
-                std::uint8_t expected_max_players) const;
+    bool Offers(const std::string& client_version, const Properties& expected, std::uint8_t expected_max_players) const;
 
     // Removes the cache entries sent by `actor` and those about any of `destroyed`.
     void DropCache(std::int32_t actor, const std::vector<std::int32_t>& destroyed);

@@ -63,8 +63,7 @@ void RoomCore::Connect(ClientId id, const std::string& address, std::uint64_t no
     else if (per_address_[address] >= settings_.max_clients_per_address) refuse = DisconnectCause::AddressLimit;
     if (refuse != DisconnectCause::None) {
         if (per_address_[address] == 0) per_address_.erase(address);
-        out.log.push_back("rejected " + ClientLabel(id) + " from " + address + ": " +
-                          DisconnectCauseName(refuse));
+        out.log.push_back("rejected " + ClientLabel(id) + " from " + address + ": " + DisconnectCauseName(refuse));
         out.kicks.push_back({id, refuse});
         return;
     }
@@ -93,8 +92,7 @@ void RoomCore::Kick(ClientId id, DisconnectCause cause, const std::string& why, 
     auto it = clients_.find(id);
     if (it == clients_.end()) return;
     ClientRecord& c = it->second;
-    out.log.push_back("kicked " + ClientLabel(id) + " (" + c.address + "): " + DisconnectCauseName(cause) +
-                      ", " + why);
+    out.log.push_back("kicked " + ClientLabel(id) + " (" + c.address + "): " + DisconnectCauseName(cause) + ", " + why);
     // The room carries on without it: the others see it leave now.
     if (c.phase == Phase::InRoom) Leave(id, c, out);
     if (--per_address_[c.address] == 0) per_address_.erase(c.address);
@@ -107,8 +105,7 @@ void RoomCore::Drop(ClientId id, ClientRecord& c, const std::string& why, CoreOu
     if (++c.drops <= 3) out.log.push_back("dropped a message from " + ClientLabel(id) + ": " + why);
 }
 
-void RoomCore::Reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why,
-                      CoreOutput& out) {
+void RoomCore::Reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why, CoreOutput& out) {
     Drop(id, c, why, out);
     Push(out, id, Encode(RequestRejected{static_cast<MessageKind>(request), why}));
 }
@@ -141,8 +138,8 @@ bool RoomCore::Charge(ClientId id, std::size_t bytes, std::uint64_t now_ms, Core
     return true;
 }
 
-void RoomCore::Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes,
-                       std::uint64_t now_ms, CoreOutput& out) {
+void RoomCore::Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes, std::uint64_t now_ms,
+                       CoreOutput& out) {
     auto it = clients_.find(id);
     if (it == clients_.end()) return;  // ended already
     ClientRecord& c = it->second;
@@ -158,8 +155,7 @@ void RoomCore::Receive(ClientId id, std::uint8_t channel, std::span<const std::u
                     std::string(MessageKindName(kind)) + " on channel " + std::to_string(channel), out);
     if (c.phase == Phase::AwaitingHello && kind != MessageKind::Hello && kind != MessageKind::Probe &&
         kind != MessageKind::Ping)
-        return Kick(id, DisconnectCause::ProtocolViolation,
-                    std::string(MessageKindName(kind)) + " before hello", out);
+        return Kick(id, DisconnectCause::ProtocolViolation, std::string(MessageKindName(kind)) + " before hello", out);
 
     switch (kind) {
         case MessageKind::Hello: return OnHello(id, c, bytes, out);
@@ -194,10 +190,9 @@ void RoomCore::OnHello(ClientId id, ClientRecord& c, std::span<const std::uint8_
     Hello m;
     if (!Decoded(id, bytes, m, out)) return;
     if (m.protocol != kProtocolVersion)
-        return Kick(id, DisconnectCause::ProtocolMismatch,
-                    "protocol " + std::to_string(m.protocol) + ", this server speaks " +
-                        std::to_string(kProtocolVersion),
-                    out);
+        return Kick(
+            id, DisconnectCause::ProtocolMismatch,
+            "protocol " + std::to_string(m.protocol) + ", this server speaks " + std::to_string(kProtocolVersion), out);
     if (refusing_) return Kick(id, DisconnectCause::ServerFull, "overloaded: no new clients for now", out);
     c.version = m.game_version;
     c.phase = Phase::InService;
@@ -243,8 +238,8 @@ void RoomCore::JoinHere(ClientId id, ClientRecord& c, const JoinRandom& m, CoreO
     Push(out, id, Encode(JoinRandomFailed{"no open room matches"}));
 }
 
-void RoomCore::DirectoryAnswered(ClientId id, const std::string& address, const std::string& room_name,
-                                 bool failed, CoreOutput& out) {
+void RoomCore::DirectoryAnswered(ClientId id, const std::string& address, const std::string& room_name, bool failed,
+                                 CoreOutput& out) {
     auto it = clients_.find(id);
     if (it == clients_.end() || !it->second.placing) return;  // gone meanwhile
     ClientRecord& c = it->second;
@@ -339,8 +334,8 @@ void RoomCore::OnCreateObject(ClientId id, ClientRecord& c, std::span<const std:
     if (c.phase != Phase::InRoom) return Reject(id, c, kind, "not in a room", out);
     Room& room = rooms_.at(c.room);
     if (m.view_id <= 0 || ActorOfView(m.view_id) != c.actor || m.view_id % kViewIdsPerActor == 0)
-        return Reject(id, c, kind, "view id " + std::to_string(m.view_id) + " is not one of actor " +
-                                       std::to_string(c.actor) + "'s",
+        return Reject(id, c, kind,
+                      "view id " + std::to_string(m.view_id) + " is not one of actor " + std::to_string(c.actor) + "'s",
                       out);
     if (room.objects.count(m.view_id) != 0)
         return Reject(id, c, kind, "view id " + std::to_string(m.view_id) + " is in use", out);
@@ -368,8 +363,7 @@ void RoomCore::OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::u
             return Reject(id, c, kind, "call " + m.method + " on unknown view id " + std::to_string(m.view_id), out);
         if (obj->second.owner != c.actor && !AnyMemberMayCall(m.method))
             return Reject(id, c, kind,
-                          "call " + m.method + " on view id " + std::to_string(m.view_id) + " it does not own",
-                          out);
+                          "call " + m.method + " on view id " + std::to_string(m.view_id) + " it does not own", out);
     }
     std::vector<std::uint8_t> relayed = Encode(RelayedCall{c.actor, m.view_id, m.method, std::move(m.args)});
     if (!m.buffered) return Broadcast(out, room, id, std::move(relayed));
@@ -430,9 +424,9 @@ void RoomCore::Leave(ClientId id, ClientRecord& c, CoreOutput& out) {
     Room& room = rit->second;
     std::int32_t actor = c.actor;
     c.actor = 0;
-    room.members.erase(std::remove_if(room.members.begin(), room.members.end(),
-                                      [&](const Member& m) { return m.client == id; }),
-                       room.members.end());
+    room.members.erase(
+        std::remove_if(room.members.begin(), room.members.end(), [&](const Member& m) { return m.client == id; }),
+        room.members.end());
 
     std::vector<std::int32_t> destroyed;
     for (auto it = room.objects.begin(); it != room.objects.end();) {

@@ -85,8 +85,8 @@ public:
     explicit RoomCore(RoomCoreSettings settings = {});
 
     void Connect(ClientId id, const std::string& address, std::uint64_t now_ms, CoreOutput& out);
-    void Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes,
-                 std::uint64_t now_ms, CoreOutput& out);
+    void Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes, std::uint64_t now_ms,
+                 CoreOutput& out);
     // The transport lost the client (or finished ending a kicked one, which is ignored).
     void Disconnect(ClientId id, std::uint64_t now_ms, CoreOutput& out);
     // Ends clients that never said hello.
@@ -130,8 +130,7 @@ private:
     };
 
     void Drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out);
-    void Reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why,
-                CoreOutput& out);
+    void Reject(ClientId id, ClientRecord& c, std::uint8_t request, const std::string& why, CoreOutput& out);
 
     // Decodes, or kicks the sender for a malformed message and returns false.
     template <class Message>

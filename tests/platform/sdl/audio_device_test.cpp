@@ -112,7 +112,8 @@ TEST_F(AudioDeviceTest, PitchPlaysAResampledChunk) {
     EXPECT_NEAR(double(PlayingChunk()->alen), normal / 2.0, 8) << "twice as fast: half as long";
 
     // Slowing down while it plays carries on from where the voice is, in the slower chunk.
-    for (int i = 0; i < 30; ++i) world->Step(1.0f / 60);  // 0.5 s of unscaled time: a full second of the clip at pitch 2
+    for (int i = 0; i < 30; ++i)
+        world->Step(1.0f / 60);  // 0.5 s of unscaled time: a full second of the clip at pitch 2
     s.pitch = 0.5f;
     Render();
     EXPECT_EQ(Playing(), 1);

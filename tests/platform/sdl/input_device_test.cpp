@@ -144,12 +144,16 @@ TEST(InputMapping, ControllerButtonsMapOntoTheGameKeys) {
         int button;
         KeyCode key;
     };
-    for (Case c : {Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::LeftArrow}, {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::UpArrow},
-                   {SDL_CONTROLLER_BUTTON_A, KeyCode::PadA}, {SDL_CONTROLLER_BUTTON_B, KeyCode::PadB},
-                   {SDL_CONTROLLER_BUTTON_X, KeyCode::PadX}, {SDL_CONTROLLER_BUTTON_Y, KeyCode::PadY},
+    for (Case c : {Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::LeftArrow},
+                   {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::UpArrow},
+                   {SDL_CONTROLLER_BUTTON_A, KeyCode::PadA},
+                   {SDL_CONTROLLER_BUTTON_B, KeyCode::PadB},
+                   {SDL_CONTROLLER_BUTTON_X, KeyCode::PadX},
+                   {SDL_CONTROLLER_BUTTON_Y, KeyCode::PadY},
                    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::PadLeftShoulder},
                    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::M},
-                   {SDL_CONTROLLER_BUTTON_START, KeyCode::Escape}, {SDL_CONTROLLER_BUTTON_BACK, KeyCode::Escape},
+                   {SDL_CONTROLLER_BUTTON_START, KeyCode::Escape},
+                   {SDL_CONTROLLER_BUTTON_BACK, KeyCode::Escape},
                    {SDL_CONTROLLER_BUTTON_GUIDE, KeyCode::None}})
         EXPECT_EQ(InputDevice::KeyFromControllerButton(c.button), c.key) << c.button;
     EXPECT_EQ(InputDevice::KeyFromSdl(SDLK_q), KeyCode::Q);

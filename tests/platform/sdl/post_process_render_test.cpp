@@ -20,10 +20,10 @@ protected:
         cam.transform().localPosition = {0, 1.2f, -4};
         cam.transform().SetLocalEulerAngles({12, 0, 0});
         Part(MakePlane(20, 20), {0, -0.5f, 0}, {0.45f, 0.5f, 0.55f, 1});  // floor, shadowed and occluded
-        Part(MakeBox(), {0, 0, 0}, {0.8f, 0.3f, 0.2f, 1});                 // near: in focus
-        Part(MakeBox({1, 3, 1}), {-1.6f, 1, 3}, {0.3f, 0.6f, 0.9f, 1});     // far: out of focus
+        Part(MakeBox(), {0, 0, 0}, {0.8f, 0.3f, 0.2f, 1});                // near: in focus
+        Part(MakeBox({1, 3, 1}), {-1.6f, 1, 3}, {0.3f, 0.6f, 0.9f, 1});   // far: out of focus
         MeshRenderer& glow = Part(MakeSphere(0.4f), {1.4f, 0.3f, 1}, {1, 1, 1, 1});
-        glow.material.emissive = {1.5f, 1.3f, 0.6f, 1};                    // bright enough to bloom
+        glow.material.emissive = {1.5f, 1.3f, 0.6f, 1};  // bright enough to bloom
         GameObject& sun = world->CreateObject("Sun");
         sun.transform().SetLocalEulerAngles({50, -30, 0});
         sun.AddComponent<Light>().intensity = 0.9f;
@@ -57,31 +57,41 @@ TEST_F(PostProcessTest, EachEffectChangesThePictureWhenOn) {
         int passes;  // at least
     };
     const Case cases[] = {
-        {"ambient occlusion", [](PostProcessProfile& p) {
+        {"ambient occlusion",
+         [](PostProcessProfile& p) {
              p.ambientOcclusion.active = true;
              p.ambientOcclusion.intensity = 1;
              p.ambientOcclusion.radius = 0.6f;
-         }, 3},
-        {"bloom", [](PostProcessProfile& p) {
+         },
+         3},
+        {"bloom",
+         [](PostProcessProfile& p) {
              p.bloom.active = true;
              p.bloom.threshold = 0.7f;
              p.bloom.intensity = 1.5f;
-         }, 4},
-        {"vignette", [](PostProcessProfile& p) {
+         },
+         4},
+        {"vignette",
+         [](PostProcessProfile& p) {
              p.vignette.active = true;
              p.vignette.intensity = 0.6f;
-         }, 1},
-        {"colour grading", [](PostProcessProfile& p) {
+         },
+         1},
+        {"colour grading",
+         [](PostProcessProfile& p) {
              p.colorGrading.active = true;
              p.colorGrading.contrast = 1.3f;
              p.colorGrading.saturation = 0.4f;
              p.colorGrading.tint = {1, 0.9f, 0.8f, 1};
-         }, 1},
-        {"depth of field", [](PostProcessProfile& p) {
+         },
+         1},
+        {"depth of field",
+         [](PostProcessProfile& p) {
              p.depthOfField.active = true;
              p.depthOfField.focusDistance = 4;
              p.depthOfField.aperture = 3;
-         }, 3},
+         },
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -96,8 +96,7 @@ Pixels RenderTest::Render() {
 
 void RenderTest::ExpectColour(const uint8_t* px, Color c, int tolerance, const char* where) {
     const int want[3] = {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))};
-    for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(int(px[k]), want[k], tolerance) << where << " channel " << k;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(int(px[k]), want[k], tolerance) << where << " channel " << k;
 }
 
 }  // namespace kestrune::test
