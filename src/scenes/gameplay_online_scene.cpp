@@ -27,6 +27,7 @@
 #include "platform/text.h"
 #include "platform/world.h"
 #include "scenes/content_templates.h"
+#include "scenes/fight_scene_kit.h"
 #include "scenes/fighter_template.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/gameplay_hud.h"
@@ -37,8 +38,6 @@ namespace kestrune {
 
 namespace {
 
-constexpr int kHudCanvasOrder = 0;
-constexpr int kPanelCanvasOrder = 10;
 constexpr float kReferenceWidth = 1920;
 constexpr int kSeats = 2;
 
@@ -50,15 +49,6 @@ struct OnlineAssets {
     AudioClipPtr footsteps;
     FightSoundNames fightSounds;
 };
-
-AudioSource& RunningSound(World& w, const char* name, const AudioClipPtr& clip) {
-    auto& source = w.CreateObject(name).AddComponent<AudioSource>();
-    source.clip = clip;
-    source.loop = true;
-    source.volume = 0;
-    source.playOnAwake = true;
-    return source;
-}
 
 // A band across the top of the HUD, as wide as the reference canvas and centred on it, holding
 // `members`: mirroring the band about its centre (x scale -1) moves them to the other side.
@@ -92,42 +82,13 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     const GameplaySceneSetup& setup = assets.setup;
     AddRunServices(w);
 
-    GameObject& camera = AddMainCamera(w, "MainCamera");
-    camera.transform().localPosition = {-6.5f, 3.4f, -6.0f};
-    camera.transform().SetLocalEulerAngles({16, 42, 0});
-    auto& opening = camera.AddComponent<Animator>();
-    if (setup.cameraOpening && setup.cameraOpeningClips)
-        opening.SetController(setup.cameraOpening, setup.cameraOpeningClips);
-    camera.AddComponent<CameraFollow>();
-
-    auto& volume = w.CreateObject("PostProcessVolume").AddComponent<PostProcessVolume>();
-    std::vector<Ref<GameObject>> stages;
-    for (const std::string& name : setup.stageTemplates) {
-        GameObject* stage = w.Instantiate(name);
-        if (stage) stage->SetActive(false);
-        stages.emplace_back(stage);
-    }
-    AddSoundGameplay(w, assets.fightSounds);
-    AudioSource& runningPlayer = RunningSound(w, "RunningSoundPlayer", assets.footsteps);
-    AudioSource& runningEnemy = RunningSound(w, "RunningSoundEnemy", assets.footsteps);
-
-    GameObject& controller = w.CreateObject("GameManager");
-    controller.AddComponent<NetworkView>().viewID = kGameManagerViewID;
-    auto& gm = controller.AddComponent<GameManager>();
+    GameObject* controller = nullptr;
+    GameManager& gm = BuildFightStage(w, setup, assets.fightSounds, assets.footsteps, controller);
+    controller->AddComponent<NetworkView>().viewID = kGameManagerViewID;
     gm.statusNetwork = StatusNetwork::Online;
     gm.statusGame = StatusGame::Nothing;
-    gm.timeGameplay = 90;
-    gm.mainCamera = &camera;
-    gm.postProcessVolume = &volume;
-    for (size_t i = 0; i < setup.stageProfiles.size(); ++i)
-        gm.listProfile.push_back(w.graphics().FindProfile(StageProfileName(int(i))));
-    gm.skillProfile = w.graphics().FindProfile(kSkillProfileName);
-    if (!gm.listProfile.empty()) volume.profile = gm.listProfile.front();
-    gm.listStage = stages;
-    gm.runningSoundPlayer = &runningPlayer;
-    gm.runningSoundEnemy = &runningEnemy;
 
-    GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kHudCanvasOrder);
+    GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kFightHudCanvasOrder);
     BuildFightHud(w, hudCanvas, gm, "YOU", "OPPONENT");
     GameObject& hud = *gm.hudGO;
 
@@ -147,7 +108,7 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     roomObject.AddComponent<RandomMatchConnector>();
 
     // Above the HUD: the connection state, the searching clock and the ping.
-    GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kPanelCanvasOrder);
+    GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kFightPanelCanvasOrder);
     Image& status = MakeImage(w, panelCanvas, "StatusPanel", {kCenter, kCenter, {0, -330}, {1300, 110}},
                               Rgba(14, 16, 26, 0.85f), 18);
     Text& statusText = Label(w, status.gameObject(), "StatusNetworkText", {kCenter, kCenter, {}, {1260, 100}}, "", 56);

@@ -20,6 +20,7 @@
 #include "platform/world.h"
 #include "scenes/content_templates.h"
 #include "scenes/fight_front_end.h"
+#include "scenes/fight_scene_kit.h"
 #include "scenes/flow_scenes.h"
 #include "scenes/gameplay_hud.h"
 
@@ -27,26 +28,12 @@ namespace kestrune {
 
 namespace {
 
-constexpr int kHudCanvasOrder = 0;
-// Above the fades' overlay (100): a pause opened during a fade holds the fade, so its panel must
-// still take the clicks that resume or leave.
-constexpr int kPanelCanvasOrder = 110;
-
 // Shared by every build of the scene in one World.
 struct SceneAssets {
     GameplaySceneSetup setup;
     AudioClipPtr footsteps;
     FightSoundNames fightSounds;
 };
-
-AudioSource& RunningSound(World& w, const char* name, const AudioClipPtr& clip) {
-    auto& source = w.CreateObject(name).AddComponent<AudioSource>();
-    source.clip = clip;
-    source.loop = true;
-    source.volume = 0;  // the fighters raise it while they run
-    source.playOnAwake = true;
-    return source;
-}
 
 std::vector<TemplateRef> TemplateRefs(const std::vector<std::string>& names) {
     std::vector<TemplateRef> out;
@@ -58,49 +45,17 @@ void BuildGameplay(World& w, const SceneAssets& assets) {
     const GameplaySceneSetup& setup = assets.setup;
     AddRunServices(w);
 
-    GameObject& camera = AddMainCamera(w, "MainCamera");
-    camera.transform().localPosition = {-6.5f, 3.4f, -6.0f};
-    camera.transform().SetLocalEulerAngles({16, 42, 0});
-    auto& opening = camera.AddComponent<Animator>();
-    if (assets.setup.cameraOpening && assets.setup.cameraOpeningClips)
-        opening.SetController(assets.setup.cameraOpening, assets.setup.cameraOpeningClips);
-    camera.AddComponent<CameraFollow>();
-
-    GameObject& volumeObject = w.CreateObject("PostProcessVolume");
-    auto& volume = volumeObject.AddComponent<PostProcessVolume>();
-
-    std::vector<Ref<GameObject>> stages;
-    for (const std::string& name : setup.stageTemplates) {
-        GameObject* stage = w.Instantiate(name);
-        if (stage) stage->SetActive(false);  // the match controller shows the chosen one
-        stages.emplace_back(stage);
-    }
-
-    AddSoundGameplay(w, assets.fightSounds);
-    AudioSource& runningPlayer = RunningSound(w, "RunningSoundPlayer", assets.footsteps);
-    AudioSource& runningEnemy = RunningSound(w, "RunningSoundEnemy", assets.footsteps);
-
-    GameObject& controller = w.CreateObject("GameManager");
-    auto& gm = controller.AddComponent<GameManager>();
+    GameObject* controller = nullptr;
+    GameManager& gm = BuildFightStage(w, setup, assets.fightSounds, assets.footsteps, controller);
     gm.statusNetwork = StatusNetwork::Offline;
     gm.statusGame = StatusGame::Start;
-    gm.timeGameplay = 90;
-    gm.mainCamera = &camera;
-    gm.postProcessVolume = &volume;
-    for (size_t i = 0; i < setup.stageProfiles.size(); ++i)
-        gm.listProfile.push_back(w.graphics().FindProfile(StageProfileName(int(i))));
-    gm.skillProfile = w.graphics().FindProfile(kSkillProfileName);
-    if (!gm.listProfile.empty()) volume.profile = gm.listProfile.front();
-    gm.listStage = stages;
     gm.listPlayer = TemplateRefs(setup.localTemplates);
     gm.listEnemy = TemplateRefs(setup.opponentTemplates);
-    gm.runningSoundPlayer = &runningPlayer;
-    gm.runningSoundEnemy = &runningEnemy;
 
-    GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kHudCanvasOrder);
+    GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kFightHudCanvasOrder);
     BuildFightHud(w, hudCanvas, gm, "PLAYER 1", "COMPUTER");
     BuildTutorial(w, hudCanvas, gm, setup.characters);
-    GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kPanelCanvasOrder);
+    GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kFightPanelCanvasOrder);
     GameObject& pause = BuildPausePanel(w, panelCanvas, gm);
     BuildMoveList(w, panelCanvas, gm, setup.characters);
     Menu& menu = AddMenu(w, &pause);
