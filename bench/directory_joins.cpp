@@ -3,6 +3,7 @@
 // one player waiting in each), then every node places joins as fast as its answers come back,
 // keeping --in-flight (8) asked at once, until every room is full. Prints joins a second through
 // the directory and the p50 / p99 time from asking to the answer.
+#include "redis_process.h"
 #include "rooms/relay/redis_directory.h"
 
 #include <arpa/inet.h>
@@ -33,20 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::uint16_t FreeTcpPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    std::uint16_t port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0) close(fd);
-    return port;
-}
-
 bool ReadInt(const char* text, int low, int high, int& out) {
     std::string s = text;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -72,32 +59,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (std::system("command -v redis-server >/dev/null 2>&1") != 0) {
-        std::fprintf(stderr, "bench_directory_joins: redis-server is not installed\n");
-        return 1;
-    }
-    std::uint16_t port = FreeTcpPort();
-    std::string port_text = std::to_string(port);
-    const char* redis_argv[] = {"redis-server", "--port", port_text.c_str(), "--bind", "127.0.0.1",
-                                "--save",       "",       "--appendonly",    "no",     nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, "redis-server", &files, nullptr, const_cast<char* const*>(redis_argv), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
-        std::fprintf(stderr, "bench_directory_joins: cannot start redis-server\n");
-        return 1;
-    }
-    redisContext* check = nullptr;
-    for (int i = 0; i < 300 && !check; ++i) {
-        check = redisConnect("127.0.0.1", port);
-        if (check && check->err) {
-            redisFree(check);
-            check = nullptr;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+    bench::RedisProcess redis;
+    if (!redis.Start()) return 1;
+    const std::uint16_t port = redis.port();
+    redisContext* check = redisConnect("127.0.0.1", port);
+    if (check && check->err) {
+        redisFree(check);
+        check = nullptr;
     }
     int status = 1;
     if (!check) {
@@ -172,8 +140,5 @@ int main(int argc, char** argv) {
         status = placed == total && failed == 0 ? 0 : 1;
         redisFree(check);
     }
-    kill(pid, SIGTERM);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
     return status;
 }

@@ -14,6 +14,7 @@
 // another). Prints the figures per node, the floor at one node's load, and joins a second.
 // Depends on kestrune_relay (and ENet, hiredis through it), floor_forwarder.h.
 #include "floor_forwarder.h"
+#include "redis_process.h"
 
 #include "rooms/client.h"
 #include "rooms/enet_client_transport.h"
@@ -579,65 +580,6 @@ struct RelayFigures {
     double joins_per_second = 0;
 };
 
-std::uint16_t FreeTcpPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    std::uint16_t port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0) close(fd);
-    return port;
-}
-
-// A redis-server of the bench's own on a free loopback port, nothing saved; stopped when dropped.
-class RedisProcess {
-public:
-    bool Start() {
-        port_ = FreeTcpPort();
-        if (port_ == 0 || std::system("command -v redis-server >/dev/null 2>&1") != 0) {
-            std::fprintf(stderr, "bench_relay_load: redis-server is not installed (or no free port)\n");
-            return false;
-        }
-        std::string port_text = std::to_string(port_);
-        const char* argv[] = {"redis-server", "--port", port_text.c_str(), "--bind", "127.0.0.1",
-                              "--save",       "",       "--appendonly",    "no",     nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        int spawned = posix_spawnp(&pid_, "redis-server", &files, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&files);
-        if (spawned != 0) {
-            pid_ = -1;
-            std::fprintf(stderr, "bench_relay_load: cannot start redis-server\n");
-            return false;
-        }
-        for (int i = 0; i < 300; ++i) {
-            redisContext* c = redisConnect("127.0.0.1", port_);
-            bool up = c && !c->err;
-            if (c) redisFree(c);
-            if (up) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::fprintf(stderr, "bench_relay_load: redis-server does not answer\n");
-        return false;
-    }
-    ~RedisProcess() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    std::uint16_t port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    std::uint16_t port_ = 0;
-};
-
 // The cores this process may run on, in order.
 std::vector<int> AllowedCores() {
     cpu_set_t set;
@@ -660,7 +602,7 @@ bool PinTo(const std::vector<int>& cores) {
 }
 
 bool RunRelay(const Options& options, int threads, RelayFigures& f) {
-    RedisProcess redis;
+    bench::RedisProcess redis;
     std::vector<int> cores = AllowedCores();
     // With several nodes each relay thread gets a core of its own; the clients and Redis the rest.
     bool pinned = options.directory && static_cast<int>(cores.size()) >= options.nodes + 2;
