@@ -4,6 +4,7 @@
 // sound still play here), it keeps its parameters while dying, and a death here scores for the local
 // side and reads "WIN!".
 #include "fighters/enemy.h"
+#include "fighters/fight_rules.h"
 
 #include "fighters/fighter_hits.h"
 #include "fighters/status_character.h"
@@ -17,8 +18,6 @@
 namespace kestrune {
 
 namespace {
-
-constexpr int kEloGain = 15;
 
 // Offline the opponent hears its contacts; online only the copy of the other player's fighter does.
 bool HearsContacts(const Enemy& e) {
@@ -72,7 +71,7 @@ void Enemy::FixedUpdate() {
         }
         if (!training && stats->currentHP <= 0) {
             hits::StartDeath(*this, attacker, "ScorePlayer");
-            hits::StartDeathSlowMotion(*this, kEloGain);
+            hits::StartDeathSlowMotion(*this, kEloWin);
             hits::ShowResultTitle(*this, "WIN!");
         }
         if (stats->currentHP > 0) hits::ShakeDuringHitStop(*this);

@@ -11,4 +11,9 @@ inline constexpr float kArenaEdge = 7.0f;        // a fighter beyond this x is i
 inline constexpr float kComboTimeOut = 2;        // seconds without a new attack that end a chain
 inline constexpr float kGuardWithoutThreat = 1;  // seconds a guard holds with no attack coming
 
+// The online rating: what a won and a lost round and quitting a running round change it by.
+inline constexpr int kEloWin = 15;
+inline constexpr int kEloLoss = -7;
+inline constexpr int kEloQuit = -15;
+
 }  // namespace kestrune

@@ -286,11 +286,7 @@ void StartDeathSlowMotion(Fighter& victim, int eloChange) {
     victim.world().time.timeScale = kDeathTimeScale;
     victim.isStartHandleDie = true;
     if (gm && gm->statusNetwork == StatusNetwork::Online && victim.onceTimeHit5) {
-        GamePrefs prefs(victim.world());
-        int elo = prefs.Elo() + eloChange;
-        prefs.SetElo(elo);
-        std::string change = eloChange > 0 ? "+" + std::to_string(eloChange) : std::to_string(eloChange);
-        if (gm->eloText) gm->eloText->text = "ELO: " + std::to_string(elo) + " [" + change + "]";
+        gm->ChangeElo(eloChange);
         victim.onceTimeHit5 = false;
     }
     victim.onceTimeHit3 = false;

@@ -2,6 +2,7 @@
 // owns it), its hit sequence in the fixed step and its defense skill. What differs from the opponent:
 // it always applies damage and mana itself (online it tells the other phone the reaction, HP and
 // mana), clears its own parameters while dying, and a death here scores for the opponent: "LOSE!".
+#include "fighters/fight_rules.h"
 #include "fighters/player.h"
 
 #include "fighters/fighter_hits.h"
@@ -16,8 +17,6 @@
 namespace kestrune {
 
 namespace {
-
-constexpr int kEloLoss = -7;
 
 // The copy of this fighter on the other phone ignores contacts: the owning phone decides its hits.
 bool HearsContacts(const Player& p) {

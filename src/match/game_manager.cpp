@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "fighters/enemy.h"
+#include "fighters/fight_rules.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
 #include "frontend/menu.h"
 #include "frontend/sound_manager.h"
+#include "match/announcement_times.h"
 #include "match/camera_follow.h"
 #include "match/computer_level.h"
 #include "platform/advertising.h"
@@ -29,19 +31,10 @@ namespace kestrune {
 
 namespace {
 
-// Announcement windows, seconds after the scene started.
-constexpr float kReadyAt = 2.6f;
-constexpr float kFightAt = 4.1f;
-constexpr float kHideTitleAt = 4.7f;
-constexpr float kAnnouncementsOver = 5.0f;
 constexpr float kTrainingTime = 99;
 constexpr float kNextSceneAfter = 3.0f;
 constexpr int kRoundsToWin = 2;
 constexpr int kLadderLength = 12;
-
-void SetShown(GameObject* object, bool shown) {
-    if (object && object->activeSelf() != shown) object->SetActive(shown);
-}
 
 // Builds a template where the template itself places it (the fighters carry their start pose).
 GameObject* InstantiateAtOwnPose(World& world, const TemplateRef& ref) {
@@ -329,8 +322,7 @@ void GameManager::DecideTimeOut() {
     }
     if (online) {
         SetShown(eloGO.Get(), true);
-        prefs.SetElo(prefs.Elo() + (won ? 15 : -7));
-        if (eloText) eloText->text = "ELO: " + std::to_string(prefs.Elo()) + (won ? " [+15]" : " [-7]");
+        ChangeElo(won ? kEloWin : kEloLoss);
     }
     HandleScoreUI();
     onceTime1 = false;
@@ -364,6 +356,13 @@ void GameManager::ChooseNextScene() {
 }
 
 // ---------------------------------------------------------------- operations
+
+void GameManager::ChangeElo(int change) {
+    GamePrefs prefs(world());
+    prefs.SetElo(prefs.Elo() + change);
+    const std::string shown = change > 0 ? "+" + std::to_string(change) : std::to_string(change);
+    if (eloText) eloText->text = "ELO: " + std::to_string(prefs.Elo()) + " [" + shown + "]";
+}
 
 void GameManager::HandleScoreUI() {
     GamePrefs prefs(world());

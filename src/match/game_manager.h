@@ -90,6 +90,8 @@ public:
 
     // Round-win marks from "ScorePlayer" / "ScoreEnemy".
     void HandleScoreUI();
+    // Adds `change` to the stored rating and shows it on the result line: "ELO: 1015 [+15]".
+    void ChangeElo(int change);
     // Pause panel and HUD buttons.
     void ResumeGame();
     void ExitGame();

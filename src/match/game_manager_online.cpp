@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "fighters/fight_rules.h"
 #include "fighters/player.h"
 #include "frontend/menu.h"
 #include "frontend/sound_manager.h"
+#include "match/announcement_times.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
 #include "online/online_room_manager.h"
@@ -22,17 +24,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr float kReadyAt = 2.6f;
-constexpr float kFightAt = 4.1f;
-constexpr float kHideTitleAt = 4.7f;
-constexpr float kReadyMessageAt = 5.0f;
-constexpr int kEloWin = 15;
-constexpr int kEloQuit = 15;
 constexpr float kEndFieldOfView = 55;
-
-void SetShown(GameObject* object, bool shown) {
-    if (object && object->activeSelf() != shown) object->SetActive(shown);
-}
 
 }  // namespace
 
@@ -120,7 +112,7 @@ void GameManager::RunOnlinePlaying() {
         if (titleText) titleText->text = "READY";
     } else if (t < kHideTitleAt) {
         if (titleText) titleText->text = "FIGHT!!!";
-    } else if (t < kReadyMessageAt) {
+    } else if (t < kAnnouncementsOver) {
         SetShown(titleGO.Get(), false);
     } else if (onceTime3) {
         SetCountReady_RPC();
@@ -145,8 +137,7 @@ void GameManager::CheckDeparture() {
     // The opponent has left: the local player wins.
     GamePrefs prefs(world());
     if (CameraFollow* camera = FightCamera()) camera->SetEnabled(false);
-    prefs.SetElo(prefs.Elo() + kEloWin);
-    if (eloText) eloText->text = "ELO: " + std::to_string(prefs.Elo()) + " [+15]";
+    ChangeElo(kEloWin);
     SetShown(eloGO.Get(), true);
     SetShown(titleGO.Get(), true);
     if (titleText) titleText->text = "WIN!";
@@ -189,7 +180,7 @@ void GameManager::OnApplicationQuit() {
     if (statusNetwork != StatusNetwork::Online) return;
     if (statusGame == StatusGame::Start || statusGame == StatusGame::Playing) {
         GamePrefs prefs(world());
-        prefs.SetElo(prefs.Elo() - kEloQuit);
+        prefs.SetElo(prefs.Elo() + kEloQuit);
     }
     world().network().Disconnect();
 }
