@@ -112,6 +112,7 @@ const TypeInfo& GameManager::StaticType() {
          KESTRUNE_FIELD(GameManager, isHandleEnd),
          KESTRUNE_FIELD(GameManager, onceTime1),
          KESTRUNE_FIELD(GameManager, onceTimeScore),
+         KESTRUNE_FIELD(GameManager, onceTimeElo),
          KESTRUNE_FIELD(GameManager, timeEnd),
          KESTRUNE_FIELD(GameManager, runningSoundPlayer),
          KESTRUNE_FIELD(GameManager, runningSoundEnemy),
@@ -324,6 +325,9 @@ void GameManager::DecideTimeOut() {
         SetShown(eloGO.Get(), true);
         ChangeElo(won ? kEloWin : kEloLoss);
     }
+    // A fighter falling after the clock ran out (a late blow from the other phone) does not count
+    // the round a second time.
+    onceTimeScore = false;
     HandleScoreUI();
     onceTime1 = false;
 }
@@ -358,6 +362,12 @@ void GameManager::ChooseNextScene() {
 // ---------------------------------------------------------------- operations
 
 void GameManager::ChangeElo(int change) {
+    if (!onceTimeElo) {
+        world().log.Info("GameManager: the match's rating change is already made; " + std::to_string(change) +
+                         " not applied");
+        return;
+    }
+    onceTimeElo = false;
     GamePrefs prefs(world());
     prefs.SetElo(prefs.Elo() + change);
     const std::string shown = change > 0 ? "+" + std::to_string(change) : std::to_string(change);

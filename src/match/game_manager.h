@@ -69,6 +69,7 @@ public:
     bool isHandleEnd = true;  // a time-out is decided here unless a fighter decided the round
     bool onceTime1 = true;
     bool onceTimeScore = true;
+    bool onceTimeElo = true;  // a match moves the rating once, however many ways it ends
     float timeEnd = 0;
     Ref<AudioSource> runningSoundPlayer, runningSoundEnemy;
     std::vector<Ref<GameObject>> listCommandList;  // the move-list page per character index
@@ -91,6 +92,8 @@ public:
     // Round-win marks from "ScorePlayer" / "ScoreEnemy".
     void HandleScoreUI();
     // Adds `change` to the stored rating and shows it on the result line: "ELO: 1015 [+15]".
+    // Only the first call of a match counts: online, the other phone's last blow can arrive after
+    // the clock has already decided the round here.
     void ChangeElo(int change);
     // Pause panel and HUD buttons.
     void ResumeGame();

@@ -139,6 +139,24 @@ TEST(MatchFlow, LeaverHandsTheWinToTheOtherSide) {
     ASSERT_TRUE(rig.RunUntil([&] { return a->world->activeSceneName() == "Menu"; }, 400));
 }
 
+// Under delay the other phone's last blow can arrive after the clock has decided the round here:
+// the copy falls, but neither the round nor the rating is counted a second time.
+TEST(MatchFlow, KnockoutArrivingAfterTheTimeOutCountsOnce) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 0, 0, 1200});
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    a->gm()->timeGameplay = 0.05f;
+    a->copy()->statusCharacter->currentHP = 1;  // the local fighter leads on HP
+    ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::End; }, 30));
+    rig.Run(5);
+    ASSERT_EQ(a->prefs().Elo(), 1215);
+    a->copy()->statusCharacter->currentHP = -8;  // the late "SyncHP"
+    rig.Run(120);
+    EXPECT_EQ(a->prefs().Elo(), 1215);
+    EXPECT_EQ(a->gm()->eloText->text, "ELO: 1215 [+15]");
+    EXPECT_EQ(a->prefs().ScorePlayer(), 2) << "the round is counted once";
+}
+
 TEST(MatchFlow, QuittingCostsFifteenOnlyDuringTheRound) {
     OnlineRig rig;
     Phone& lone = rig.Add({0, 0, 0, 1000});
