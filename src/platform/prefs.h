@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/internal/prefs_memory.h"
+#include "platform/prefs_memory.h"
 #include "platform/prefs_claim.h"
 
 namespace kestrune {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/internal/prefs_checkpointer.h"
-#include "platform/internal/prefs_memory.h"
+#include "platform/prefs_memory.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

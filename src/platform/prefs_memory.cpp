@@ -1,5 +1,5 @@
 // The in-memory preference map.
-#include "platform/internal/prefs_memory.h"
+#include "platform/prefs_memory.h"
 
 #include <utility>
 
