@@ -119,7 +119,7 @@ int RunGame(const AppOptions& options) {
     // Loaded by the first frame of the window, once its offscreen renderer can draw the screens' pictures.
     world->LoadScene(scene);
     WindowOptions window = WindowOptionsFrom(options);
-    window.fullscreen = window.fullscreen || world->graphics().display.fullscreen;
+    window.fullscreen = window.fullscreen || StoredFullscreen(*world);
     int savedWidth = 0, savedHeight = 0;
     const std::string saved = world->prefs.GetString(pref::kWindowSize);
     if (!options.sizeGiven && std::sscanf(saved.c_str(), "%dx%d", &savedWidth, &savedHeight) == 2 &&

@@ -44,11 +44,12 @@ std::string Localized(const World& world, TextId id) {
     return size_t(id) < list.size() ? list[size_t(id)] : std::string();
 }
 
+bool StoredFullscreen(const World& world) { return world.prefs.GetInt(pref::kFullscreen) != 0; }
+
 void ApplyDesktopSettings(World& world) {
     Graphics& g = world.graphics();
     g.quality.vSyncCount = world.prefs.GetInt(pref::kVSyncOff) != 0 ? 0 : 1;
     g.display.frameRateCap = world.prefs.GetInt(pref::kFrameRateCap);
-    g.display.fullscreen = world.prefs.GetInt(pref::kFullscreen) != 0;
     const float scale = StoredRenderScale(world);
     g.ResizeBuffers(scale, scale);
 }
@@ -73,11 +74,17 @@ const TypeInfo& DesktopSettings::StaticType() {
 
 void DesktopSettings::Start() { RefreshLabels(); }
 
+void DesktopSettings::Update() {
+    // F11 switches the window outside these buttons; the label follows what the window did.
+    if (world().graphics().display.fullscreen != shownFullscreen_) RefreshLabels();
+}
+
 void DesktopSettings::RefreshLabels() {
     World& w = world();
     const Graphics& g = w.graphics();
     auto onOff = [&w](bool on) { return Localized(w, on ? TextId::On : TextId::Off); };
-    SetLabel(fullscreenText, onOff(g.display.fullscreen));
+    shownFullscreen_ = g.display.fullscreen;
+    SetLabel(fullscreenText, onOff(shownFullscreen_));
     const std::string size = w.prefs.GetString(pref::kWindowSize);
     SetLabel(windowSizeText, size.empty() ? Localized(w, TextId::Auto) : size);
     SetLabel(vsyncText, onOff(g.quality.vSyncCount > 0));

@@ -22,7 +22,10 @@ TouchControlsMode StoredTouchControls(const World& world);
 float StoredRenderScale(const World& world);  // 0.5 .. 1
 // The text of `id` in the chosen language (English when no LocalizeText runs).
 std::string Localized(const World& world, TextId id);
-// Vertical sync, the frame-rate cap, the render scale and fullscreen from the preferences.
+// The fullscreen choice of the settings, for the window the game opens with.
+bool StoredFullscreen(const World& world);
+// Vertical sync, the frame-rate cap and the render scale from the preferences, as a scene starts.
+// Fullscreen is left as the window has it: F11 and --fullscreen hold across scene loads.
 void ApplyDesktopSettings(World& world);
 
 class DesktopSettings : public Behaviour {
@@ -47,10 +50,12 @@ public:
     void ToggleShowFPS();
 
     void Start() override;
+    void Update() override;
     void RefreshLabels();
 
 private:
     void Done();
+    bool shownFullscreen_ = false;
 };
 
 }  // namespace kestrune

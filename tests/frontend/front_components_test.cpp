@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/chang_stage.h"
+#include "frontend/desktop_settings.h"
 #include "frontend/dynamic_resolution.h"
 #include "frontend/interface_texts.h"
 #include "frontend/key_bindings.h"
@@ -222,6 +223,27 @@ TEST(KeyBindings, ARebindMovesTheKeyRefusesClashesAndReservedKeysAndMapsDevices)
     ResetBindings(w);
     EXPECT_EQ(BoundKey(w, run), KeyCode::D);
     EXPECT_TRUE(BindingKeyMap(w).empty());
+}
+
+TEST(DesktopSettings, FullscreenFromTheWindowHoldsAcrossScenesAndTheLabelFollowsIt) {
+    FrontWorld f;
+    World& w = *f.world;
+    GameObject& o = w.CreateObject("Settings");
+    Text& label = w.CreateObject("FullscreenLabel").AddComponent<Text>();
+    o.AddComponent<DesktopSettings>().fullscreenText = &label;
+    f.Frames(1);
+    EXPECT_EQ(label.text, "OFF");
+    // F11 (or --fullscreen) switches the window itself and writes back what it did.
+    w.graphics().display.fullscreen = true;
+    f.Frames(1);
+    EXPECT_EQ(label.text, "ON");
+    // The next scene's start puts the stored settings in force without undoing it.
+    ApplyDesktopSettings(w);
+    EXPECT_TRUE(w.graphics().display.fullscreen);
+    EXPECT_FALSE(StoredFullscreen(w));
+    o.GetComponent<DesktopSettings>()->ToggleFullscreen();
+    EXPECT_EQ(label.text, "OFF");
+    EXPECT_FALSE(w.graphics().display.fullscreen);
 }
 
 TEST(OpenUrl, OnlyPlainWebAndFileUrlsAreHandedOver) {
