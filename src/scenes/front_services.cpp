@@ -1,6 +1,7 @@
 // Texts and readouts of every scene.
 #include "scenes/front_services.h"
 
+#include "frontend/desktop_settings.h"
 #include "frontend/dynamic_resolution.h"
 #include "frontend/interface_texts.h"
 #include "frontend/localize_text.h"
@@ -28,7 +29,10 @@ void AddFrontServices(World& world) {
     fps.gameObject().AddComponent<ShowFPS>().fpsText = &fps;
     Text& resolution =
         MakeText(world, canvas, "ResolutionReadout", {kTopLeft, {0, 1}, {16, -52}, {620, 170}}, "", style);
-    resolution.gameObject().AddComponent<DynamicResolution>().screenText = &resolution;
+    auto& dynamic = resolution.gameObject().AddComponent<DynamicResolution>();
+    dynamic.screenText = &resolution;
+    // The scene starts at the settings' render scale, so F7 / F8 step from the scale in force.
+    dynamic.m_widthScale = dynamic.m_heightScale = StoredRenderScale(world);
     auto& readouts = canvas.AddComponent<ReadoutSwitch>();
     readouts.fpsReadout = &fps.gameObject();
     readouts.resolutionReadout = &resolution.gameObject();

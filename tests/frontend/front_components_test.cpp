@@ -21,6 +21,7 @@
 #include "platform/open_url.h"
 #include "platform/text.h"
 #include "platform/world.h"
+#include "scenes/front_services.h"
 #include "scenes/game_types.h"
 #include "state/settings_keys.h"
 #include "support/fight_world.h"
@@ -139,6 +140,21 @@ TEST(DynamicResolution, FivePressesReachTheBoundsExactlyAndASixthResizesNothing)
     press(KeyCode::F8);
     EXPECT_EQ(dyn.resizeCount, 10);
     EXPECT_EQ(ResolutionStartText(1, 1, 1920, 1080), "Scale: 1.000x1.000\nResolution: 1920x1080\n");
+}
+
+TEST(DynamicResolution, TheReadoutStepsFromTheRenderScaleTheSettingsPutInForce) {
+    FrontWorld f;
+    World& w = *f.world;
+    w.prefs.SetFloat(pref::kRenderScale, 0.7f);
+    ApplyDesktopSettings(w);  // as every scene starts
+    AddFrontServices(w);
+    f.Frames(1);
+    auto* dyn = w.Find("ResolutionReadout")->GetComponent<DynamicResolution>();
+    EXPECT_NE(dyn->screenText->text.find("Scale: 0.700x0.700"), std::string::npos) << dyn->screenText->text;
+    w.input.QueueKey(KeyCode::F7, true);  // "Fire1": one step down from 0.7, not from 1.0
+    f.Frames(1);
+    EXPECT_NEAR(w.graphics().widthScaleFactor(), 0.6f, 1e-6f);
+    EXPECT_NEAR(w.graphics().heightScaleFactor(), 0.6f, 1e-6f);
 }
 
 TEST(SettingQuality, StoredValuesClassifyIntoPresetsInOrder) {
