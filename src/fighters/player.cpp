@@ -10,6 +10,7 @@
 #include "fighters/fight_rules.h"
 #include "fighters/gamepad.h"
 #include "fighters/status_character.h"
+#include "frontend/desktop_settings.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
 #include "online/online_room_manager.h"
@@ -162,8 +163,8 @@ void Player::Start() {
             int seat = room ? room->currentID : -1;
             Text* mine = seat == 0 ? gm->namePlayerText.Get() : seat == 1 ? gm->nameEnemyText.Get() : nullptr;
             Text* theirs = seat == 0 ? gm->nameEnemyText.Get() : seat == 1 ? gm->namePlayerText.Get() : nullptr;
-            if (mine) mine->text = "YOU";
-            if (theirs) theirs->text = "OPPONENT";
+            if (mine) mine->text = Localized(world(), TextId::You);
+            if (theirs) theirs->text = Localized(world(), TextId::Opponent);
         }
     }
     HashParameterIds();
@@ -325,8 +326,12 @@ void Player::Update() {
     bool controlling = !online || (typeController == TypeController::Player && owned);
     Fighter* opponent = gm->enemy.Get();
 
+    // The offline pause (time scale 0) lends the keys, the arrows and the pad to its panel: nothing
+    // pressed there, nor the press that closes it, reaches the fighter; a key let go still does.
+    bool paused = w.time.timeScale == 0 || pausedLastFrame_;
+    pausedLastFrame_ = w.time.timeScale == 0;
     // The pad and the arrow keys act like the on-screen controls' events, ahead of the step.
-    if (controlling && typeController == TypeController::Player) ApplyPadAndArrowKeys(*this, w.input, *gm);
+    if (controlling && typeController == TypeController::Player) ApplyPadAndArrowKeys(*this, w.input, *gm, paused);
     // This frame's arrows: held, or pressed and let go since the last frame.
     bool holdRight = isPressRight || isTapRight;
     bool holdLeft = isPressLeft || isTapLeft;
@@ -382,7 +387,7 @@ void Player::Update() {
     GuardThreat(opponent);
     if (typeController == TypeController::Player) {
         HeldDirections(w.input);
-        ReadKeys(w.input);
+        ReadKeys(w.input, paused);
     }
 
     // 18.
@@ -703,9 +708,13 @@ void Player::KeyAttack(int n) {
     }
 }
 
-void Player::ReadKeys(const Input& input) {
+void Player::ReadKeys(const Input& input, bool paused) {
     Animator& a = *animator;
     StatusCharacter& stats = *statusCharacter;
+    if (paused) {
+        if (input.GetKeyUp(KeyCode::Z)) a.SetBool(idGaurd, false);
+        return;
+    }
     for (int n = 1; n <= 9; ++n)
         if (input.GetKeyDown(kAttackKeys[n - 1])) KeyAttack(n);
     // The skill key ignores the follow-up lists.

@@ -92,6 +92,21 @@ const Entry kEntries[] = {
     {TextId::ArcadeLadder, "ARCADE LADDER", "街机挑战"},
     {TextId::VictoryTitle, "VICTORY!", "胜利！"},
     {TextId::AllFightsWon, "ALL TWELVE FIGHTS WON", "十二场全胜"},
+    {TextId::Hits, "HITS", "连击"},
+    {TextId::Combo1, "COMBO 1", "连招 1"},
+    {TextId::Combo2, "COMBO 2", "连招 2"},
+    {TextId::Heavy, "HEAVY", "重击"},
+    {TextId::Skill, "SKILL", "必杀"},
+    {TextId::DefenseSkill, "DEFENSE", "防御技"},
+    {TextId::PlayerOne, "PLAYER 1", "玩家 1"},
+    {TextId::Computer, "COMPUTER", "电脑"},
+    {TextId::You, "YOU", "你"},
+    {TextId::TutorialMoves, "< >: run, walk back; tap twice: evade, step back", "< >：前冲、后退；连按两次：闪避、后撤"},
+    {TextId::TutorialGuard, "Hold away from a threat to guard", "对手出招时按住反方向防御"},
+    {TextId::TutorialTry, "Try: ", "试试："},
+    {TextId::TutorialMana, "Full mana: SKILL.  Half mana: DEFENSE.", "满法力：必杀。半法力：防御技。"},
+    {TextId::MoveListFooter, "Attack10 comes out of a chain by itself.  Double tap < or > to evade or step back.",
+     "Attack10 会在连招中自动使出。连按 < 或 > 闪避或后撤。"},
 };
 
 std::vector<std::string> Column(bool chinese) {

@@ -88,6 +88,20 @@ enum class TextId {
     ArcadeLadder,
     VictoryTitle,
     AllFightsWon,
+    Hits,
+    Combo1,
+    Combo2,
+    Heavy,
+    Skill,
+    DefenseSkill,
+    PlayerOne,
+    Computer,
+    You,
+    TutorialMoves,
+    TutorialGuard,
+    TutorialTry,
+    TutorialMana,
+    MoveListFooter,
     Count
 };
 

@@ -13,6 +13,7 @@
 #include "platform/game_object.h"
 #include "platform/image.h"
 #include "platform/world.h"
+#include "scenes/front_scene_kit.h"
 #include "scenes/front_services.h"
 
 namespace kestrune {
@@ -65,13 +66,16 @@ GameObject& MakeExitPanel(World& world, GameObject& canvas) {
     GameObject& panel = MakeStretched(world, canvas, "PanelExitGame");
     panel.AddComponent<Image>().color = Rgba(0, 0, 0, 0.6f);
     Image& window = MakeImage(world, panel, "Window", {kCenter, kCenter, {}, {760, 420}}, Rgba(28, 32, 48, 0.96f), 24);
-    MakeText(world, window.gameObject(), "Title", {kTop, {0.5f, 1}, {0, -40}, {700, 90}}, "LEAVE THIS SCREEN?",
-             TextStyle{56, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
-    Button& menu =
+    Localized(MakeText(world, window.gameObject(), "Title", {kTop, {0.5f, 1}, {0, -40}, {700, 90}}, "",
+                       TextStyle{56, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()}),
+              TextId::LeaveScreen);
+    Button& menu = Localized(
         MakeButton(world, window.gameObject(), "ButtonMainMenu", {kBottom, {0.5f, 0}, {-170, 50}, {300, 110}},
-                   Rgba(200, 70, 60), "MAIN MENU", kButtonStyle);
-    Button& close = MakeButton(world, window.gameObject(), "ButtonClose", {kBottom, {0.5f, 0}, {170, 50}, {300, 110}},
-                               Rgba(70, 90, 130), "STAY", kButtonStyle);
+                   Rgba(200, 70, 60), "", kButtonStyle),
+        TextId::MainMenu);
+    Button& close = Localized(MakeButton(world, window.gameObject(), "ButtonClose",
+                                         {kBottom, {0.5f, 0}, {170, 50}, {300, 110}}, Rgba(70, 90, 130), "", kButtonStyle),
+                              TextId::Stay);
     Ref<GameObject> panelRef(&panel);
     menu.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();

@@ -10,6 +10,7 @@
 #include "platform/pointer_handlers.h"
 #include "platform/rect_transform.h"
 #include "platform/world.h"
+#include "scenes/front_scene_kit.h"
 
 namespace kestrune {
 
@@ -80,8 +81,9 @@ Side BuildSide(World& w, GameObject& hud, bool left, const std::string& name) {
     // Below the Training overlay and above the direction pad, clear of the fighters.
     GameObject& count = MakeRect(w, hud, std::string("CountHit") + tag, {anchor, pivot, {s * 80, -430}, {320, 150}});
     TextAnchor align = left ? TextAnchor::MiddleLeft : TextAnchor::MiddleRight;
-    MakeText(w, count, "Label", {kTop, {0.5f, 1}, {}, {320, 44}}, "HITS",
-             TextStyle{38, TextFont::Display, FontStyle::Bold, align, Rgba(255, 220, 120)});
+    Localized(MakeText(w, count, "Label", {kTop, {0.5f, 1}, {}, {320, 44}}, "",
+                       TextStyle{38, TextFont::Display, FontStyle::Bold, align, Rgba(255, 220, 120)}),
+              TextId::Hits);
     MakeText(w, count, "Count", {kBottom, {0.5f, 0}, {}, {320, 106}}, "0",
              TextStyle{100, TextFont::Display, FontStyle::Bold, align, Color::White()});
     count.SetActive(false);
@@ -90,9 +92,9 @@ Side BuildSide(World& w, GameObject& hud, bool left, const std::string& name) {
 }
 
 Button& AttackButton(World& w, GameObject& panel, const char* name, Vector2 at, float size, Color color,
-                     const char* label) {
+                     TextId label) {
     TextStyle style{int(size * 0.2f), TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()};
-    return MakeButton(w, panel, name, {kBottomLeft, kCenter, at, {size, size}}, color, label, style);
+    return Localized(MakeButton(w, panel, name, {kBottomLeft, kCenter, at, {size, size}}, color, "", style), label);
 }
 
 GameObject& Arrow(World& w, GameObject& pad, const char* name, Vector2 at, Vector2 size, float alpha, const char* glyph,
@@ -160,11 +162,11 @@ void BuildFightHud(World& w, GameObject& canvas, GameManager& gm, const std::str
     // The attack buttons, bottom right.
     GameObject& panel = MakeRect(w, hud, "ButtonPanel", {kBottomRight, {1, 0}, {-40, 40}, {760, 500}});
     gm.buttonPanelGO = &panel;
-    gm.combo1 = &AttackButton(w, panel, "Combo1", {120, 110}, 190, Rgba(214, 76, 58), "COMBO 1");
-    gm.combo2 = &AttackButton(w, panel, "Combo2", {345, 110}, 190, Rgba(228, 148, 40), "COMBO 2");
-    gm.heavyAttack = &AttackButton(w, panel, "HeavyAttack", {590, 150}, 230, Rgba(164, 52, 158), "HEAVY");
-    gm.attackSkill = &AttackButton(w, panel, "AttackSkill", {345, 345}, 170, Rgba(40, 148, 232), "SKILL");
-    gm.defenseSkill = &AttackButton(w, panel, "DefenseSkill", {590, 395}, 150, Rgba(56, 184, 118), "DEFENSE");
+    gm.combo1 = &AttackButton(w, panel, "Combo1", {120, 110}, 190, Rgba(214, 76, 58), TextId::Combo1);
+    gm.combo2 = &AttackButton(w, panel, "Combo2", {345, 110}, 190, Rgba(228, 148, 40), TextId::Combo2);
+    gm.heavyAttack = &AttackButton(w, panel, "HeavyAttack", {590, 150}, 230, Rgba(164, 52, 158), TextId::Heavy);
+    gm.attackSkill = &AttackButton(w, panel, "AttackSkill", {345, 345}, 170, Rgba(40, 148, 232), TextId::Skill);
+    gm.defenseSkill = &AttackButton(w, panel, "DefenseSkill", {590, 395}, 150, Rgba(56, 184, 118), TextId::DefenseSkill);
     // The skill icons: a glyph, and a marker that points toward the opponent.
     GameObject& icons = MakeRect(w, panel, "SkillIcons", {kBottomLeft, kCenter, {120, 345}, {260, 60}});
     MakeImage(w, icons, "Track", {kCenter, kCenter, {}, {260, 14}}, Rgba(255, 255, 255, 0.25f), 7);

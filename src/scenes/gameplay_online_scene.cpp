@@ -30,6 +30,7 @@
 #include "scenes/fight_scene_kit.h"
 #include "scenes/fighter_template.h"
 #include "scenes/flow_scenes.h"
+#include "scenes/front_scene_kit.h"
 #include "scenes/gameplay_hud.h"
 #include "scenes/gameplay_panels.h"
 #include "scenes/gameplay_scene.h"
@@ -89,7 +90,7 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     gm.statusGame = StatusGame::Nothing;
 
     GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kFightHudCanvasOrder);
-    BuildFightHud(w, hudCanvas, gm, "YOU", "OPPONENT");
+    BuildFightHud(w, hudCanvas, gm, InterfaceText(w, TextId::You), InterfaceText(w, TextId::Opponent));
     GameObject& hud = *gm.hudGO;
 
     GameObject& roomObject = w.CreateObject("OnlineRoomManager");

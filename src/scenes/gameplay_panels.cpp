@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/image.h"
 #include "platform/world.h"
+#include "scenes/front_scene_kit.h"
 
 namespace kestrune {
 
@@ -26,12 +27,33 @@ GameObject& Dimmer(World& w, GameObject& canvas, const std::string& name) {
     return panel;
 }
 
+// A line of a page: a text of the lists (it follows a language change) or one made up here.
+struct Line {
+    std::string text;
+    int id = -1;
+    Line(std::string t) : text(std::move(t)) {}
+    Line(TextId i) : id(int(i)) {}
+};
+
 // Text lines from the top of `parent`, `step` pixels apart.
-void WriteLines(World& w, GameObject& parent, const std::vector<std::string>& lines, float top, float width, float step,
+void WriteLines(World& w, GameObject& parent, const std::vector<Line>& lines, float top, float width, float step,
                 const TextStyle& style) {
-    for (size_t i = 0; i < lines.size(); ++i)
-        MakeText(w, parent, "Line" + std::to_string(i), {kTop, {0.5f, 1}, {0, top - step * float(i)}, {width, step}},
-                 lines[i], style);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Text& text = MakeText(w, parent, "Line" + std::to_string(i),
+                              {kTop, {0.5f, 1}, {0, top - step * float(i)}, {width, step}}, lines[i].text, style);
+        if (lines[i].id >= 0) Localized(text, TextId(lines[i].id));
+    }
+}
+
+// The attack buttons' names in a made-up line, as the buttons show them in the chosen language.
+std::string WithButtonNames(const World& w, std::string line) {
+    for (TextId id : {TextId::Combo1, TextId::Combo2, TextId::Heavy, TextId::Skill}) {
+        const std::string& english = EnglishTexts()[size_t(id)];
+        const std::string shown = InterfaceText(w, id);
+        for (size_t at = line.find(english); at != std::string::npos; at = line.find(english, at + shown.size()))
+            line.replace(at, english.size(), shown);
+    }
+    return line;
 }
 
 }  // namespace
@@ -39,21 +61,25 @@ void WriteLines(World& w, GameObject& parent, const std::vector<std::string>& li
 GameObject& BuildPausePanel(World& w, GameObject& canvas, GameManager& gm) {
     GameObject& panel = Dimmer(w, canvas, "PanelExitGame");
     Image& window = MakeImage(w, panel, "Window", {kCenter, kCenter, {}, {720, 620}}, kWindow, 28);
-    MakeText(w, window.gameObject(), "Title", {kTop, {0.5f, 1}, {0, -40}, {640, 100}}, "PAUSED",
-             TextStyle{84, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+    Localized(MakeText(w, window.gameObject(), "Title", {kTop, {0.5f, 1}, {0, -40}, {640, 100}}, "",
+                       TextStyle{84, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()}),
+              TextId::Paused);
     Ref<GameManager> match(&gm);
     Button& resume = MakeButton(w, window.gameObject(), "ButtonResume", {kCenter, kCenter, {0, 60}, {440, 110}},
-                                Rgba(56, 170, 110), "RESUME", kButtonStyle);
+                                Rgba(56, 170, 110), "", kButtonStyle);
+    Localized(resume, TextId::Resume);
     resume.onClick.AddListener([match] {
         if (match) match->ResumeGame();
     });
     Button& moves = MakeButton(w, window.gameObject(), "ButtonMoveList", {kCenter, kCenter, {0, -70}, {440, 110}},
-                               Rgba(70, 96, 150), "MOVE LIST", kButtonStyle);
+                               Rgba(70, 96, 150), "", kButtonStyle);
+    Localized(moves, TextId::MoveList);
     moves.onClick.AddListener([match] {
         if (match) match->ShowCommandList();
     });
     Button& exit = MakeButton(w, window.gameObject(), "ButtonExit", {kCenter, kCenter, {0, -200}, {440, 110}},
-                              Rgba(200, 66, 56), "EXIT", kButtonStyle);
+                              Rgba(200, 66, 56), "", kButtonStyle);
+    Localized(exit, TextId::Exit);
     exit.onClick.AddListener([match] {
         if (match) match->ExitGame();
     });
@@ -65,7 +91,8 @@ void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vec
     GameObject& panel = Dimmer(w, canvas, "CommandListPanel");
     // Opaque: it opens over the pause panel.
     Image& window = MakeImage(w, panel, "Window", {kCenter, kCenter, {}, {1500, 880}}, Rgba(26, 30, 46), 28);
-    MakeText(w, window.gameObject(), "Heading", {kTop, {0.5f, 1}, {0, -30}, {1400, 80}}, "MOVE LIST", kHeading);
+    Localized(MakeText(w, window.gameObject(), "Heading", {kTop, {0.5f, 1}, {0, -30}, {1400, 80}}, "", kHeading),
+              TextId::MoveList);
     gm.listCommandList.clear();
     for (size_t i = 0; i < sheets.size(); ++i) {
         const CharacterSheet& sheet = sheets[i];
@@ -74,8 +101,9 @@ void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vec
                  TextStyle{56, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(255, 214, 80)});
         MakeText(w, page, "Style", {kTop, {0.5f, 1}, {0, -186}, {1400, 50}}, sheet.style + "  -  " + sheet.weapon,
                  TextStyle{32, TextFont::Body, FontStyle::Normal, TextAnchor::MiddleCenter, Rgba(200, 206, 226)});
-        std::vector<std::string> lines = MoveListLines(sheet.combos);
-        lines.push_back("Attack10 comes out of a chain by itself.  Double tap < or > to evade or step back.");
+        std::vector<Line> lines;
+        for (const std::string& chain : MoveListLines(sheet.combos)) lines.emplace_back(WithButtonNames(w, chain));
+        lines.emplace_back(TextId::MoveListFooter);
         TextStyle style = kLine;
         style.fontSize = 26;
         WriteLines(w, page, lines, -256, 1400, 54, style);
@@ -83,7 +111,8 @@ void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vec
         gm.listCommandList.emplace_back(&page);
     }
     Button& close = MakeButton(w, window.gameObject(), "ButtonClose", {kBottom, {0.5f, 0}, {0, 36}, {360, 100}},
-                               Rgba(70, 96, 150), "CLOSE", kButtonStyle);
+                               Rgba(70, 96, 150), "", kButtonStyle);
+    Localized(close, TextId::Close);
     Ref<GameObject> panelRef(&panel);
     close.onClick.AddListener([panelRef] {
         if (panelRef) panelRef->SetActive(false);
@@ -104,12 +133,14 @@ void BuildTutorial(World& w, GameObject& canvas, GameManager& gm, const std::vec
         Image& page = MakeImage(w, tutorial, "Tutorial" + std::to_string(i), {kCenter, kCenter, {}, size},
                                 Rgba(12, 14, 24, 0.72f), 20);
         std::vector<std::vector<int>> chains = MoveChains(sheet.combos, 1);
-        std::vector<std::string> lines = {
-            "TRAINING: " + sheet.name,
-            "< >: run, walk back; tap twice: evade, step back",
-            "Hold away from a threat to guard",
-            "Try: " + (chains.empty() ? std::string("COMBO 1") : ButtonsOfChain(chains.front())),
-            "Full mana: SKILL.  Half mana: DEFENSE.",
+        const std::string tryChain = chains.empty() ? InterfaceText(w, TextId::Combo1)
+                                                    : WithButtonNames(w, ButtonsOfChain(chains.front()));
+        std::vector<Line> lines = {
+            InterfaceText(w, TextId::Training) + ": " + sheet.name,
+            TextId::TutorialMoves,
+            TextId::TutorialGuard,
+            InterfaceText(w, TextId::TutorialTry) + tryChain,
+            TextId::TutorialMana,
         };
         WriteLines(w, page.gameObject(), lines, -12, 520, 37, style);
         page.gameObject().SetActive(false);

@@ -22,6 +22,7 @@
 #include "scenes/fight_front_end.h"
 #include "scenes/fight_scene_kit.h"
 #include "scenes/flow_scenes.h"
+#include "scenes/front_scene_kit.h"
 #include "scenes/gameplay_hud.h"
 
 namespace kestrune {
@@ -53,7 +54,7 @@ void BuildGameplay(World& w, const SceneAssets& assets) {
     gm.listEnemy = TemplateRefs(setup.opponentTemplates);
 
     GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kFightHudCanvasOrder);
-    BuildFightHud(w, hudCanvas, gm, "PLAYER 1", "COMPUTER");
+    BuildFightHud(w, hudCanvas, gm, InterfaceText(w, TextId::PlayerOne), InterfaceText(w, TextId::Computer));
     BuildTutorial(w, hudCanvas, gm, setup.characters);
     GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kFightPanelCanvasOrder);
     GameObject& pause = BuildPausePanel(w, panelCanvas, gm);

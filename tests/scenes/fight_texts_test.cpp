@@ -1,0 +1,131 @@
+// The fight scene's own interface texts in the chosen language: the HUD's labels and buttons, the
+// pause panel, the move list, the Training overlay and the name labels, and the exit panel of the
+// screens around the fights. A text of the lists left in English under Chinese is a label that
+// never asked the lists.
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/interface_texts.h"
+#include "frontend/setup_localize.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/text.h"
+#include "platform/world.h"
+#include "state/pref_keys.h"
+#include "state/settings_keys.h"
+#include "support/shipped_content.h"
+
+namespace kestrune::test {
+namespace {
+
+void CollectTexts(GameObject& o, std::vector<Text*>& out) {
+    if (Text* t = o.GetComponent<Text>()) out.push_back(t);
+    for (GameObject* c : o.children()) CollectTexts(*c, out);
+}
+
+std::vector<Text*> SceneTexts(World& w) {
+    std::vector<Text*> out;
+    for (GameObject* root : w.RootObjects()) CollectTexts(*root, out);
+    return out;
+}
+
+std::string TextAt(World& w, const char* root, const char* path) {
+    GameObject* o = w.Find(root);
+    for (std::string rest = path; o && !rest.empty();) {
+        size_t slash = rest.find('/');
+        o = o->FindChild(rest.substr(0, slash));
+        rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+    }
+    Text* t = o ? o->GetComponent<Text>() : nullptr;
+    return t ? t->text : "<no label at " + std::string(root) + "/" + path + ">";
+}
+
+// English texts of the lists whose Chinese differs: under Chinese none of them may show.
+std::set<std::string> EnglishOnly() {
+    std::set<std::string> out;
+    for (size_t i = 0; i < EnglishTexts().size(); ++i)
+        if (EnglishTexts()[i] != ChineseTexts()[i]) out.insert(EnglishTexts()[i]);
+    return out;
+}
+
+std::string Zh(TextId id) { return ChineseTexts()[size_t(id)]; }
+
+TEST(FightTexts, TheFightSceneSpeaksTheChosenLanguage) {
+    ASSERT_TRUE(Shipped());
+    const std::set<std::string> englishOnly = EnglishOnly();
+    for (const char* mode : {pref::kModeVersusComputer, pref::kModeTraining}) {
+        std::unique_ptr<World> world = ShippedGameWorld();
+        World& w = *world;
+        w.prefs.SetInt(pref::kLanguage, 1);
+        w.prefs.SetString(pref::kModeGame, mode);
+        w.prefs.SetInt(pref::kLevelAI, 3);
+        w.LoadScene("Gameplay");
+        for (int i = 0; i < 3; ++i) w.Step(1.0f / 60);
+        ASSERT_EQ(w.activeSceneName(), "Gameplay");
+
+        EXPECT_EQ(TextAt(w, "HUD", "ButtonPanel/Combo1/Label"), Zh(TextId::Combo1));
+        EXPECT_EQ(TextAt(w, "HUD", "ButtonPanel/HeavyAttack/Label"), Zh(TextId::Heavy));
+        EXPECT_EQ(TextAt(w, "HUD", "NamePlayer"), Zh(TextId::PlayerOne));
+        EXPECT_EQ(TextAt(w, "HUD", "NameEnemy"), Zh(TextId::Computer));
+        // The pause panel's labels take their texts when it first shows.
+        w.input.QueueKey(KeyCode::Escape, true);
+        w.Step(1.0f / 60);
+        w.input.QueueKey(KeyCode::Escape, false);
+        w.Step(1.0f / 60);
+        GameObject* pause = nullptr;
+        for (GameObject* root : w.RootObjects())
+            if (GameObject* p = root->name == "PanelExitGame" ? root : root->FindDeep("PanelExitGame")) pause = p;
+        ASSERT_NE(pause, nullptr);
+        ASSERT_TRUE(pause->activeInHierarchy());
+        EXPECT_EQ(pause->FindDeep("Title")->GetComponent<Text>()->text, Zh(TextId::Paused));
+        EXPECT_EQ(pause->FindDeep("ButtonResume")->GetChild(0)->GetComponent<Text>()->text, Zh(TextId::Resume));
+
+        int checked = 0;
+        // Hidden labels take their texts when they first show: show the combo counter as a hit does.
+        w.Find("HUD")->FindChild("CountHitPlayer")->SetActive(true);
+        w.Step(1.0f / 60);
+        EXPECT_EQ(TextAt(w, "HUD", "CountHitPlayer/Label"), Zh(TextId::Hits));
+        for (Text* t : SceneTexts(w)) {
+            if (!t->gameObject().activeInHierarchy()) continue;
+            ++checked;
+            EXPECT_EQ(englishOnly.count(t->text), 0u)
+                << mode << ": \"" << t->gameObject().name << "\" still reads \"" << t->text << "\"";
+            for (const char* button : {"COMBO 1", "COMBO 2", "HEAVY"})
+                EXPECT_EQ(t->text.find(button), std::string::npos)
+                    << mode << ": \"" << t->gameObject().name << "\" names the button as \"" << t->text << "\"";
+        }
+        EXPECT_GT(checked, 10) << "the scene was not built";
+    }
+}
+
+TEST(FightTexts, AScreensExitPanelFollowsTheLanguage) {
+    ASSERT_TRUE(Shipped());
+    std::unique_ptr<World> world = ShippedGameWorld();
+    World& w = *world;
+    w.prefs.SetInt(pref::kLanguage, 1);
+    w.prefs.SetString(pref::kModeGame, pref::kModeArcade);
+    w.LoadScene("CharacterSelect");
+    for (int i = 0; i < 3; ++i) w.Step(1.0f / 60);
+    w.input.QueueKey(KeyCode::Escape, true);
+    w.Step(1.0f / 60);
+    w.input.QueueKey(KeyCode::Escape, false);
+    w.Step(1.0f / 60);
+    GameObject* exitPanel = nullptr;
+    for (GameObject* root : w.RootObjects())
+        if (GameObject* p = root->FindDeep("PanelExitGame")) exitPanel = p;
+    ASSERT_NE(exitPanel, nullptr);
+    ASSERT_TRUE(exitPanel->activeInHierarchy());
+    EXPECT_EQ(exitPanel->FindDeep("Title")->GetComponent<Text>()->text, Zh(TextId::LeaveScreen));
+    EXPECT_EQ(exitPanel->FindDeep("ButtonMainMenu")->GetChild(0)->GetComponent<Text>()->text, Zh(TextId::MainMenu));
+    EXPECT_EQ(exitPanel->FindDeep("ButtonClose")->GetChild(0)->GetComponent<Text>()->text, Zh(TextId::Stay));
+    // Back to English at once, as the settings' language button does.
+    w.prefs.SetInt(pref::kLanguage, 0);
+    RefreshLocalizedLabels(w);
+    EXPECT_EQ(exitPanel->FindDeep("ButtonClose")->GetChild(0)->GetComponent<Text>()->text, "STAY");
+}
+
+}  // namespace
+}  // namespace kestrune::test
