@@ -305,9 +305,13 @@ private:
         Watch(p.b->WaitHandle(), index * 2 + 1);
     }
 
+    // Its clients leave, so the relay does not keep them (nobody polls them any more).
     void Fail(Pair& p) {
-        if (!p.failed) ++failed_;
+        if (p.failed) return;
+        ++failed_;
         p.failed = true;
+        if (p.a) p.a->Disconnect();
+        if (p.b) p.b->Disconnect();
     }
 
     void PollClient(Pair& p, int side) {
@@ -319,6 +323,12 @@ private:
                     Record(relay_us, relay_counts.states_received, RecordStamp(e.record));
                     break;
                 case EventKind::RemoteCall: Record(relay_us, relay_counts.calls_received, ArgsStamp(e.args)); break;
+                case EventKind::CreateRoomFailed:
+                    // The overload guard refusing new rooms ("server full"): this room is not
+                    // coming, so the setup counts it and goes on instead of waiting it out.
+                    std::fprintf(stderr, "bench_relay_load: %s not created: %s\n", p.key.c_str(), e.reason.c_str());
+                    Fail(p);
+                    break;
                 case EventKind::ConnectFailed:
                 case EventKind::Disconnected:
                     if (p.ready && !p.failed)
@@ -601,11 +611,10 @@ bool PinTo(const std::vector<int>& cores) {
     return false;
 }
 
-bool RunRelay(const Options& options, int threads, RelayFigures& f) {
+bool RunRelay(const Options& options, int threads, const std::vector<int>& cores, RelayFigures& f) {
     bench::RedisProcess redis;
-    std::vector<int> cores = AllowedCores();
-    // With several nodes each relay thread gets a core of its own; the clients and Redis the rest.
-    bool pinned = options.directory && static_cast<int>(cores.size()) >= options.nodes + 2;
+    // Each relay thread gets a core of its own; the clients (and Redis) the rest.
+    bool pinned = static_cast<int>(cores.size()) >= options.nodes + 2;
     std::vector<std::unique_ptr<RelayRunner>> relays;
     std::vector<std::string> addresses;
     for (int n = 0; n < options.nodes; ++n) {
@@ -739,7 +748,9 @@ bool RunRelay(const Options& options, int threads, RelayFigures& f) {
 }
 
 // The floor under the same load: as many rooms, the same frame loop, datagrams of the relay's size.
-bool RunFloor(const Options& options, int threads, std::size_t bytes, double& cpu, double& p99) {
+// Pinned like the first relay node: the forwarder on its core, the clients on the others.
+bool RunFloor(const Options& options, int threads, const std::vector<int>& cores, std::size_t bytes, double& cpu,
+              double& p99) {
     FloorForwarder forwarder;
     if (!forwarder.Open()) {
         std::fprintf(stderr, "bench_relay_load: floor forwarder: %s\n", forwarder.error().c_str());
@@ -755,7 +766,10 @@ bool RunFloor(const Options& options, int threads, std::size_t bytes, double& cp
             return false;
         }
     }
+    bool pinned = cores.size() >= 3;
+    if (pinned && !PinTo({cores[0]})) return false;
     forwarder.Start();
+    if (pinned && !PinTo(std::vector<int>(cores.begin() + 1, cores.end()))) return false;
     for (auto& w : workers) w->Start();
     phase = static_cast<int>(Phase::Warmup);
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -791,11 +805,12 @@ int main(int argc, char** argv) {
     threads = std::min(threads, options.rooms * options.nodes);
     RaiseFileLimit();
 
+    std::vector<int> cores = AllowedCores();
     RelayFigures f;
-    if (!RunRelay(options, threads, f)) return 1;
+    if (!RunRelay(options, threads, cores, f)) return 1;
     // The floor at one node's load: --rooms rooms.
     double floor_cpu = 0, floor_p99 = 0;
-    bool floor = options.floor && RunFloor(options, std::min(threads, options.rooms),
+    bool floor = options.floor && RunFloor(options, std::min(threads, options.rooms), cores,
                                            static_cast<std::size_t>(f.bytes_per_datagram), floor_cpu, floor_p99);
 
     double cpu_max = *std::max_element(f.cpu.begin(), f.cpu.end());

@@ -33,23 +33,14 @@ void BundleLink::QueueLoose(std::span<const std::uint8_t> message) {
     loose_bytes_.insert(loose_bytes_.end(), message.begin(), message.end());
 }
 
-bool BundleLink::UnsentFits() const {
-    std::size_t bytes = 0;
-    std::size_t count = 0;
-    for (const Pending& p : pending_) {
-        bytes += kFrameBytes + p.bytes.size();
-        if (count > 0 && (bytes > settings_.ordered_bytes || count >= kMaxInner)) return false;
-        if (!p.sent) return true;
-        ++count;
-    }
-    return false;
+bool BundleLink::ResendDue(std::uint64_t now_ms) const {
+    return first_unsent_ > 0 && now_ms >= pending_.front().sent_ms + settings_.resend_ms;
 }
 
 bool BundleLink::Due(std::uint64_t now_ms) const {
-    if (loose_next_ < loose_.size()) return true;
-    if (UnsentFits()) return true;
+    if (loose_next_ < loose_.size() || first_unsent_ < pending_.size()) return true;
     if (owe_ack_ && now_ms >= owe_since_ms_ + settings_.ack_delay_ms) return true;
-    return !pending_.empty() && now_ms >= last_sent_ms_ + settings_.resend_ms;
+    return ResendDue(now_ms);
 }
 
 bool BundleLink::TakeAck(std::uint32_t ack, std::string& error) {
@@ -61,6 +52,7 @@ bool BundleLink::TakeAck(std::uint32_t ack, std::string& error) {
         pending_bytes_ -= pending_.front().bytes.size();
         spare_.push_back(std::move(pending_.front().bytes));
         pending_.pop_front();
+        if (first_unsent_ > 0) --first_unsent_;
     }
     return true;
 }
@@ -69,20 +61,20 @@ void BundleLink::Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool 
     BundleHeader header;
     header.ack = expected_;
     header.after_reliable = after_reliable;
-    header.first = pending_.empty() ? next_seq_ : pending_.front().seq;
+    header.first = first_unsent_ < pending_.size() ? pending_[first_unsent_].seq : next_seq_;
     std::size_t bytes = kHeaderBytes;
     ordered_view_.clear();
-    if (with_ordered) {
-        // Oldest first, so the other end can always take the front of what it gets.
-        for (Pending& p : pending_) {
-            std::size_t size = kFrameBytes + p.bytes.size();
-            if (!ordered_view_.empty() &&
-                (bytes + size > kHeaderBytes + settings_.ordered_bytes || ordered_view_.size() >= kMaxInner))
-                break;
-            ordered_view_.emplace_back(p.bytes);
-            p.sent = true;
-            bytes += size;
-        }
+    // In order from the first not sent yet (after a resend is due: from the oldest unacknowledged).
+    while (with_ordered && first_unsent_ < pending_.size()) {
+        Pending& p = pending_[first_unsent_];
+        std::size_t size = kFrameBytes + p.bytes.size();
+        if (!ordered_view_.empty() &&
+            (bytes + size > kHeaderBytes + settings_.ordered_bytes || ordered_view_.size() >= kMaxInner))
+            break;
+        ordered_view_.emplace_back(p.bytes);
+        p.sent_ms = now_ms;
+        bytes += size;
+        ++first_unsent_;
     }
     loose_view_.clear();
     while (loose_next_ < loose_.size() && loose_view_.size() < kMaxInner) {
@@ -96,7 +88,6 @@ void BundleLink::Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool 
     }
     writer_.Reset();
     EncodeBundle(header, ordered_view_, loose_view_, writer_);
-    last_sent_ms_ = now_ms;
     owe_ack_ = false;
 }
 

@@ -1,8 +1,9 @@
 // One end of a bundled connection, the same on the client and on the relay: what it has to send
-// goes into one bundle per send tick, and the messages that must arrive in order are numbered and
-// carried again in every bundle until the other end's acknowledgement comes back in its own
-// bundles. So acknowledgements ride on traffic, and a lost datagram costs nothing but the
-// next one. A bundle of its own goes only for an acknowledgement owed too long or a resend due.
+// goes into one bundle per send tick. The messages that must arrive in order are numbered and sent
+// once; the other end acknowledges them in its own bundles, so acknowledgements ride on traffic.
+// When the oldest one stays unacknowledged for a retransmit timeout, everything unacknowledged
+// goes again from there (a lost datagram leaves a gap, and the other end takes nothing past a
+// gap). A bundle of its own goes only for an acknowledgement owed too long or a resend due.
 // Depends on protocol.h.
 #pragma once
 
@@ -25,7 +26,9 @@ struct BundleLinkSettings {
     // Longer than the game's state interval (about 29 ms), so an acknowledgement waits for the
     // next bundle instead of taking a datagram of its own.
     std::uint32_t ack_delay_ms = 40;
-    std::uint32_t resend_ms = 100;  // an unanswered ordered message goes again when nothing else does
+    // An ordered message unacknowledged this long goes again, with all after it: above the other
+    // end's acknowledgement delay plus a round trip.
+    std::uint32_t resend_ms = 100;
 };
 
 class BundleLink {
@@ -39,16 +42,18 @@ public:
     // Something to send now: new messages, an acknowledgement owed for ack_delay_ms, or a resend.
     bool Due(std::uint64_t now_ms) const;
     // Writes what is queued as bundles and hands each to `send(std::span<const std::uint8_t>)`:
-    // one, unless the loose messages need more room. Sends nothing when nothing is due.
+    // one, unless the messages need more room (a few at most; new ordered messages left over go
+    // with the next flush). Sends nothing when nothing is due.
     template <class Send>
     void Flush(std::uint64_t now_ms, std::uint32_t after_reliable, Send&& send) {
         if (!Due(now_ms)) return;
-        bool first = true;
-        while (first || loose_next_ < loose_.size()) {
-            Build(now_ms, after_reliable, first);
+        if (ResendDue(now_ms)) first_unsent_ = 0;
+        int bundles = 0;
+        do {
+            Build(now_ms, after_reliable, bundles < kMaxOrderedBundles);
             send(writer_.Written());
-            first = false;
-        }
+            ++bundles;
+        } while (loose_next_ < loose_.size() || (first_unsent_ < pending_.size() && bundles < kMaxOrderedBundles));
         loose_.clear();
         loose_bytes_.clear();
         loose_next_ = 0;
@@ -58,18 +63,16 @@ public:
     // Takes the bundle's acknowledgement and hands its new ordered messages (in order) and its loose
     // ones to `deliver(bool ordered, std::span<const std::uint8_t>)`. With `take_ordered` false the
     // ordered part is left unread and unacknowledged, to come again. False with `error` set when
-    // the bundle breaks the protocol (acknowledges what was never sent, or skips ahead).
+    // the bundle breaks the protocol (acknowledges what was never sent).
     template <class Deliver>
     bool Receive(const BundleView& bundle, std::uint64_t now_ms, bool take_ordered, Deliver&& deliver,
                  std::string& error) {
         if (!TakeAck(bundle.header.ack, error)) return false;
         if (take_ordered && !bundle.ordered.empty()) {
             std::uint32_t first = bundle.header.first;
-            if (static_cast<std::int32_t>(first - expected_) > 0) {
-                error = "ordered message " + std::to_string(first) + " skips ahead of " + std::to_string(expected_);
-                return false;
-            }
-            for (std::size_t i = 0; i < bundle.ordered.size(); ++i) {
+            // Past a gap (a bundle before it was lost): nothing of it is taken, it all comes again.
+            bool gap = static_cast<std::int32_t>(first - expected_) > 0;
+            for (std::size_t i = 0; !gap && i < bundle.ordered.size(); ++i) {
                 std::uint32_t seq = first + static_cast<std::uint32_t>(i);
                 if (seq != expected_) continue;  // had it already
                 ++expected_;
@@ -89,21 +92,25 @@ public:
 private:
     struct Pending {
         std::uint32_t seq = 0;
-        bool sent = false;
+        std::uint64_t sent_ms = 0;  // last sent
         std::vector<std::uint8_t> bytes;
     };
 
+    // Bundles with ordered messages in one flush, so a burst of calls does not wait for acks.
+    static constexpr int kMaxOrderedBundles = 4;
+
     bool TakeAck(std::uint32_t ack, std::string& error);
+    bool ResendDue(std::uint64_t now_ms) const;
     void Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool with_ordered);
-    bool UnsentFits() const;
 
     BundleLinkSettings settings_;
-    // Sending: unacknowledged ordered messages, oldest first; spare buffers keep their capacity.
+    // Sending: unacknowledged ordered messages, oldest first, of which the first `first_unsent_`
+    // have been sent; spare buffers keep their capacity.
     std::deque<Pending> pending_;
+    std::size_t first_unsent_ = 0;
     std::vector<std::vector<std::uint8_t>> spare_;
     std::size_t pending_bytes_ = 0;
     std::uint32_t next_seq_ = 0;
-    std::uint64_t last_sent_ms_ = 0;
     std::vector<std::uint8_t> loose_bytes_;
     std::vector<std::pair<std::size_t, std::size_t>> loose_;  // offset and length in loose_bytes_
     std::size_t loose_next_ = 0;

@@ -6,12 +6,113 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <mutex>
 
 namespace kestrune::rooms {
 
+namespace {
+
+// ENet allocates a packet, its bytes and a command for every datagram it reads or sends and frees
+// them within the same service round, bursts of hundreds at a time: more than the C library's
+// per-thread cache holds, so most of them went the slow way through its bins. Blocks of a few
+// sizes are kept instead on per-thread free lists (ENet hosts are used by one thread each; a block
+// freed on another thread simply joins that thread's list). Sanitizer builds keep the C library's
+// allocator so every block stays checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolBlocks = false;
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+
+constexpr std::size_t kClassBytes[] = {64, 128, 256, 512, 1024, 2048};
+constexpr std::size_t kClasses = std::size(kClassBytes);
+constexpr std::uint8_t kUnpooled = 0xFF;
+constexpr std::size_t kHeaderBytes = 16;      // keeps the block's own alignment
+constexpr std::size_t kKeepPerClass = 1024;  // per thread: at most about 4 MB kept
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Trivially destructible, so it can still be read after its thread's clean-up has run.
+struct BlockCache {
+    FreeBlock* head[kClasses];
+    std::size_t count[kClasses];
+    bool closed;
+};
+thread_local constinit BlockCache t_cache{};
+
+void* Base(FreeBlock* block) { return reinterpret_cast<unsigned char*>(block) - kHeaderBytes; }
+
+// Gives the thread's kept blocks back when the thread ends.
+struct CacheCloser {
+    ~CacheCloser() {
+        t_cache.closed = true;
+        for (std::size_t c = 0; c < kClasses; ++c)
+            while (FreeBlock* b = t_cache.head[c]) {
+                t_cache.head[c] = b->next;
+                std::free(Base(b));
+            }
+    }
+};
+thread_local CacheCloser t_closer;
+
+void* ENET_CALLBACK PoolMalloc(size_t size) {
+    std::uint8_t c = 0;
+    while (c < kClasses && kClassBytes[c] < size) ++c;
+    if (c == kClasses) c = kUnpooled;
+    if (c != kUnpooled && t_cache.head[c] != nullptr) {
+        FreeBlock* b = t_cache.head[c];
+        t_cache.head[c] = b->next;
+        --t_cache.count[c];
+        return b;
+    }
+    auto* base = static_cast<unsigned char*>(std::malloc(kHeaderBytes + (c == kUnpooled ? size : kClassBytes[c])));
+    if (base == nullptr) return nullptr;  // ENet reports it (no_memory)
+    base[0] = c;
+    return base + kHeaderBytes;
+}
+
+void ENET_CALLBACK PoolFree(void* memory) {
+    if (memory == nullptr) return;
+    auto* base = static_cast<unsigned char*>(memory) - kHeaderBytes;
+    std::uint8_t c = base[0];
+    if (c == kUnpooled || t_cache.closed || t_cache.count[c] >= kKeepPerClass) {
+        std::free(base);
+        return;
+    }
+    static_cast<void>(&t_closer);  // registers the thread's clean-up on first use
+    auto* b = static_cast<FreeBlock*>(memory);
+    b->next = t_cache.head[c];
+    t_cache.head[c] = b;
+    ++t_cache.count[c];
+}
+
+}  // namespace
+
 bool EnetReady(std::string& error) {
+    // The allocator is chosen once, before ENet allocates anything: a block must go back to the
+    // allocator it came from.
+    static std::once_flag once;
+    static int started = -1;
+    std::call_once(once, [] {
+        ENetCallbacks callbacks{};
+        if (kPoolBlocks) {
+            callbacks.malloc = PoolMalloc;
+            callbacks.free = PoolFree;
+        }
+        started = kPoolBlocks ? enet_initialize_with_callbacks(ENET_VERSION, &callbacks) : enet_initialize();
+    });
     // ENet's start-up is idempotent on the platforms we build for; its clean-up is never needed.
-    if (enet_initialize() != 0) {
+    if (started != 0) {
         error = "ENet could not start";
         return false;
     }

@@ -9,7 +9,9 @@
 namespace kestrune::rooms {
 
 // 2: the client and the relay talk in bundles (one datagram a send tick, acknowledgements inside).
-inline constexpr std::uint16_t kProtocolVersion = 2;
+// 3: ordered messages go once and again only after a retransmit timeout; a bundle past a gap in
+// the numbering is no longer a protocol error.
+inline constexpr std::uint16_t kProtocolVersion = 3;
 // "KSTR" read as a little-endian 32-bit word: a hello or probe without it is not one of ours.
 inline constexpr std::uint32_t kProtocolMagic = 0x5254534Bu;
 

@@ -1,5 +1,6 @@
 // Bundles between the client and the relay: calls stay reliable and in order over a network that
-// loses and reorders datagrams, and a bundle that breaks the numbering ends its sender.
+// loses and reorders datagrams (a bundle past a gap waits for the resend), and a bundle that
+// breaks the numbering ends its sender.
 #include "rooms_harness.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,6 @@ TEST(Bundles, ABundleThatBreaksTheNumberingEndsItsSender) {
     };
     const Case cases[] = {
         {"acknowledges what was never sent", {.ack = 50, .first = 1}, false, DisconnectCause::ProtocolViolation},
-        {"skips ahead", {.ack = 0, .first = 7}, false, DisconnectCause::ProtocolViolation},
         {"holds a bundle", {.ack = 0, .first = 1}, true, DisconnectCause::MalformedMessage},
     };
     for (const Case& c : cases) {

@@ -250,6 +250,49 @@ TEST_F(DirectoryTest, ADeadNodesRoomsDropOutAndAStoppedNodeTakesItsRoomsAlong) {
     EXPECT_EQ(redis_.Integer({"EXISTS", "kestrune:node:127.0.0.1-" + std::to_string(a->Port())}), 0);
 }
 
+// A redirected joiner that never reaches the room's node must not keep the room out of the
+// directory; one that arrives (its node reports the room full) must not be given a second joiner.
+TEST_F(DirectoryTest, ASlotTakenForAJoinerWhoNeverArrivesOpensAgain) {
+    RedisDirectorySettings far_settings = Directory("far");
+    far_settings.public_address = "127.0.0.1:9";
+    RedisDirectory far(far_settings);
+    far.RegisterNode();
+    RedisDirectorySettings near_settings = Directory("near");
+    near_settings.slot_hold_ms = 300;
+    RedisDirectory near(near_settings);
+    std::uint64_t ticket = 0;
+    auto join = [&] {
+        near.JoinRandom(++ticket, "1.5", {{kKey, kKey}}, 2);
+        std::vector<DirectoryAnswer> answers;
+        std::vector<std::string> log;
+        EXPECT_TRUE(Until([&] {
+            near.TakeAnswers(answers, log);
+            return !answers.empty();
+        })) << "no answer to join " << ticket;
+        return answers.empty() ? DirectoryAnswer{} : answers.front();
+    };
+
+    for (bool arrives : {false, true}) {
+        SCOPED_TRACE(arrives ? "the joiner arrives" : "the joiner never arrives");
+        far.OpenRoom({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
+        ASSERT_TRUE(OpenRooms(1));
+        DirectoryAnswer first = join();
+        EXPECT_EQ(first.kind, DirectoryAnswerKind::Remote);
+        EXPECT_EQ(first.room, "room-1");
+        EXPECT_TRUE(OpenRooms(0));
+        if (arrives) far.CloseRoom("room-1");  // what its node reports when the room fills
+        ASSERT_TRUE(Until([&] { return redis_.Integer({"ZCARD", "kestrune:holds"}) == (arrives ? 0 : 1); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        DirectoryAnswer second = join();
+        EXPECT_EQ(second.kind, arrives ? DirectoryAnswerKind::None : DirectoryAnswerKind::Remote);
+        if (!arrives) {
+            EXPECT_EQ(second.room, "room-1");
+        }
+        far.CloseRoom("room-1");
+        ASSERT_TRUE(Until([&] { return redis_.Integer({"ZCARD", "kestrune:holds"}) == 0; }));
+    }
+}
+
 TEST(DirectoryOptions, AddressesAreCheckedBeforeUse) {
     struct Case {
         std::string url;

@@ -30,6 +30,8 @@ constexpr std::size_t kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr int kMaxFailuresPerService = 64;
 constexpr std::uint32_t kEnetReadBatch = 256;
 constexpr std::uint64_t kHalfOpenScanMs = 100;  // datagrams ENet 1.3.17 reads per service call
+// Free slots kept inside the peer walk for connects that arrive before the next round widens it.
+constexpr std::size_t kWalkSpare = 128;
 
 ConnectionId ConnectionOf(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -65,7 +67,16 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
 
 EnetServerTransport::EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log,
                                          ConnectGuardSettings guard)
-    : host_(host), log_(std::move(log)), guard_(guard) {}
+    : host_(host), log_(std::move(log)), guard_(guard), peer_capacity_(host->peerCount) {}
+
+void EnetServerTransport::FitPeerWalk() {
+    // ENet walks host->peerCount slots several times a round and gives a connect the lowest free
+    // slot, so the peers in use sit at the bottom of the table. Walking only up to the highest slot
+    // in use plus a spare band costs a round far less than the full table when few are connected.
+    std::size_t top = host_->peerCount;
+    while (top > 0 && host_->peers[top - 1].state == ENET_PEER_STATE_DISCONNECTED) --top;
+    host_->peerCount = std::min(peer_capacity_, top + kWalkSpare);
+}
 
 void EnetServerTransport::DropOversized() {
     std::uint8_t byte = 0;
@@ -78,6 +89,7 @@ void EnetServerTransport::DropOversized() {
 }
 
 EnetServerTransport::~EnetServerTransport() {
+    host_->peerCount = peer_capacity_;
     for (auto& [id, peer] : peers_) {
         peer->data = nullptr;
         enet_peer_disconnect_now(peer, static_cast<std::uint32_t>(DisconnectCause::ServerShutdown));
@@ -96,6 +108,7 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
         guard_.ResetHalfOpen(host_, now);
     }
     DropOversized();
+    FitPeerWalk();
     std::uint32_t received_before = host_->totalReceivedPackets;
     int result = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(wait_ms, 0)));
     int events = 0;

@@ -51,6 +51,8 @@ private:
     // Drops datagrams too large for ENet's buffer before ENet reads them (it fails a whole
     // service call on one, after walking its peer table).
     void DropOversized();
+    // Narrows ENet's peer walks to the slots in use and a spare band above them.
+    void FitPeerWalk();
     void Handle(ENetEvent& event, std::vector<TransportEvent>& out);
     void NoteFailure();
     void CollectTraffic();
@@ -66,6 +68,7 @@ private:
     TrafficCounters traffic_;
     std::uint64_t last_failure_note_ms_ = 0;
     std::uint64_t failures_since_note_ = 0;
+    std::size_t peer_capacity_ = 0;  // the table ENet allocated; host_->peerCount is the walk bound
 };
 
 }  // namespace kestrune::rooms

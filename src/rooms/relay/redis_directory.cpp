@@ -26,6 +26,8 @@ local function drop(node, id)
   end
   redis.call('DEL', hkey)
   redis.call('SREM', 'kestrune:rooms:' .. node, id)
+  for _, h in ipairs(redis.call('SMEMBERS', 'kestrune:holds:' .. id)) do redis.call('ZREM', 'kestrune:holds', h) end
+  redis.call('DEL', 'kestrune:holds:' .. id)
 end
 )lua";
 
@@ -60,12 +62,27 @@ drop(ARGV[1], ARGV[1] .. '/' .. ARGV[2])
 return 1
 )lua";
 
-// ARGV: version, expected max players (0: any), property count, key, value, ...
+// ARGV: version, expected max players (0: any), property count, key, value, ..., hold ms.
 // Walks the open rooms oldest first, drops those of nodes whose liveness key has expired, takes a
 // slot in the first that matches (leaving the open sets when it was the last) and returns
-// {address, node, name}, or nil.
+// {address, node, name}, or nil. A slot taken is held for `hold ms`: the room's node reports the
+// room again when the joiner arrives (which ends the hold); a joiner that never arrives gives the
+// slot back, so its room returns to the open sets in its old place.
 constexpr const char* kJoinScript = R"lua(
 local version, want_max, n = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
+local hold_ms = tonumber(ARGV[4 + 2 * n])
+local t = redis.call('TIME')
+local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+for _, h in ipairs(redis.call('ZRANGEBYSCORE', 'kestrune:holds', '-inf', now, 'LIMIT', 0, 64)) do
+  redis.call('ZREM', 'kestrune:holds', h)
+  local id = string.match(h, '^(.*)\n%d+$')
+  redis.call('SREM', 'kestrune:holds:' .. id, h)
+  local hkey = 'kestrune:room:' .. id
+  local r = redis.call('HMGET', hkey, 'score', 'sets')
+  if r[1] and redis.call('HINCRBY', hkey, 'free', 1) == 1 then
+    for s in string.gmatch(r[2], '[^\n]+') do redis.call('ZADD', s, r[1], id) end
+  end
+end
 local set = 'kestrune:open:' .. version
 if n > 0 then set = set .. ':' .. ARGV[4] .. '=' .. ARGV[5] end
 local start = 0
@@ -89,6 +106,9 @@ while true do
         if redis.call('HINCRBY', hkey, 'free', -1) <= 0 then
           for s in string.gmatch(r[5], '[^\n]+') do redis.call('ZREM', s, id) end
         end
+        local h = id .. '\n' .. redis.call('INCR', 'kestrune:holds:serial')
+        redis.call('ZADD', 'kestrune:holds', now + hold_ms, h)
+        redis.call('SADD', 'kestrune:holds:' .. id, h)
         return {address, r[1], r[2]}
       end
       start = start + 1
@@ -348,6 +368,7 @@ bool RedisDirectory::Do(const Job& job) {
         args.push_back(k);
         args.push_back(v);
     }
+    args.push_back(std::to_string(settings_.slot_hold_ms));
     std::vector<std::string> found;
     bool ok = Eval(kJoinScript, args, &found);
     if (!ok) {

@@ -3,7 +3,8 @@
 // Keys: kestrune:node:<name> = public address, expiring unless refreshed (liveness);
 // kestrune:room:<node>/<room> a hash of the room; kestrune:open:<version>[:<key>=<value>] sorted
 // sets of open rooms by a directory-wide creation number (oldest first); kestrune:rooms:<node> the
-// node's rooms, for its clean shutdown. Matching runs as one server-side script, so two nodes never
+// node's rooms, for its clean shutdown; kestrune:holds (by expiry) and kestrune:holds:<node>/<room>
+// the slots joins took whose joiners have not arrived yet. Matching runs as one server-side script, so two nodes never
 // hand out the same last slot. Depends on room_directory.h, hiredis.
 #pragma once
 
@@ -31,6 +32,8 @@ struct RedisDirectorySettings {
     std::uint32_t liveness_ttl_ms = 3000;
     std::uint32_t refresh_ms = 1000;
     std::uint32_t command_timeout_ms = 1000;
+    // How long a slot a random join took waits for its joiner to arrive before it is open again.
+    std::uint32_t slot_hold_ms = 5000;
 };
 
 // Checks a redis://HOST:PORT address (no user or password: none goes on a command line);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include <pthread.h>
+
 namespace kestrune::rooms {
 
 namespace {
@@ -82,6 +84,8 @@ RelayRunnerStats RelayRunner::Stats() const {
 }
 
 void RelayRunner::Run(std::unique_ptr<RelayServer> server) {
+    // So profilers and top can tell it from the threads around it.
+    pthread_setname_np(pthread_self(), "kestrune-relay");
     std::uint64_t next_stats = 0;
     while (!stopping_) {
         server->Service(kServiceWaitMs);
