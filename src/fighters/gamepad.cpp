@@ -11,8 +11,8 @@ namespace kestrune {
 namespace {
 
 // An arrow follows its key: held from the frame it goes down to the frame it comes up.
-void FollowKey(const Input& input, KeyCode key, Player& player, void (Player::*press)(bool)) {
-    if (input.GetKeyDown(key)) (player.*press)(true);
+void FollowKey(const Input& input, KeyCode key, Player& player, void (Player::*press)(bool), bool releasesOnly) {
+    if (!releasesOnly && input.GetKeyDown(key)) (player.*press)(true);
     if (input.GetKeyUp(key)) (player.*press)(false);
 }
 
@@ -23,11 +23,12 @@ void ClickOnPress(const Input& input, KeyCode key, Button* button) {
 
 }  // namespace
 
-void ApplyPadAndArrowKeys(Player& player, const Input& input, GameManager& gm) {
-    FollowKey(input, KeyCode::LeftArrow, player, &Player::ButtonPressLeft);
-    FollowKey(input, KeyCode::RightArrow, player, &Player::ButtonPressRight);
-    FollowKey(input, KeyCode::UpArrow, player, &Player::ButtonPressUp);
-    FollowKey(input, KeyCode::DownArrow, player, &Player::ButtonPressDown);
+void ApplyPadAndArrowKeys(Player& player, const Input& input, GameManager& gm, bool releasesOnly) {
+    FollowKey(input, KeyCode::LeftArrow, player, &Player::ButtonPressLeft, releasesOnly);
+    FollowKey(input, KeyCode::RightArrow, player, &Player::ButtonPressRight, releasesOnly);
+    FollowKey(input, KeyCode::UpArrow, player, &Player::ButtonPressUp, releasesOnly);
+    FollowKey(input, KeyCode::DownArrow, player, &Player::ButtonPressDown, releasesOnly);
+    if (releasesOnly) return;
     ClickOnPress(input, KeyCode::PadA, gm.combo1.Get());
     ClickOnPress(input, KeyCode::PadB, gm.combo2.Get());
     ClickOnPress(input, KeyCode::PadX, gm.heavyAttack.Get());

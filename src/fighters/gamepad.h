@@ -12,6 +12,7 @@ class Input;
 class Player;
 
 // Called by the local fighter once per frame before its own step, like the controls' events.
-void ApplyPadAndArrowKeys(Player& player, const Input& input, GameManager& gm);
+// `releasesOnly` (the pause panel has the keys and the pad): arrows are let go, nothing is pressed.
+void ApplyPadAndArrowKeys(Player& player, const Input& input, GameManager& gm, bool releasesOnly);
 
 }  // namespace kestrune

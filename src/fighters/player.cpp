@@ -326,8 +326,12 @@ void Player::Update() {
     bool controlling = !online || (typeController == TypeController::Player && owned);
     Fighter* opponent = gm->enemy.Get();
 
+    // The offline pause (time scale 0) lends the keys, the arrows and the pad to its panel: nothing
+    // pressed there, nor the press that closes it, reaches the fighter; a key let go still does.
+    bool paused = w.time.timeScale == 0 || pausedLastFrame_;
+    pausedLastFrame_ = w.time.timeScale == 0;
     // The pad and the arrow keys act like the on-screen controls' events, ahead of the step.
-    if (controlling && typeController == TypeController::Player) ApplyPadAndArrowKeys(*this, w.input, *gm);
+    if (controlling && typeController == TypeController::Player) ApplyPadAndArrowKeys(*this, w.input, *gm, paused);
     // This frame's arrows: held, or pressed and let go since the last frame.
     bool holdRight = isPressRight || isTapRight;
     bool holdLeft = isPressLeft || isTapLeft;
@@ -383,7 +387,7 @@ void Player::Update() {
     GuardThreat(opponent);
     if (typeController == TypeController::Player) {
         HeldDirections(w.input);
-        ReadKeys(w.input);
+        ReadKeys(w.input, paused);
     }
 
     // 18.
@@ -704,9 +708,13 @@ void Player::KeyAttack(int n) {
     }
 }
 
-void Player::ReadKeys(const Input& input) {
+void Player::ReadKeys(const Input& input, bool paused) {
     Animator& a = *animator;
     StatusCharacter& stats = *statusCharacter;
+    if (paused) {
+        if (input.GetKeyUp(KeyCode::Z)) a.SetBool(idGaurd, false);
+        return;
+    }
     for (int n = 1; n <= 9; ++n)
         if (input.GetKeyDown(kAttackKeys[n - 1])) KeyAttack(n);
     // The skill key ignores the follow-up lists.

@@ -118,7 +118,7 @@ private:
     void HeldDirections(const Input& input);
     void GuardWhileHoldingAway();
     void ReleaseDirection(bool towardOpponent);  // a held direction let go
-    void ReadKeys(const Input& input);
+    void ReadKeys(const Input& input, bool paused);
     void KeyAttack(int n);
 
     void WireControls();
@@ -126,6 +126,8 @@ private:
     void ToggleAttack(int n);
     void TintArrow(size_t child, bool isPress, float releasedAlpha);
     int CountAttackParametersSet() const;
+
+    bool pausedLastFrame_ = false;  // the global time scale was 0 at the last step
 };
 
 }  // namespace kestrune
