@@ -78,7 +78,8 @@ void Enemy::Start() {
 
 void Enemy::TakeOpponentSetUp() {
     // Online both phones build the same template; the copy of the other player's fighter takes the
-    // opponent's tags and layers here.
+    // opponent's tags and layers here, and the template's own facing.
+    side_ = &kOnlineCopySide;
     GameObject& self = gameObject();
     self.tag = "Enemy";
     self.layer = kOpponentBodyLayer;

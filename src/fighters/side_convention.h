@@ -17,5 +17,9 @@ struct SideConvention {
 // opponent's body, damage box and defender box.
 inline constexpr SideConvention kLocalSide{+1.0f, {{10, 12}, {10, 11}}, true};
 inline constexpr SideConvention kOpponentSide{-1.0f, {{10, 12}, {9, 12}}, false};
+// Online both phones build the same template, the local fighter's: the copy of the other player's
+// fighter plays the opponent's side with the local fighter's facing, so it faces where its owner
+// shows it.
+inline constexpr SideConvention kOnlineCopySide{+1.0f, {{10, 12}, {9, 12}}, false};
 
 }  // namespace kestrune

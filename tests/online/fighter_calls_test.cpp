@@ -104,5 +104,25 @@ TEST(OnlineCopy, SkillFlagEndsWithTheSkillAndTheCopyIsNeverPinned) {
     EXPECT_NEAR(copy.transform().position().x, a->mine()->transform().position().x, 0.05);
 }
 
+
+// The copy of the other player's fighter faces where its owner shows it, on both seats.
+TEST(OnlineCopy, FacesLikeItsOwner) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    rig.Run(30);
+    EXPECT_EQ(b->copy()->transform().localScale.z, a->mine()->transform().localScale.z) << "seat 0";
+    EXPECT_EQ(a->copy()->transform().localScale.z, b->mine()->transform().localScale.z) << "seat 1";
+    // The two sides cross: each turns round on its own phone and its copy turns with it.
+    a->mine()->transform().SetPosition({5, 0, 0});
+    b->mine()->transform().SetPosition({-5, 0, 0});
+    a->mine()->firstPosition = a->mine()->transform().position();
+    b->mine()->firstPosition = b->mine()->transform().position();
+    rig.Run(60);
+    ASSERT_EQ(a->mine()->direction, -1);
+    EXPECT_EQ(b->copy()->transform().localScale.z, a->mine()->transform().localScale.z) << "seat 0, crossed";
+    EXPECT_EQ(a->copy()->transform().localScale.z, b->mine()->transform().localScale.z) << "seat 1, crossed";
+}
+
 }  // namespace
 }  // namespace kestrune::test
