@@ -49,6 +49,7 @@ public:
     void CreateThrowWeapon(int id);
 
 private:
+    bool SlashMirrored() const;
     // ---- steps of Update, in their order ----
     void StepAsComputerOpponent(GameManager& gm, Player* local);
     void StepAsOnlineCopy(GameManager& gm, Player* local);

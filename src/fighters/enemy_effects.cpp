@@ -12,8 +12,11 @@
 
 namespace kestrune {
 
-void Enemy::CreateSlashVFX1() { SpawnSlash(positionSlashVFX1.Get(), direction == 1); }
-void Enemy::CreateSlashVFX2() { SpawnSlash(positionSlashVFX2.Get(), direction == 1); }
+// Mirrored while the local fighter lies on the side this template does not face by construction:
+// +x for the opponent's mirrored template, -x for the online template the copy stands on.
+bool Enemy::SlashMirrored() const { return direction == (side_->scaleZFacingPlusX > 0 ? -1 : 1); }
+void Enemy::CreateSlashVFX1() { SpawnSlash(positionSlashVFX1.Get(), SlashMirrored()); }
+void Enemy::CreateSlashVFX2() { SpawnSlash(positionSlashVFX2.Get(), SlashMirrored()); }
 
 void Enemy::SetActiveCameraMain(int value) {
     valueCamera = value;

@@ -1,6 +1,8 @@
 // The fighters' remote calls between two phones, and the copy checked against the offline rules:
 // parameters only on change, death on a received HP of 0, the reaction counter, the Skill flag
 // and the drift pin of the copy.
+#include <cmath>
+
 #include "online_fixture.h"
 #include "platform/animator.h"
 #include "platform/game_object.h"
@@ -122,6 +124,39 @@ TEST(OnlineCopy, FacesLikeItsOwner) {
     ASSERT_EQ(a->mine()->direction, -1);
     EXPECT_EQ(b->copy()->transform().localScale.z, a->mine()->transform().localScale.z) << "seat 0, crossed";
     EXPECT_EQ(a->copy()->transform().localScale.z, b->mine()->transform().localScale.z) << "seat 1, crossed";
+}
+
+// A clip's slash event reaches every controller on the fighter's object; on the copy both the
+// Player and the Enemy side answer it, and one slash must come of it, as on the owning phone.
+TEST(OnlineCopy, ASlashEventSpawnsOneSlashOnEachPhone) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    auto slashes = [](Fighter& f, Transform* anchor) {
+        size_t n = 0;
+        for (GameObject* child : anchor->gameObject().children())
+            if (child->name.find(f.slashVFX.name) == 0) ++n;
+        return n;
+    };
+    auto lastSlash = [](Transform* anchor) { return anchor->gameObject().children().back()->transform().rotation(); };
+    // Both fighters on both phones: the slash of the same fighter turns the same way everywhere.
+    for (auto [owner, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        Fighter& mine = *owner->mine();
+        Fighter& copy = *other->copy();
+        for (const char* event : {"CreateSlashVFX1", "CreateSlashVFX2"}) {
+            bool first = std::string(event).back() == '1';
+            Transform* mineAnchor = (first ? mine.positionSlashVFX1 : mine.positionSlashVFX2).Get();
+            Transform* copyAnchor = (first ? copy.positionSlashVFX1 : copy.positionSlashVFX2).Get();
+            ASSERT_TRUE(mineAnchor && copyAnchor);
+            size_t mineBefore = slashes(mine, mineAnchor), copyBefore = slashes(copy, copyAnchor);
+            owner->world->CallOperation(mine.gameObject(), event, Value{});
+            other->world->CallOperation(copy.gameObject(), event, Value{});
+            EXPECT_EQ(slashes(mine, mineAnchor), mineBefore + 1) << event << " on the owner";
+            ASSERT_EQ(slashes(copy, copyAnchor), copyBefore + 1) << event << " on the copy";
+            Quaternion m = lastSlash(mineAnchor), c = lastSlash(copyAnchor);
+            EXPECT_NEAR(std::abs(m.x * c.x + m.y * c.y + m.z * c.z + m.w * c.w), 1.0f, 1e-3f) << event;
+        }
+    }
 }
 
 }  // namespace
