@@ -105,7 +105,8 @@ std::vector<std::string> StageNames(const Content& content) {
 }
 
 Text& Localized(Text& label, TextId id) {
-    label.text = EnglishTexts()[size_t(id)];
+    // In the chosen language already, so a label that first shows later never flashes English.
+    label.text = InterfaceText(label.world(), id);
     Localize(label, int(id));
     return label;
 }

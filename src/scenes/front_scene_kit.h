@@ -45,7 +45,7 @@ std::vector<Ref<GameObject>> AddStageBackdrops(World& world, const FrontSceneKit
 std::vector<std::string> CharacterNames(const Content& content);
 std::vector<std::string> StageNames(const Content& content);
 
-// The label shows interface text `id` in the player's language (English until the label starts).
+// The label shows interface text `id` in the player's language, and follows a change of it.
 Text& Localized(Text& label, TextId id);
 Button& Localized(Button& button, TextId id);  // its label
 // Text `id` in the language chosen now, for texts a controller writes (a label's empty state).

@@ -84,9 +84,8 @@ TEST(FightTexts, TheFightSceneSpeaksTheChosenLanguage) {
         EXPECT_EQ(pause->FindDeep("ButtonResume")->GetChild(0)->GetComponent<Text>()->text, Zh(TextId::Resume));
 
         int checked = 0;
-        // Hidden labels take their texts when they first show: show the combo counter as a hit does.
+        // A hidden label reads right from its first frame: the combo counter shows as a hit shows it.
         w.Find("HUD")->FindChild("CountHitPlayer")->SetActive(true);
-        w.Step(1.0f / 60);
         EXPECT_EQ(TextAt(w, "HUD", "CountHitPlayer/Label"), Zh(TextId::Hits));
         for (Text* t : SceneTexts(w)) {
             if (!t->gameObject().activeInHierarchy()) continue;
