@@ -40,8 +40,7 @@ def main():
             phones.append(subprocess.Popen([game] + common + ["--player", str(player), "--seed", str(seed),
                                                               "--stage", str(stage), "--level", str(level)],
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
-            # Two phones that ask for a room at the same moment each create one and never meet:
-            # the second starts once the first has had time to make its room.
+            # The second starts once the first has made its room, so it joins that room at random.
             time.sleep(2.5)
         results = []
         for p in phones:

@@ -80,6 +80,17 @@ TEST(RoomStart, NearSimultaneousEntriesTakeBothSeats) {
     }
 }
 
+// Two phones that ask for a room in the same frame: both random joins fail and both create, and
+// the relay seats the second in the first one's room, so they still meet.
+TEST(RoomStart, PhonesAskingForARoomInTheSameFrameMeet) {
+    OnlineRig rig;
+    Phone& a = rig.Add({0, 0, 1});
+    Phone& b = rig.Add({2, 0, 4});
+    ASSERT_TRUE(rig.RunUntil([&] { return OnlineRig::Playing(a) && OnlineRig::Playing(b); }));
+    EXPECT_EQ(a.net().PlayerCount(), 2);
+    EXPECT_EQ(SeatOf(a) + SeatOf(b), 1) << "seats " << SeatOf(a) << " and " << SeatOf(b);
+}
+
 TEST(RoomStart, LateJoinerGetsTheHistoryButNoPassingCalls) {
     OnlineRig rig;
     Phone& a = rig.Add({0, 0, 6});

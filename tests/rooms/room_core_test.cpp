@@ -165,16 +165,60 @@ TEST_F(CoreTest, SerialMatchingFillsTheOldestOpenRoomFirst) {
     hello(1);
     create(1, 3);
     hello(2);
-    create(2, 3);
+    create(2, 4);  // of another size, so a room of its own
     for (ClientId id : {3u, 4u, 5u}) {
         hello(id);
-        Join(id, {{kKey, kKey}}, 3);
+        Join(id, {{kKey, kKey}}, 0);
     }
     std::string first = Got<JoinedRoom>(1)[0].room_name, second = Got<JoinedRoom>(2)[0].room_name;
     EXPECT_EQ(Got<JoinedRoom>(3)[0].room_name, first);
     EXPECT_EQ(Got<JoinedRoom>(4)[0].room_name, first);
     EXPECT_EQ(Got<JoinedRoom>(5)[0].room_name, second);  // the first is full now
     EXPECT_EQ(Got<JoinedRoom>(4)[0].actors, (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+// Two players ask for a room at the same moment: both random joins fail, both create. The second
+// create finds the first one's room open with the same options and joins it.
+TEST_F(CoreTest, ASecondCreateLikeAnOpenRoomJoinsIt) {
+    hello(1);
+    hello(2);
+    Join(1);
+    Join(2);
+    ASSERT_EQ(Got<JoinRandomFailed>(1).size(), 1u);
+    ASSERT_EQ(Got<JoinRandomFailed>(2).size(), 1u);
+    create(1);
+    create(2);
+    ASSERT_EQ(Got<JoinedRoom>(2).size(), 1u);
+    EXPECT_EQ(Got<JoinedRoom>(2)[0].room_name, Got<JoinedRoom>(1)[0].room_name);
+    EXPECT_EQ(Got<JoinedRoom>(2)[0].actors, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(core->RoomCount(), 1u);
+
+    // Options that differ in one way, or a closed room, still give a room of its own. Each case:
+    // one client makes a room of a key of its own, a second asks for one like it but for that.
+    struct Case {
+        const char* what;
+        bool sameKey, sameSize, listed, closeFirst, sameVersion;
+    };
+    const Case cases[] = {
+        {"another key", false, true, true, false, true},
+        {"another size", true, false, true, false, true},
+        {"the key not listed for the lobby", true, true, false, false, true},
+        {"the open room closed", true, true, true, true, true},
+        {"another version", true, true, true, false, false},
+    };
+    ClientId id = 10;
+    for (const Case& c : cases) {
+        ClientId first = id++, second = id++;
+        std::string key = "key" + std::to_string(first), other = c.sameKey ? key : key + "b";
+        hello(first);
+        create(first, 2, {{key, key}}, {key});
+        if (c.closeFirst) Send(first, Encode(CloseRoom{}));
+        hello(second, c.sameVersion ? "1.5" : "1.6");
+        create(second, c.sameSize ? 2 : 3, {{other, other}},
+               c.listed ? std::vector<std::string>{other} : std::vector<std::string>{});
+        ASSERT_EQ(Got<JoinedRoom>(second).size(), 1u) << c.what;
+        EXPECT_NE(Got<JoinedRoom>(second)[0].room_name, Got<JoinedRoom>(first)[0].room_name) << c.what;
+    }
 }
 
 TEST_F(CoreTest, ObjectsTakeOnlyTheCreatorsFreeViewIds) {

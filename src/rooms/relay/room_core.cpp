@@ -296,6 +296,20 @@ void RoomCore::OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::u
         Push(out, id, Encode(CreateRoomFailed{"already in a room"}));
         return;
     }
+    // Two players who ask for a room at the same moment both find none and both create one, and
+    // would wait apart for ever: a create that matchmaking could have answered with an open room of
+    // this node, made with the same options, joins that room instead.
+    if (!settings_.directory && m.visible && m.open && !m.lobby_properties.empty()) {
+        std::uint8_t max = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+        for (auto& [serial, room] : rooms_) {
+            if (room.custom == m.custom && room.lobby_properties == m.lobby_properties &&
+                room.Offers(c.version, m.custom, max)) {
+                out.log.push_back(ClientLabel(id) + " asked for a room like " + room.name +
+                                  ", which is open: joins it");
+                return Join(id, c, room, out);
+            }
+        }
+    }
     if (refusing_) {
         Drop(id, c, "create room while overloaded", out);
         Push(out, id, Encode(CreateRoomFailed{"server full"}));
