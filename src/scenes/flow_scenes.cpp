@@ -69,13 +69,14 @@ GameObject& MakeExitPanel(World& world, GameObject& canvas) {
     Localized(MakeText(world, window.gameObject(), "Title", {kTop, {0.5f, 1}, {0, -40}, {700, 90}}, "",
                        TextStyle{56, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()}),
               TextId::LeaveScreen);
-    Button& menu = Localized(
-        MakeButton(world, window.gameObject(), "ButtonMainMenu", {kBottom, {0.5f, 0}, {-170, 50}, {300, 110}},
-                   Rgba(200, 70, 60), "", kButtonStyle),
-        TextId::MainMenu);
-    Button& close = Localized(MakeButton(world, window.gameObject(), "ButtonClose",
-                                         {kBottom, {0.5f, 0}, {170, 50}, {300, 110}}, Rgba(70, 90, 130), "", kButtonStyle),
-                              TextId::Stay);
+    Button& menu =
+        Localized(MakeButton(world, window.gameObject(), "ButtonMainMenu", {kBottom, {0.5f, 0}, {-170, 50}, {300, 110}},
+                             Rgba(200, 70, 60), "", kButtonStyle),
+                  TextId::MainMenu);
+    Button& close =
+        Localized(MakeButton(world, window.gameObject(), "ButtonClose", {kBottom, {0.5f, 0}, {170, 50}, {300, 110}},
+                             Rgba(70, 90, 130), "", kButtonStyle),
+                  TextId::Stay);
     Ref<GameObject> panelRef(&panel);
     menu.onClick.AddListener([] {
         if (Menu* m = Menu::Instance()) m->ReturnMainMenu();

@@ -91,8 +91,7 @@ Side BuildSide(World& w, GameObject& hud, bool left, const std::string& name) {
     return side;
 }
 
-Button& AttackButton(World& w, GameObject& panel, const char* name, Vector2 at, float size, Color color,
-                     TextId label) {
+Button& AttackButton(World& w, GameObject& panel, const char* name, Vector2 at, float size, Color color, TextId label) {
     TextStyle style{int(size * 0.2f), TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()};
     return Localized(MakeButton(w, panel, name, {kBottomLeft, kCenter, at, {size, size}}, color, "", style), label);
 }
@@ -166,7 +165,8 @@ void BuildFightHud(World& w, GameObject& canvas, GameManager& gm, const std::str
     gm.combo2 = &AttackButton(w, panel, "Combo2", {345, 110}, 190, Rgba(228, 148, 40), TextId::Combo2);
     gm.heavyAttack = &AttackButton(w, panel, "HeavyAttack", {590, 150}, 230, Rgba(164, 52, 158), TextId::Heavy);
     gm.attackSkill = &AttackButton(w, panel, "AttackSkill", {345, 345}, 170, Rgba(40, 148, 232), TextId::Skill);
-    gm.defenseSkill = &AttackButton(w, panel, "DefenseSkill", {590, 395}, 150, Rgba(56, 184, 118), TextId::DefenseSkill);
+    gm.defenseSkill =
+        &AttackButton(w, panel, "DefenseSkill", {590, 395}, 150, Rgba(56, 184, 118), TextId::DefenseSkill);
     // The skill icons: a glyph, and a marker that points toward the opponent.
     GameObject& icons = MakeRect(w, panel, "SkillIcons", {kBottomLeft, kCenter, {120, 345}, {260, 60}});
     MakeImage(w, icons, "Track", {kCenter, kCenter, {}, {260, 14}}, Rgba(255, 255, 255, 0.25f), 7);

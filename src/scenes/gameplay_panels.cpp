@@ -133,14 +133,11 @@ void BuildTutorial(World& w, GameObject& canvas, GameManager& gm, const std::vec
         Image& page = MakeImage(w, tutorial, "Tutorial" + std::to_string(i), {kCenter, kCenter, {}, size},
                                 Rgba(12, 14, 24, 0.72f), 20);
         std::vector<std::vector<int>> chains = MoveChains(sheet.combos, 1);
-        const std::string tryChain = chains.empty() ? InterfaceText(w, TextId::Combo1)
-                                                    : WithButtonNames(w, ButtonsOfChain(chains.front()));
+        const std::string tryChain =
+            chains.empty() ? InterfaceText(w, TextId::Combo1) : WithButtonNames(w, ButtonsOfChain(chains.front()));
         std::vector<Line> lines = {
-            InterfaceText(w, TextId::Training) + ": " + sheet.name,
-            TextId::TutorialMoves,
-            TextId::TutorialGuard,
-            InterfaceText(w, TextId::TutorialTry) + tryChain,
-            TextId::TutorialMana,
+            InterfaceText(w, TextId::Training) + ": " + sheet.name, TextId::TutorialMoves, TextId::TutorialGuard,
+            InterfaceText(w, TextId::TutorialTry) + tryChain,       TextId::TutorialMana,
         };
         WriteLines(w, page.gameObject(), lines, -12, 520, 37, style);
         page.gameObject().SetActive(false);
