@@ -11,16 +11,22 @@
 namespace kestrune {
 
 const TypeInfo& TextField::StaticType() {
-    static const TypeInfo t = DefineType<TextField, Behaviour>(
-        "TextField",
-        {KESTRUNE_FIELD(TextField, text), KESTRUNE_FIELD(TextField, textComponent), KESTRUNE_FIELD(TextField, typing)},
-        {Operation("BeginTyping", &TextField::BeginTyping)});
+    static const TypeInfo t =
+        DefineType<TextField, Behaviour>("TextField",
+                                         {KESTRUNE_FIELD(TextField, text), KESTRUNE_FIELD(TextField, textComponent),
+                                          KESTRUNE_FIELD(TextField, typing), KESTRUNE_FIELD(TextField, prefKey)},
+                                         {Operation("BeginTyping", &TextField::BeginTyping)});
     return t;
 }
 
 void TextField::BeginTyping() {
     typing = true;
     beganFrame_ = world().time.frameCount;
+    Show();
+}
+
+void TextField::Start() {
+    if (!prefKey.empty()) text = world().prefs.GetString(prefKey);
     Show();
 }
 
@@ -34,10 +40,12 @@ void TextField::Update() {
         return;
     }
     const Input& in = world().input;
+    const std::string before = text;
     // Printable ASCII only: the fields hold numbers and short words.
     for (char c : in.textThisFrame())
         if (c >= 0x20 && c < 0x7f && text.size() < kMaxLength) text.push_back(c);
     if (in.GetKeyDown(KeyCode::Backspace) && !text.empty()) text.pop_back();
+    if (!prefKey.empty() && text != before) world().prefs.SetString(prefKey, text);
     // The frame that began typing saw the press that began it.
     bool ended = beganFrame_ != world().time.frameCount &&
                  (in.GetKeyDown(KeyCode::Return) || in.GetKeyDown(KeyCode::Escape) || !in.pointerEvents().empty());

@@ -1,7 +1,8 @@
 // TextField: a one-line field the player types into. A click (or Return on its focus) starts
 // typing, typed characters go to the end, Backspace removes the last one, Return or a click
-// elsewhere ends it. Its label shows the text with a caret while typing. Depends on behaviour.h,
-// text.h and button.h (the field's own button takes the click).
+// elsewhere ends it. Its label shows the text with a caret while typing. With a preference key it
+// starts from the stored text and stores every change. Depends on behaviour.h, text.h and
+// button.h (the field's own button takes the click).
 #pragma once
 
 #include <string>
@@ -21,8 +22,10 @@ public:
     std::string text;
     Ref<Text> textComponent;
     bool typing = false;
+    std::string prefKey;  // empty: the text is not kept
 
     void BeginTyping();
+    void Start() override;
     void Update() override;
 
 private:

@@ -24,6 +24,7 @@
 #include "scenes/flow_scenes.h"
 #include "scenes/front_scene_kit.h"
 #include "scenes/gameplay_hud.h"
+#include "state/settings_keys.h"
 
 namespace kestrune {
 
@@ -54,7 +55,10 @@ void BuildGameplay(World& w, const SceneAssets& assets) {
     gm.listEnemy = TemplateRefs(setup.opponentTemplates);
 
     GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kFightHudCanvasOrder);
-    BuildFightHud(w, hudCanvas, gm, InterfaceText(w, TextId::PlayerOne), InterfaceText(w, TextId::Computer));
+    // The name typed in the main menu stands over the local fighter's bars.
+    std::string name = w.prefs.GetString(pref::kPlayerName);
+    if (name.find_first_not_of(' ') == std::string::npos) name = InterfaceText(w, TextId::PlayerOne);
+    BuildFightHud(w, hudCanvas, gm, name, InterfaceText(w, TextId::Computer));
     BuildTutorial(w, hudCanvas, gm, setup.characters);
     GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kFightPanelCanvasOrder);
     GameObject& pause = BuildPausePanel(w, panelCanvas, gm);

@@ -26,6 +26,7 @@
 #include "scenes/front_services.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/settings_panel.h"
+#include "state/settings_keys.h"
 
 namespace kestrune {
 
@@ -230,6 +231,7 @@ void BuildMenuScene(World& w, const MenuAssets& a) {
                  TextStyle{44, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     auto& field = fieldBox.gameObject().AddComponent<TextField>();
     field.textComponent = &fieldText;
+    field.prefKey = pref::kPlayerName;
     Button& fieldButton = fieldBox.gameObject().AddComponent<Button>();
     {
         Ref<TextField> f(&field);

@@ -16,6 +16,7 @@ inline constexpr const char* kVSyncOff = "KestruneVSyncOff";            // int 0
 inline constexpr const char* kFrameRateCap = "KestruneFrameRateCap";    // int frames per second, 0 none
 inline constexpr const char* kRenderScale = "KestruneRenderScale";      // float 0.5..1; 0 (unset): 1
 inline constexpr const char* kTouchControls = "KestruneTouchControls";  // int 0 auto, 1 always, 2 never
+inline constexpr const char* kPlayerName = "KestrunePlayerName";        // string typed in the menu; empty: none
 
 // "KestruneKey" + action name: the key of an action ("D", "Space"); "KestrunePad" + action name:
 // its pad button ("PadA"). Empty: the action's default.

@@ -15,6 +15,7 @@
 #include "frontend/setting_quality.h"
 #include "frontend/setup_localize.h"
 #include "frontend/show_fps.h"
+#include "frontend/text_field.h"
 #include "frontend/ui_panel.h"
 #include "platform/game_object.h"
 #include "platform/graphics.h"
@@ -260,6 +261,27 @@ TEST(DesktopSettings, FullscreenFromTheWindowHoldsAcrossScenesAndTheLabelFollows
     o.GetComponent<DesktopSettings>()->ToggleFullscreen();
     EXPECT_EQ(label.text, "OFF");
     EXPECT_FALSE(w.graphics().display.fullscreen);
+}
+
+TEST(TextField, AFieldWithAKeyStartsFromTheStoredTextAndKeepsEachChange) {
+    FrontWorld f;
+    World& w = *f.world;
+    w.prefs.SetString(pref::kPlayerName, "Ann");
+    GameObject& o = w.CreateObject("NameField");
+    Text& label = w.CreateObject("NameText").AddComponent<Text>();
+    auto& field = o.AddComponent<TextField>();
+    field.textComponent = &label;
+    field.prefKey = pref::kPlayerName;
+    f.Frames(1);
+    EXPECT_EQ(label.text, "Ann");
+    field.BeginTyping();
+    f.Frames(1);
+    w.input.QueueText("e");
+    f.Frames(1);
+    EXPECT_EQ(w.prefs.GetString(pref::kPlayerName), "Anne") << "kept while typing, whatever closes the panel";
+    w.input.QueueKey(KeyCode::Backspace, true);
+    f.Frames(1);
+    EXPECT_EQ(w.prefs.GetString(pref::kPlayerName), "Ann");
 }
 
 TEST(OpenUrl, OnlyPlainWebAndFileUrlsAreHandedOver) {

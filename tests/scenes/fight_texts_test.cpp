@@ -100,6 +100,20 @@ TEST(FightTexts, TheFightSceneSpeaksTheChosenLanguage) {
     }
 }
 
+TEST(FightTexts, TheNameTypedInTheMenuStandsOnTheLocalSide) {
+    ASSERT_TRUE(Shipped());
+    for (const char* typed : {"Ann", "   "}) {
+        std::unique_ptr<World> world = ShippedGameWorld();
+        World& w = *world;
+        w.prefs.SetString(pref::kPlayerName, typed);
+        w.prefs.SetString(pref::kModeGame, pref::kModeVersusComputer);
+        w.LoadScene("Gameplay");
+        w.Step(1.0f / 60);
+        EXPECT_EQ(TextAt(w, "HUD", "NamePlayer"), std::string(typed) == "Ann" ? "Ann" : "PLAYER 1")
+            << '"' << typed << '"';
+    }
+}
+
 TEST(FightTexts, AScreensExitPanelFollowsTheLanguage) {
     ASSERT_TRUE(Shipped());
     std::unique_ptr<World> world = ShippedGameWorld();
