@@ -100,6 +100,8 @@ Prefs Prefs::Open(PrefsClaim claim, Log& log) {
 }
 
 // A store that was locked at opening: values written meanwhile are carried into it once it opens.
+// They were written while its saved values read as missing (the first-run defaults, a rating
+// counted from 0), so a key the file already holds keeps its saved value.
 void Prefs::RetryLockedFile() {
     auto now = std::chrono::steady_clock::now();
     if (now < retryAt_) return;
@@ -108,14 +110,19 @@ void Prefs::RetryLockedFile() {
     quiet.SetEcho(false);
     std::unique_ptr<SqliteStore> file;
     if (OpenFile(lockedPath_, quiet, file) != Opened::File) return;
-    for (const auto& [key, value] : memory_.Entries()) file->Write(key, value);
+    std::string kept;
+    for (const auto& [key, value] : memory_.Entries()) {
+        if (file->Read(key)) kept += (kept.empty() ? "" : ", ") + key;
+        else file->Write(key, value);
+    }
     memory_.Clear();
     file_ = std::move(file);
     path_ = std::move(lockedPath_);
     lockedPath_.clear();
     if (log_ != nullptr) {
         file_->AttachLog(log_);
-        log_->Info("prefs: " + path_ + " is no longer locked; using it");
+        log_->Info("prefs: " + path_ + " is no longer locked; using it" +
+                   (kept.empty() ? "" : " (kept the saved value of " + kept + " over the one set meanwhile)"));
     }
 }
 

@@ -489,6 +489,9 @@ TEST_F(PrefsTest, StoreLockedAtOpeningIsTriedAgainAndGetsTheHeldValues) {
     EXPECT_EQ(prefs.Path(), "");
     EXPECT_TRUE(log_.Contains("is locked by another program")) << LastLine(log_);
     EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "the lock wait is meant to be about 200 ms";
+    // Meanwhile the game reads an empty store: the main menu writes its first-run rating.
+    EXPECT_EQ(prefs.GetInt("Elo"), 0);
+    prefs.SetInt("Elo", 1000);
     prefs.SetInt("ScorePlayer", 1);
     prefs.SetInt("ScorePlayer", 2);  // within the second: not tried again
     ASSERT_EQ(sqlite3_close(blocker), SQLITE_OK);
@@ -496,8 +499,10 @@ TEST_F(PrefsTest, StoreLockedAtOpeningIsTriedAgainAndGetsTheHeldValues) {
     prefs.SetInt("ScoreEnemy", 1);
     EXPECT_EQ(prefs.Path(), path_) << LastLine(log_);
     EXPECT_TRUE(log_.Contains("is no longer locked; using it"));
-    EXPECT_EQ(prefs.GetInt("Elo"), 1015);  // the saved values read again
+    EXPECT_EQ(prefs.GetInt("Elo"), 1015) << "the saved rating is not replaced by one set while it could not be read";
+    EXPECT_TRUE(log_.Contains("kept the saved value of Elo")) << LastLine(log_);
     Prefs other = Prefs::Open(path_, log_);
+    EXPECT_EQ(other.GetInt("Elo"), 1015);
     EXPECT_EQ(other.GetInt("ScorePlayer"), 2);
     EXPECT_EQ(other.GetInt("ScoreEnemy"), 1);
 }
