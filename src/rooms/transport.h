@@ -34,6 +34,7 @@ struct TrafficCounters {
     std::uint64_t service_failures = 0;    // failed service calls, survived
     std::uint64_t connects_limited = 0;    // connects over their address's allowance, dropped
     std::uint64_t half_open_reset = 0;     // connects never completed, their slots taken back
+    std::uint64_t service_rounds = 0;      // ENet only: service calls that found traffic
 };
 
 class ServerTransport {

@@ -25,7 +25,9 @@ constexpr std::size_t kMaxPacketBytes = kMaxBundleBytes + 64;
 // Per peer: a handful of our largest messages waiting to be read. A peer that outruns it is
 // slowed down by ENet (its reliable datagrams go unacknowledged and are sent again).
 constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
-constexpr int kMaxEventsPerService = 8192;
+// A round's batch: what it reads is forwarded only when the round ends, so under load a larger
+// batch holds every datagram longer (8,192 events made rounds of about 28 ms at 1,000 rooms).
+constexpr int kMaxEventsPerService = 512;
 constexpr std::size_t kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr int kMaxFailuresPerService = 64;
 constexpr std::uint32_t kEnetReadBatch = 256;
@@ -113,6 +115,7 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
     int result = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(wait_ms, 0)));
     int events = 0;
     int failures = 0;
+    if (host_->totalReceivedPackets != received_before) ++traffic_.service_rounds;
     while (true) {
         if (result > 0) {
             Handle(event, out);
