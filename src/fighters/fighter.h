@@ -188,6 +188,9 @@ protected:
     // Offline, or online on the phone that owns this fighter.
     bool IsDrivenHere() const;
     bool IsOnlineMatch() const;
+    // The Player side of the copy of the other phone's fighter: a clip's event reaches the copy's
+    // Enemy side too, which alone answers the events that show or sound something.
+    bool LeavesEffectsToCopy() const;
 
 public:
 protected:

@@ -3,6 +3,7 @@
 // anchor, which opponent is frozen and which side a weapon belongs to is each controller's choice.
 #include "fighters/fighter.h"
 
+#include "fighters/enemy.h"
 #include "fighters/fighter_hits.h"
 #include "fighters/throw_weapon.h"
 #include "frontend/sound_gameplay.h"
@@ -42,6 +43,10 @@ bool Fighter::IsOnlineMatch() const {
 }
 
 bool Fighter::IsDrivenHere() const { return !IsOnlineMatch() || (networkView && networkView->isMine); }
+
+bool Fighter::LeavesEffectsToCopy() const {
+    return side_ == &kLocalSide && !IsDrivenHere() && GetComponent<Enemy>() != nullptr;
+}
 
 void Fighter::PlaySwingSound() {
     if (SoundGameplay* sound = SoundGameplay::Instance()) sound->PlaySwingSound();

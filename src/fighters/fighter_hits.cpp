@@ -97,6 +97,7 @@ void Fighter::SetKnockdown() {
 void Fighter::SetTimeScale(float value) { world().time.timeScale = value; }
 
 void Fighter::CreateHitVFX() {
+    if (LeavesEffectsToCopy()) return;
     // The spark sits on the anchor of the side the fighter faces, whichever template convention.
     Transform* anchor = transform().localScale.z > 0 ? positionHitVFXTrai.Get() : positionHitVFXPhai.Get();
     if (hitVFX.empty() || !anchor) return;

@@ -6,14 +6,17 @@
 namespace kestrune {
 
 void Fighter::PlayHitSound() {
+    if (LeavesEffectsToCopy()) return;
     if (SoundGameplay* sound = SoundGameplay::Instance()) sound->PlayHitSound();
 }
 
 void Fighter::PlayBlockSound() {
+    if (LeavesEffectsToCopy()) return;
     if (SoundGameplay* sound = SoundGameplay::Instance()) sound->PlayBlockSound();
 }
 
 void Fighter::PlayWalkBackSound() {
+    if (LeavesEffectsToCopy()) return;
     if (SoundGameplay* sound = SoundGameplay::Instance()) sound->PlayWalkBackSound();
 }
 

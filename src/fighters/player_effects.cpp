@@ -13,12 +13,12 @@
 namespace kestrune {
 
 // On the copy of the other player's fighter its Enemy side, which keeps the copy's facing, draws
-// the slash: the same event reaches both controllers there.
+// the slash.
 void Player::CreateSlashVFX1() {
-    if (IsDrivenHere() || !GetComponent<Enemy>()) SpawnSlash(positionSlashVFX1.Get(), direction == -1);
+    if (!LeavesEffectsToCopy()) SpawnSlash(positionSlashVFX1.Get(), direction == -1);
 }
 void Player::CreateSlashVFX2() {
-    if (IsDrivenHere() || !GetComponent<Enemy>()) SpawnSlash(positionSlashVFX2.Get(), direction == -1);
+    if (!LeavesEffectsToCopy()) SpawnSlash(positionSlashVFX2.Get(), direction == -1);
 }
 
 void Player::SetActiveCameraMain(int value) {

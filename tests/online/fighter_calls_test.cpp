@@ -3,6 +3,8 @@
 // and the drift pin of the copy.
 #include <cmath>
 
+#include "content/fighter_skin.h"
+#include "frontend/sound_gameplay.h"
 #include "online_fixture.h"
 #include "platform/animator.h"
 #include "platform/game_object.h"
@@ -63,6 +65,23 @@ TEST(FighterCalls, ReceivedZeroHPKillsTheCopyAndBothSidesAgree) {
     EXPECT_EQ(a->prefs().ScoreEnemy(), 2);
 }
 
+// Each phone's fighter wears its owner's skin on both phones, whatever the other phone stores.
+TEST(FighterCalls, TheOwnersSkinOnBothPhones) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 2, 0}, {1, 1, 0});
+    auto worn = [](Fighter& f) {
+        GameObject* model = f.gameObject().GetChild(0);
+        FighterSkin* skin = model ? model->GetComponent<FighterSkin>() : nullptr;
+        return skin ? skin->skin() : -1;
+    };
+    rig.Run(10);
+    EXPECT_EQ(worn(*a->mine()), 2);
+    EXPECT_EQ(worn(*b->copy()), 2);
+    EXPECT_EQ(worn(*b->mine()), 1);
+    EXPECT_EQ(worn(*a->copy()), 1);
+    EXPECT_EQ(b->world->prefs.GetInt("SkinPlayer"), 1) << "a received skin is not stored";
+}
+
 TEST(FighterCalls, CountersHpAndManaReachBothControllersOfTheCopy) {
     OnlineRig rig;
     auto [a, b] = rig.Meet();
@@ -105,7 +124,6 @@ TEST(OnlineCopy, SkillFlagEndsWithTheSkillAndTheCopyIsNeverPinned) {
     rig.Run(60);
     EXPECT_NEAR(copy.transform().position().x, a->mine()->transform().position().x, 0.05);
 }
-
 
 // The copy of the other player's fighter faces where its owner shows it, on both seats.
 TEST(OnlineCopy, FacesLikeItsOwner) {
@@ -155,6 +173,33 @@ TEST(OnlineCopy, ASlashEventSpawnsOneSlashOnEachPhone) {
             ASSERT_EQ(slashes(copy, copyAnchor), copyBefore + 1) << event << " on the copy";
             Quaternion m = lastSlash(mineAnchor), c = lastSlash(copyAnchor);
             EXPECT_NEAR(std::abs(m.x * c.x + m.y * c.y + m.z * c.z + m.w * c.w), 1.0f, 1e-3f) << event;
+        }
+    }
+}
+
+// The other events that show or sound something come once from the copy too: each of them makes
+// one sound object (or one spark) on each phone.
+TEST(OnlineCopy, SoundAndSparkEventsComeOnce) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    for (Phone* p : {a, b}) {
+        p->prefs().SetEffectSoundVolume(1);
+        // A sound player whose every sound is some object of the scene's templates.
+        TemplateRef sound{p->mine()->slashVFX.name};
+        auto& player = p->world->CreateObject("TestSounds").AddComponent<SoundGameplay>();
+        player.listBlockSound = player.listHitSound = {sound};
+        player.walkBackSound = sound;
+    }
+    rig.Run(1);
+    for (const char* event : {"PlayBlockSound", "PlayWalkBackSound", "PlayHitSound", "CreateHitVFX"}) {
+        for (auto [phone, fighter] :
+             {std::pair<Phone*, Fighter*>{a, a->mine()}, std::pair<Phone*, Fighter*>{b, b->copy()}}) {
+            World::Scope scope(*phone->world);  // as while its frame runs
+            size_t before = phone->world->objectCount();
+            phone->world->CallOperation(fighter->gameObject(), event, Value{});
+            EXPECT_EQ(phone->world->objectCount(), before + 1)
+                << event << (phone == a ? " on the owner" : " on the copy");
         }
     }
 }
