@@ -25,6 +25,8 @@ void TextField::BeginTyping() {
     Show();
 }
 
+bool TextField::TakesKeys() const { return typing || endedFrame_ == world().time.frameCount; }
+
 void TextField::Start() {
     if (!prefKey.empty()) text = world().prefs.GetString(prefKey);
     Show();
@@ -49,7 +51,10 @@ void TextField::Update() {
     // The frame that began typing saw the press that began it.
     bool ended = beganFrame_ != world().time.frameCount &&
                  (in.GetKeyDown(KeyCode::Return) || in.GetKeyDown(KeyCode::Escape) || !in.pointerEvents().empty());
-    if (ended) typing = false;
+    if (ended) {
+        typing = false;
+        endedFrame_ = world().time.frameCount;
+    }
     Show();
 }
 

@@ -25,12 +25,16 @@ public:
     std::string prefKey;  // empty: the text is not kept
 
     void BeginTyping();
+    // While typing, and on the frame typing ended, the keys are the field's (Return ends it, and
+    // must not press the focused button again).
+    bool TakesKeys() const;
     void Start() override;
     void Update() override;
 
 private:
     void Show();
     int beganFrame_ = -1;
+    int endedFrame_ = -1;
 };
 
 }  // namespace kestrune

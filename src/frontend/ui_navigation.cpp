@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "frontend/text_field.h"
 #include "platform/button.h"
 #include "platform/game_object.h"
 #include "platform/image.h"
@@ -185,6 +186,15 @@ void UINavigation::HideRing() {
     ringImage_ = nullptr;
 }
 
+bool UINavigation::FieldTakesKeys(const Panel& p) const {
+    for (const std::vector<NavItem>& row : p.rows)
+        for (const NavItem& item : row)
+            if (Button* b = item.button.Get())
+                if (TextField* field = b->gameObject().GetComponent<TextField>(); field && field->TakesKeys())
+                    return true;
+    return false;
+}
+
 void UINavigation::OnEnable() { enabledFrame_ = world().time.frameCount; }
 
 void UINavigation::OnDisable() {
@@ -203,6 +213,10 @@ void UINavigation::LateUpdate() {
     if (enabledFrame_ == world().time.frameCount && world().time.frameCount > 0) return;
     Panel& top = panels_[size_t(stack_.back())];
     if (top.openedFrame == world().time.frameCount) {
+        if (ringShown_) ShowRing(Current(top));
+        return;
+    }
+    if (FieldTakesKeys(top)) {
         if (ringShown_) ShowRing(Current(top));
         return;
     }

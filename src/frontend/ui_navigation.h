@@ -15,7 +15,8 @@
 //   int settingsPanel = nav.AddPanel(&panelObject, &closeButton);  // back presses closeButton
 //   nav.AddRow(settingsPanel, {&musicSlider});
 // A panel opened on the frame a key went down ignores that key (the key that opened it), and so
-// does the navigation on the frame it is enabled again.
+// does the navigation on the frame it is enabled again. A text field among a panel's buttons that
+// is being typed into keeps the keys to itself.
 #pragma once
 
 #include <vector>
@@ -85,6 +86,7 @@ private:
     };
 
     void RefreshStack();
+    bool FieldTakesKeys(const Panel& p) const;
     void Move(int dRow, int dColumn);
     void FocusFirstUsable(Panel& p);
     const NavItem* Current(const Panel& p) const;
