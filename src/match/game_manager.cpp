@@ -12,6 +12,7 @@
 #include "match/announcement_times.h"
 #include "match/camera_follow.h"
 #include "match/computer_level.h"
+#include "online/online_room_manager.h"
 #include "platform/advertising.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
@@ -310,8 +311,10 @@ void GameManager::DecideTimeOut() {
     SetShown(titleGO.Get(), true);
     float localHP = player && player->statusCharacter ? player->statusCharacter->currentHP : 0;
     float opponentHP = enemy && enemy->statusCharacter ? enemy->statusCharacter->currentHP : 0;
-    bool won = localHP >= opponentHP;  // a tie goes to the local player
     bool online = statusNetwork == StatusNetwork::Online;
+    // A tie goes to the local player; online both phones are local players, so there it goes to
+    // the room's first seat and the two phones agree on the result.
+    bool won = localHP > opponentHP || (localHP == opponentHP && (!online || OwnSeat() != 1));
     if (won) {
         if (titleText) titleText->text = "WIN!";
         if (animatorEnemy) animatorEnemy->Play("Die", 0, 0);
@@ -360,6 +363,14 @@ void GameManager::ChooseNextScene() {
 }
 
 // ---------------------------------------------------------------- operations
+
+int GameManager::OwnSeat() const {
+    const OnlineRoomManager* room = world().GetInstance<OnlineRoomManager>();
+    if (!room || !player) return -1;
+    for (size_t i = 0; i < room->listPlayer.size(); ++i)
+        if (room->listPlayer[i].Get() == player.Get()) return int(i);
+    return -1;
+}
 
 void GameManager::ChangeElo(int change) {
     if (!onceTimeElo) {

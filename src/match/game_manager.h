@@ -104,6 +104,9 @@ public:
     // Puts the global time scale back to 1 (at once) and ends two frames later.
     Sequence ReturnTimeScaleNormal();
 
+    // Online: the seat of this phone's fighter in the room (0 or 1), -1 before it has one.
+    int OwnSeat() const;
+
     // The fight camera: `cameraFollow`, or before first enable the one on `mainCamera`.
     CameraFollow* FightCamera() const;
 

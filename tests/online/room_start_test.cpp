@@ -168,6 +168,29 @@ TEST(MatchFlow, KnockoutArrivingAfterTheTimeOutCountsOnce) {
     EXPECT_EQ(a->prefs().ScorePlayer(), 2) << "the round is counted once";
 }
 
+// Both phones decide a time-out from the same two HPs; a tie there cannot go to both local
+// players, so it goes to seat 0 on both.
+TEST(MatchFlow, TimeOutWithEqualHPGoesToSeatZeroOnBothPhones) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 0, 0, 1000}, {0, 0, 0, 1000});
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    for (Phone* p : {a, b}) {
+        p->mine()->statusCharacter->currentHP = 500;
+        p->copy()->statusCharacter->currentHP = 500;
+        p->gm()->timeGameplay = 0.02f;
+    }
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return a->gm()->statusGame == StatusGame::End && b->gm()->statusGame == StatusGame::End; }, 30));
+    rig.Run(2);
+    Phone& first = SeatOf(*a) == 0 ? *a : *b;
+    Phone& second = SeatOf(*a) == 0 ? *b : *a;
+    EXPECT_EQ(first.gm()->titleText->text, "WIN!");
+    EXPECT_EQ(second.gm()->titleText->text, "LOSE!");
+    EXPECT_EQ(first.prefs().Elo(), 1015);
+    EXPECT_EQ(second.prefs().Elo(), 993);
+    EXPECT_EQ(second.gm()->eloText->text, "ELO: 993 [-7]");
+}
+
 TEST(MatchFlow, QuittingCostsFifteenOnlyDuringTheRound) {
     OnlineRig rig;
     Phone& lone = rig.Add({0, 0, 0, 1000});
