@@ -717,8 +717,8 @@ void Player::ReadKeys(const Input& input, bool paused) {
     }
     for (int n = 1; n <= 9; ++n)
         if (input.GetKeyDown(kAttackKeys[n - 1])) KeyAttack(n);
-    // The skill key ignores the follow-up lists.
-    if (input.GetKeyDown(KeyCode::M)) {
+    // The skill key (and the pad's right shoulder) ignores the follow-up lists.
+    if (input.GetKeyDown(KeyCode::M) || input.GetKeyDown(KeyCode::PadRightShoulder)) {
         if (isSkillAnimation) a.SetBool(idSkill, false);
         else if (stats.currentMana >= stats.maxMana) a.SetBool(idSkill, true);
     }

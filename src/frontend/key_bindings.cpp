@@ -18,7 +18,7 @@ const std::vector<BindableAction>& BindableActions() {
         {"Heavy", "HEAVY", KeyCode::Alpha3, KeyCode::PadX},
         {"SkillButton", "SKILL", KeyCode::Alpha4, KeyCode::PadY},
         {"DefenseButton", "DEFENSE", KeyCode::Alpha5, KeyCode::PadLeftShoulder},
-        {"SkillAnyChain", "SKILL, ANY CHAIN", KeyCode::M, KeyCode::None},
+        {"SkillAnyChain", "SKILL, ANY CHAIN", KeyCode::M, KeyCode::PadRightShoulder},
         {"DefenseHold", "DEFENSE (HOLD)", KeyCode::R, KeyCode::None},
         {"Attack1", "ATTACK 1", KeyCode::H, KeyCode::None},
         {"Attack2", "ATTACK 2", KeyCode::J, KeyCode::None},
@@ -42,7 +42,7 @@ int FindAction(const std::string& name) {
 
 bool IsPadButton(KeyCode key) {
     return key == KeyCode::PadA || key == KeyCode::PadB || key == KeyCode::PadX || key == KeyCode::PadY ||
-           key == KeyCode::PadLeftShoulder;
+           key == KeyCode::PadLeftShoulder || key == KeyCode::PadRightShoulder;
 }
 
 bool IsReservedKey(KeyCode key) {

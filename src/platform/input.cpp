@@ -31,6 +31,7 @@ const NamedKey kNamed[] = {
     {"PadX", KeyCode::PadX},
     {"PadY", KeyCode::PadY},
     {"PadLB", KeyCode::PadLeftShoulder},
+    {"PadRB", KeyCode::PadRightShoulder},
 };
 }  // namespace
 

@@ -80,18 +80,20 @@ enum class KeyCode {
     F12,
     Mouse0,
     Mouse1,
-    // A gamepad's face buttons (by position: A south, B east, X west, Y north) and left shoulder:
-    // they press the on-screen attack buttons, so they get codes of their own beside the keys.
+    // A gamepad's face buttons (by position: A south, B east, X west, Y north) and shoulders: they
+    // press the on-screen attack buttons or stand for a fight key, so they get codes of their own
+    // beside the keys and can be bound apart from them.
     PadA,
     PadB,
     PadX,
     PadY,
     PadLeftShoulder,
+    PadRightShoulder,
     Count
 };
 
 // Names as scenario files and messages write them: "A", "0", "Escape", "Left", "F1", "Mouse0",
-// "PadA", "PadLB".
+// "PadA", "PadLB", "PadRB".
 KeyCode KeyFromName(std::string_view name);
 std::string KeyName(KeyCode key);
 

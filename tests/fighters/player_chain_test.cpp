@@ -2,6 +2,7 @@
 // follow-up pruning, the use counters and the refusals of PressAttack and the attack keys, the
 // Skill's cost and list, the opening and end gates, the Training mana bar and the online parameter
 // mirror's change detection.
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -107,16 +108,18 @@ TEST(PlayerRecord, SkillPaysAHundredOncePerEntryAndTakesNoListedRequest) {
 
 TEST(PlayerRecord, SkillButtonNeedsTenInTheListWhileKeyMIgnoresIt) {
     for (bool listed : {false, true}) {
-        SCOPED_TRACE(listed ? "from0 holds 10" : "from0 holds no 10");
-        FightWorld f{FightKind::Local};
-        f.Combos().from0 = listed ? std::vector<int>{1, 10} : std::vector<int>{1};
-        f.Stats().currentMana = f.Stats().maxMana;
-        f.Frames(1);  // the HUD shows the skill button at full mana
-        Click(f, "AttackSkill");
-        EXPECT_EQ(f.Param("Skill"), listed);
-        f.SetParam("Skill", false);
-        TapKey(f, KeyCode::M);
-        EXPECT_EQ(f.State(), "Skill");
+        for (KeyCode key : {KeyCode::M, KeyCode::PadRightShoulder}) {
+            SCOPED_TRACE(std::string(listed ? "from0 holds 10, " : "from0 holds no 10, ") + KeyName(key));
+            FightWorld f{FightKind::Local};
+            f.Combos().from0 = listed ? std::vector<int>{1, 10} : std::vector<int>{1};
+            f.Stats().currentMana = f.Stats().maxMana;
+            f.Frames(1);  // the HUD shows the skill button at full mana
+            Click(f, "AttackSkill");
+            EXPECT_EQ(f.Param("Skill"), listed);
+            f.SetParam("Skill", false);
+            TapKey(f, key);
+            EXPECT_EQ(f.State(), "Skill");
+        }
     }
 }
 

@@ -237,6 +237,14 @@ TEST(KeyBindings, ARebindMovesTheKeyRefusesClashesAndReservedKeysAndMapsDevices)
     // A stored value that is no usable key falls back to the default.
     w.prefs.SetString(pref::KeyBindingKey("Evade"), "Escape");
     EXPECT_EQ(BoundKey(w, evade), KeyCode::E);
+    // The skill key and the right shoulder are bound apart: moving one leaves the other in place.
+    const int skillAny = FindAction("SkillAnyChain");
+    ASSERT_TRUE(Rebind(w, skillAny, KeyCode::N, false).ok);
+    ApplyKeyBindings(w, true);
+    EXPECT_EQ(w.input.Translate(KeyCode::N), KeyCode::M);
+    EXPECT_EQ(w.input.Translate(KeyCode::PadRightShoulder), KeyCode::PadRightShoulder);
+    EXPECT_FALSE(Rebind(w, skillAny, KeyCode::PadLeftShoulder, true).ok) << "the left shoulder is DEFENSE's";
+    ApplyKeyBindings(w, false);
     ResetBindings(w);
     EXPECT_EQ(BoundKey(w, run), KeyCode::D);
     EXPECT_TRUE(BindingKeyMap(w).empty());

@@ -52,7 +52,7 @@ KeyCode InputDevice::KeyFromControllerButton(int button) {
         case SDL_CONTROLLER_BUTTON_X: return KeyCode::PadX;
         case SDL_CONTROLLER_BUTTON_Y: return KeyCode::PadY;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::PadLeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::M;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::PadRightShoulder;
         case SDL_CONTROLLER_BUTTON_START:
         case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::Escape;
         default: return KeyCode::None;

@@ -1,8 +1,8 @@
 // Turns SDL events into the input model: keys (by their layout's meaning), mouse buttons and
 // touch fingers as pointers (pointer 0 the mouse, 1.. fingers, several at once), and game
 // controllers with hot-plug mapped onto the same keys: d-pad and left stick as the arrows, A / B /
-// X / Y and the left shoulder as the pad codes PadA .. PadLeftShoulder (the game presses its attack
-// buttons with them), the right shoulder as M, Start and Back as Escape. A key held by two
+// X / Y and the shoulders as the pad codes PadA .. PadRightShoulder (the game presses its attack
+// buttons and its skill key with them), Start and Back as Escape. A key held by two
 // devices stays down until both let go. Window-level keys (F11, Alt+Enter, F12) come back as
 // actions for the window. Depends on input.h and SDL2's event and game controller API.
 #pragma once

@@ -151,7 +151,7 @@ TEST(InputMapping, ControllerButtonsMapOntoTheGameKeys) {
                    {SDL_CONTROLLER_BUTTON_X, KeyCode::PadX},
                    {SDL_CONTROLLER_BUTTON_Y, KeyCode::PadY},
                    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::PadLeftShoulder},
-                   {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::M},
+                   {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::PadRightShoulder},
                    {SDL_CONTROLLER_BUTTON_START, KeyCode::Escape},
                    {SDL_CONTROLLER_BUTTON_BACK, KeyCode::Escape},
                    {SDL_CONTROLLER_BUTTON_GUIDE, KeyCode::None}})
