@@ -107,6 +107,7 @@ std::vector<std::string> StageNames(const Content& content) {
 Text& Localized(Text& label, TextId id) {
     // In the chosen language already, so a label that first shows later never flashes English.
     label.text = InterfaceText(label.world(), id);
+    label.fontStyle = FontStyle::Normal;
     Localize(label, int(id));
     return label;
 }

@@ -87,6 +87,8 @@ TEST(FightTexts, TheFightSceneSpeaksTheChosenLanguage) {
         // A hidden label reads right from its first frame: the combo counter shows as a hit shows it.
         w.Find("HUD")->FindChild("CountHitPlayer")->SetActive(true);
         EXPECT_EQ(TextAt(w, "HUD", "CountHitPlayer/Label"), Zh(TextId::Hits));
+        EXPECT_EQ(w.Find("HUD")->FindDeep("CountHitPlayer")->GetChild(0)->GetComponent<Text>()->fontStyle,
+                  FontStyle::Normal);
         for (Text* t : SceneTexts(w)) {
             if (!t->gameObject().activeInHierarchy()) continue;
             ++checked;
