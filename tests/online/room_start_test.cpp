@@ -91,6 +91,25 @@ TEST(RoomStart, PhonesAskingForARoomInTheSameFrameMeet) {
     EXPECT_EQ(SeatOf(a) + SeatOf(b), 1) << "seats " << SeatOf(a) << " and " << SeatOf(b);
 }
 
+// A phone that leaves the room before its fighter is seated: the first phone keeps searching, and
+// the next one to come takes the free seat and starts the round.
+TEST(RoomStart, ALeaverBeforeTheStartLeavesItsSeatToTheNextPhone) {
+    OnlineRig rig;
+    Phone& a = rig.Add({0, 0, 1});
+    ASSERT_TRUE(rig.RunUntil([&] { return a.mine() != nullptr; }));
+    Phone& b = rig.Add({1, 0, 2});
+    ASSERT_TRUE(rig.RunUntil([&] { return b.net().InRoom(); }));
+    b.net().Disconnect();
+    rig.Run(90);
+    EXPECT_EQ(a.gm()->statusGame, StatusGame::SearchingForPlayer);
+    EXPECT_EQ(a.room()->countPlayer, 1);
+    Phone& c = rig.Add({2, 0, 3});
+    ASSERT_TRUE(rig.RunUntil([&] { return OnlineRig::Playing(a) && OnlineRig::Playing(c); }));
+    EXPECT_EQ(SeatOf(a), 0);
+    EXPECT_EQ(SeatOf(c), 1);
+    EXPECT_EQ(c.gm()->idStage, 1);
+}
+
 TEST(RoomStart, LateJoinerGetsTheHistoryButNoPassingCalls) {
     OnlineRig rig;
     Phone& a = rig.Add({0, 0, 6});
