@@ -1,16 +1,20 @@
 // Cost of a rendered frame at 1280 x 720 in a scene of fight size (two figures of 22 parts, a
-// stage of 60 parts, a HUD of 40 elements), 600 frames per graphics preset (all off; colour
-// grading; + depth of field and 2x multisampling; all five effects and 2x), next to the floor no
-// renderer goes below: an empty frame that only clears and presents. Runs on a private Xvfb with
+// stage drawn as the game draws one: ground, floor, its props baked into one mesh and two lamps;
+// a HUD of 40 elements) per graphics preset (all off; colour grading; + depth of field and 2x
+// multisampling; all five effects and 2x), next to the floor no renderer goes below: an empty
+// frame that only clears and presents. The cases take turns in blocks of frames and each reports
+// the median of its blocks, so the ratios hold on a busy machine. Runs on a private Xvfb with
 // Mesa's software OpenGL when no display is set.
-// Usage: bench_render [FRAMES]   (default 600)
+// Usage: bench_render [FRAMES]   (frames per case, default 600)
 #include <SDL.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,24 +93,31 @@ void BuildFight(World& w) {
     sun.AddComponent<Light>();
     w.graphics().renderSettings.fog = true;
 
-    // The stage: 60 parts.
-    // The ground and the floor receive shadows but cast none, as a stage's floors are set up.
+    // The stage as the game builds one: the ground and the floor apart (they receive shadows but
+    // cast none), the 56 still props baked into one mesh in their colours, the two glowing lamps
+    // on their own.
     Part(w, nullptr, MakePlane(80, 80, 4), {}, {0.36f, 0.42f, 0.33f, 1}).castShadows = false;
     Part(w, nullptr, MakeBox({16, 0.2f, 5}), {0, 0.1f, 0}, {0.58f, 0.52f, 0.46f, 1}).castShadows = false;
     MeshPtr pillar = MakeCylinder(0.3f, 3.2f, 20), cap = MakeBox({0.9f, 0.25f, 0.9f}), rock = MakeSphere(0.4f, 12, 8);
+    std::vector<MeshPart> props;
+    auto prop = [&](const MeshPtr& mesh, Vector3 at, Color c) {
+        props.push_back({mesh, Matrix4::TRS(at, Quaternion::Identity(), Vector3::One()), c});
+    };
     for (int i = 0; i < 14; ++i) {
         float x = -8.5f + float(i) * 1.3f;
-        Part(w, nullptr, pillar, {x, 1.8f, 3.2f}, {0.78f, 0.74f, 0.68f, 1});
-        Part(w, nullptr, cap, {x, 3.5f, 3.2f}, {0.5f, 0.3f, 0.25f, 1});
-        Part(w, nullptr, rock, {x + 0.4f, 0.3f, 5.5f}, {0.5f, 0.5f, 0.45f, 1});
-        Part(w, nullptr, cap, {x, 0.3f, -2.8f}, {0.45f, 0.28f, 0.22f, 1});
+        prop(pillar, {x, 1.8f, 3.2f}, {0.78f, 0.74f, 0.68f, 1});
+        prop(cap, {x, 3.5f, 3.2f}, {0.5f, 0.3f, 0.25f, 1});
+        prop(rock, {x + 0.4f, 0.3f, 5.5f}, {0.5f, 0.5f, 0.45f, 1});
+        prop(cap, {x, 0.3f, -2.8f}, {0.45f, 0.28f, 0.22f, 1});
     }
+    prop(MakeBox({18, 0.6f, 0.8f}), {0, 3.9f, 3.2f}, {0.45f, 0.28f, 0.22f, 1});
+    prop(MakeTorus(1, 0.1f), {0, 4.6f, 3.2f}, {0.9f, 0.7f, 0.2f, 1});
+    Part(w, nullptr, MergeMeshes(props, "props"), {}, Color::White());
     for (int i = 0; i < 2; ++i) {
         MeshRenderer& lamp = Part(w, nullptr, MakeSphere(0.35f), {i ? 7.0f : -7.0f, 1.3f, 1.8f}, {1, 0.9f, 0.6f, 1});
         lamp.material.emissive = {1.2f, 0.9f, 0.4f, 1};
+        lamp.castShadows = false;
     }
-    Part(w, nullptr, MakeBox({18, 0.6f, 0.8f}), {0, 3.9f, 3.2f}, {0.45f, 0.28f, 0.22f, 1});
-    Part(w, nullptr, MakeTorus(1, 0.1f), {0, 4.6f, 3.2f}, {0.9f, 0.7f, 0.2f, 1});
 
     Figure(w, -2, {0.16f, 0.28f, 0.62f, 1});
     Figure(w, 2, {0.55f, 0.12f, 0.12f, 1});
@@ -179,38 +190,67 @@ struct Result {
     int meshes = 0, postPasses = 0, uiItems = 0;
 };
 
-Result Run(GameWindow& window, World& world, const std::string& name, int frames) {
-    // Warm-up: shader variants compile and buffers are made on the first frames.
-    for (int i = 0; i < 20; ++i) {
-        window.PumpEvents(world);
-        world.Step(1.0f / 60);
-        window.Render(world);
-    }
+struct Case {
+    std::string name;
+    std::unique_ptr<World> world;
+    std::vector<double> blockMs, blockCpuMs;  // per frame, one entry per block
     double gpuSum = 0;
     int gpuCount = 0;
+};
+
+void Frame(GameWindow& window, World& world) {
+    window.PumpEvents(world);
+    world.Step(1.0f / 60);
+    window.Render(world);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One block of frames of a case: its wall and process CPU time per frame.
+void RunBlock(GameWindow& window, Case& c, int frames) {
     Clock::time_point start = Clock::now();
     double cpuStart = ProcessCpuMs();
     for (int i = 0; i < frames; ++i) {
-        window.PumpEvents(world);
-        world.Step(1.0f / 60);
-        window.Render(world);
+        Frame(window, *c.world);
         FrameTiming t[1];
-        world.graphics().CaptureFrameTimings();
-        if (world.graphics().GetLatestTimings(1, t) == 1) {
-            gpuSum += t[0].gpuFrameTime;
-            ++gpuCount;
+        c.world->graphics().CaptureFrameTimings();
+        // Timings arrive two frames late: the first two of a block belong to the case before.
+        if (i >= 2 && c.world->graphics().GetLatestTimings(1, t) == 1) {
+            c.gpuSum += t[0].gpuFrameTime;
+            ++c.gpuCount;
         }
     }
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    Result r;
-    r.name = name;
-    r.msPerFrame = ms / frames;
-    r.cpuMsPerFrame = (ProcessCpuMs() - cpuStart) / frames;
-    r.gpuMs = gpuCount ? gpuSum / gpuCount : 0;
-    r.meshes = window.lastFrame().meshesDrawn;
-    r.postPasses = window.lastFrame().postPasses;
-    r.uiItems = window.lastFrame().uiItems;
-    return r;
+    c.blockMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames);
+    c.blockCpuMs.push_back((ProcessCpuMs() - cpuStart) / frames);
+}
+
+// The cases take turns in blocks, so a burst of load from elsewhere on a shared machine falls on
+// all of them alike, and each case's figure is the median of its blocks.
+std::vector<Result> Run(GameWindow& window, std::vector<Case>& cases, int frames) {
+    // Warm-up: shader variants compile and buffers are made on the first frames.
+    for (Case& c : cases)
+        for (int i = 0; i < 20; ++i) Frame(window, *c.world);
+    const int blocks = std::max(1, std::min(frames / 10, 20));
+    for (int b = 0; b < blocks; ++b)
+        for (Case& c : cases) RunBlock(window, c, std::max(1, frames / blocks));
+    std::vector<Result> results;
+    for (Case& c : cases) {
+        Result r;
+        r.name = c.name;
+        r.msPerFrame = Median(c.blockMs);
+        r.cpuMsPerFrame = Median(c.blockCpuMs);
+        r.gpuMs = c.gpuCount ? c.gpuSum / c.gpuCount : 0;
+        Frame(window, *c.world);
+        r.meshes = window.lastFrame().meshesDrawn;
+        r.postPasses = window.lastFrame().postPasses;
+        r.uiItems = window.lastFrame().uiItems;
+        results.push_back(r);
+    }
+    return results;
 }
 
 }  // namespace
@@ -237,12 +277,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<Result> results;
-    {
-        World empty(Prefs::InMemory(), WorldSettings{1, false});
-        empty.graphics().quality.vSyncCount = 0;
-        results.push_back(Run(*window, empty, "empty frame", frames));
-    }
+    std::vector<Case> cases;
+    cases.push_back({"empty frame", std::make_unique<World>(Prefs::InMemory(), WorldSettings{1, false})});
+    cases.back().world->graphics().quality.vSyncCount = 0;
     struct Preset {
         const char* name;
         bool ao, bloom, vignette, grading, dof;
@@ -255,7 +292,8 @@ int main(int argc, char** argv) {
         {"all five, 2x", true, true, true, true, true, 2},
     };
     for (const Preset& p : presets) {
-        World world(Prefs::InMemory(), WorldSettings{1, false});
+        cases.push_back({p.name, std::make_unique<World>(Prefs::InMemory(), WorldSettings{1, false})});
+        World& world = *cases.back().world;
         world.graphics().quality.vSyncCount = 0;
         BuildFight(world);
         PostProcessProfilePtr profile = world.graphics().CreateProfile("stage");
@@ -268,8 +306,8 @@ int main(int argc, char** argv) {
         profile->depthOfField.focusDistance = 7.5f;
         world.CreateObject("Volume").AddComponent<PostProcessVolume>().profile = profile;
         world.graphics().quality.antiAliasing = p.samples;
-        results.push_back(Run(*window, world, p.name, frames));
     }
+    std::vector<Result> results = Run(*window, cases, frames);
 
     const double empty = results[0].msPerFrame, off = results[1].msPerFrame;
     std::printf("%d frames of %d x %d per case (%s)\n", frames, window->drawableWidth(), window->drawableHeight(),

@@ -98,7 +98,7 @@ void FrameRenderer::Draw(World& world, GLuint framebuffer, int width, int height
             }
         }
     }
-    stats_.meshesDrawn = scene_.stats().drawn;
+    if (camera) stats_.meshesDrawn = scene_.stats().drawn;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     const DebugDraw& debug = graphics.debugDraw();

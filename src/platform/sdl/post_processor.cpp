@@ -11,7 +11,7 @@ namespace kestrune {
 
 namespace {
 
-enum EffectBit { kAo = 1, kBloom = 2, kDof = 4, kGrading = 8, kVignette = 16 };
+enum EffectBit { kAo = 1, kBloom = 2, kDof = 4, kGrading = 8, kVignette = 16, kSceneTexels = 32, kGamma = 64 };
 
 int Half(int v) { return std::max(1, (v + 1) / 2); }
 
@@ -35,6 +35,8 @@ ShaderProgram* PostProcessor::Composite(int variant) {
     if (variant & kDof) defines += "#define DOF\n";
     if (variant & kGrading) defines += "#define GRADING\n";
     if (variant & kVignette) defines += "#define VIGNETTE\n";
+    if (variant & kSceneTexels) defines += "#define SCENE_TEXELS\n";
+    if (variant & kGamma) defines += "#define GAMMA\n";
     ShaderProgram p;
     std::string error;
     if (!p.Build("composite", kFullScreenVertexShader, shaders::kCompositeFragment, defines, error))
@@ -135,8 +137,13 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
         Blur(dofA_, dofB_);
         variant |= kDof;
     }
-    if (profile.colorGrading.active) variant |= kGrading;
+    if (profile.colorGrading.active) {
+        variant |= kGrading;
+        const Color& g = profile.colorGrading.gamma;
+        if (g.r != 1 || g.g != 1 || g.b != 1) variant |= kGamma;
+    }
     if (profile.vignette.active) variant |= kVignette;
+    if (sw == width && sh == height) variant |= kSceneTexels;
 
     ShaderProgram* c = Composite(variant);
     if (!c) c = Composite(0);

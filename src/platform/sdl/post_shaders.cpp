@@ -148,10 +148,19 @@ float EyeDepth(float d) {
     return 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
 }
 
+// GAMMA: the grading's gamma is not 1 (a power of 1 changes nothing and costs three in software).
+// SCENE_TEXELS: the scene buffer is the size of the output, so its texels are read one to one
+// (the same values the filtered reads give there, at a fraction of their cost in software).
+#ifdef SCENE_TEXELS
+vec4 Scene(sampler2D t) { return texelFetch(t, ivec2(gl_FragCoord.xy), 0); }
+#else
+vec4 Scene(sampler2D t) { return texture(t, uv); }
+#endif
+
 void main() {
-    vec3 c = texture(uScene, uv).rgb;
+    vec3 c = Scene(uScene).rgb;
 #ifdef DOF
-    float eye = EyeDepth(texture(uDepth, uv).r);
+    float eye = EyeDepth(Scene(uDepth).r);
     float coc = clamp(uFocus.y * abs(eye - uFocus.x) / max(eye, 1e-3), 0.0, uFocus.z);
     c = mix(c, texture(uBlurred, uv).rgb, coc);
 #endif
@@ -164,7 +173,11 @@ void main() {
 #ifdef GRADING
     c = max(c, 0.0);
     c = uGain * (c + uLift * (1.0 - c));
+#ifdef GAMMA
     c = pow(max(c, 0.0), uGammaInverse);
+#else
+    c = max(c, 0.0);
+#endif
     c = (c - 0.5) * uContrastSaturation.x + 0.5;
     float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
     c = mix(vec3(luma), c, uContrastSaturation.y) * uTint;

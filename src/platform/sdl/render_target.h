@@ -15,7 +15,6 @@ struct RenderTargetDesc {
     GLenum colorFormat = GL_RGBA8;  // 0: no colour buffer (a depth-only target)
     bool depth = false;
     int samples = 0;
-    bool depthCompare = false;  // sampled as a shadow map (sampler2DShadow)
     friend bool operator==(const RenderTargetDesc&, const RenderTargetDesc&) = default;
 };
 

@@ -35,12 +35,32 @@ float Determinant3(const Matrix4& t) {
 
 }  // namespace
 
+std::string SceneRenderer::MeshDefines(int features) {
+    std::string defines;
+    if (features & kTexture) defines += "#define TEXTURE\n";
+    if (features & kUnlit) defines += "#define UNLIT\n";
+    if (features & kShadow) defines += "#define SHADOW\n";
+    int fog = features & kFogExp2;
+    if (fog == kFogLinear) defines += "#define FOG_LINEAR\n";
+    if (fog == kFogExp) defines += "#define FOG_EXP\n";
+    if (fog == kFogExp2) defines += "#define FOG_EXP2\n";
+    if (features & kExtraLights) defines += "#define EXTRA_LIGHTS\n";
+    return defines;
+}
+
 SceneRenderer::SceneRenderer(LogRelay& log, GpuMeshCache& meshes, GpuTextureCache& textures)
     : log_(log), meshes_(meshes), textures_(textures) {}
 
 bool SceneRenderer::Init(std::string& error) {
-    return mesh_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, "", error) &&
-           sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, "", error) &&
+    // Both ends of the feature set, so a fault in the shared source shows here rather than on a
+    // later draw.
+    for (int features : {kTexture | kShadow | kFogExp2 | kExtraLights, kTexture | kUnlit}) {
+        MeshVariant& v = meshVariants_[size_t(features)];
+        v.tried = true;
+        if (!v.program.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, MeshDefines(features), error))
+            return false;
+    }
+    return sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, "", error) &&
            shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error) && effects_.Init(error);
 }
 
@@ -64,7 +84,6 @@ bool SceneRenderer::DrawShadowMap(World& world, Vector3 lightDir, const Matrix4&
     desc.width = desc.height = kShadowMapSize;
     desc.colorFormat = 0;
     desc.depth = true;
-    desc.depthCompare = true;
     if (!shadowMap_.Ensure(desc, error)) {
         if (!shadowErrorLogged_) log_.Warning("Renderer: no shadows: " + error);
         shadowErrorLogged_ = true;
@@ -167,22 +186,24 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
 
-    mesh_.Use();
-    mesh_.Set("uViewProjection", viewProjection);
-    mesh_.Set("uShadowMatrix", shadowMatrix);
-    mesh_.Set("uCameraPos", eye);
-    mesh_.SetRgb("uAmbient", rs.ambientLight);
-    mesh_.Set("uLightCount", lightCount);
-    mesh_.SetVec3Array("uLightDir", lightDirs, 4);
-    mesh_.SetVec3Array("uLightColor", lightColors, 4);
-    mesh_.Set("uShadowLight", shadowLight);
-    mesh_.Set("uShadowStrength", shadowStrength);
-    mesh_.Set("uTexture", 0);
-    mesh_.Set("uShadowMap", 1);
-    int fogMode = !rs.fog ? 0 : rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
-    mesh_.Set("uFogMode", fogMode);
-    mesh_.SetRgb("uFogColor", rs.fogColor);
-    mesh_.Set("uFogParams", Vector3{rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity});
+    ++frame_;
+    boundMesh_ = nullptr;
+    FrameUniforms& f = frameUniforms_;
+    f.viewProjection = viewProjection;
+    f.shadowMatrix = shadowMatrix;
+    f.eye = eye;
+    f.ambient = rs.ambientLight;
+    f.lightCount = lightCount;
+    std::copy(std::begin(lightDirs), std::end(lightDirs), f.lightDirs);
+    std::copy(std::begin(lightColors), std::end(lightColors), f.lightColors);
+    f.shadowStrength = shadowStrength;
+    f.fogColor = rs.fogColor;
+    f.fogParams = {rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity};
+    frameFeatures_ = (shadowLight >= 0 ? kShadow : 0) | (lightCount > 1 ? kExtraLights : 0);
+    if (rs.fog)
+        frameFeatures_ |= rs.fogMode == FogMode::Linear        ? kFogLinear
+                          : rs.fogMode == FogMode::Exponential ? kFogExp
+                                                               : kFogExp2;
     BindTexture(1, shadowLight >= 0 ? shadowMap_.depthTexture() : 0);
     for (const Item& item : opaque_) DrawItem(item);
 
@@ -190,6 +211,7 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         sky_.Use();
+        boundMesh_ = nullptr;
         sky_.Set("uInverseViewProjection", inverseViewProjection);
         sky_.Set("uCameraPos", eye);
         sky_.SetRgb("uSkyTop", rs.skyTop);
@@ -204,7 +226,6 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        mesh_.Use();
         for (const Item& item : blended_) DrawItem(item);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -214,23 +235,59 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
     glBindVertexArray(0);
 }
 
+ShaderProgram* SceneRenderer::MeshProgram(int features) {
+    MeshVariant& v = meshVariants_[size_t(features)];
+    if (!v.tried) {
+        v.tried = true;
+        std::string error;
+        if (!v.program.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, MeshDefines(features), error))
+            log_.Error("Renderer: " + error);
+    }
+    if (!v.program.valid()) return nullptr;
+    if (&v.program != boundMesh_) {
+        v.program.Use();
+        boundMesh_ = &v.program;
+    }
+    if (v.frame != frame_) {
+        v.frame = frame_;
+        const FrameUniforms& f = frameUniforms_;
+        ShaderProgram& p = v.program;
+        p.Set("uViewProjection", f.viewProjection);
+        p.Set("uShadowMatrix", f.shadowMatrix);
+        p.Set("uCameraPos", f.eye);
+        p.SetRgb("uAmbient", f.ambient);
+        p.Set("uLightCount", f.lightCount);
+        p.SetVec3Array("uLightDir", f.lightDirs, 4);
+        p.SetVec3Array("uLightColor", f.lightColors, 4);
+        p.Set("uShadowStrength", f.shadowStrength);
+        p.Set("uTexture", 0);
+        p.Set("uShadowMap", 1);
+        p.Set("uShadowMapSize", float(shadowMap_.width()), float(shadowMap_.height()));
+        p.SetRgb("uFogColor", f.fogColor);
+        p.Set("uFogParams", f.fogParams);
+    }
+    return &v.program;
+}
+
 void SceneRenderer::DrawItem(const Item& item) {
     const MeshRenderer& r = *item.renderer;
     const GpuMesh* g = meshes_.Get(r.mesh);
     if (!g) return;
     const Material& m = r.material;
     GLuint tex = m.texture ? textures_.Get(m.texture) : 0;
+    // Unlit surfaces take no light, shadow or fog.
+    int features = (tex ? kTexture : 0) | (m.unlit ? kUnlit : frameFeatures_);
+    if (!r.receiveShadows) features &= ~kShadow;
+    ShaderProgram* p = MeshProgram(features);
+    if (!p) return;
     // Outward-wound triangles appear clockwise once the world's +z view is mirrored into
     // OpenGL's; a mirroring model matrix (a fighter facing the other way) flips that again.
     glFrontFace(Determinant3(item.model) < 0 ? GL_CCW : GL_CW);
-    mesh_.Set("uModel", item.model);
-    mesh_.Set("uNormalMatrix", Transposed(item.model.Inverse()));
-    mesh_.Set("uBaseColor", m.baseColor);
-    mesh_.SetRgb("uEmissive", m.emissive);
-    mesh_.Set("uShininess", std::clamp(m.shininess, 0.0f, 1.0f));
-    mesh_.Set("uUnlit", m.unlit ? 1 : 0);
-    mesh_.Set("uHasTexture", tex ? 1 : 0);
-    mesh_.Set("uReceiveShadows", r.receiveShadows ? 1 : 0);
+    p->Set("uModel", item.model);
+    p->Set("uNormalMatrix", Transposed(item.model.Inverse()));
+    p->Set("uBaseColor", m.baseColor);
+    p->SetRgb("uEmissive", m.emissive);
+    p->Set("uShininess", std::clamp(m.shininess, 0.0f, 1.0f));
     BindTexture(0, tex);
     glBindVertexArray(g->vao);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);

@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -50,12 +51,44 @@ private:
     };
     bool DrawShadowMap(World& world, Vector3 lightDir, const Matrix4& cameraInverseViewProjection, const Camera& camera,
                        Matrix4& shadowMatrix);
+    // The mesh shader compiled for one combination of MeshFeature bits, built on first
+    // use; the frame's shared uniforms are set on it the first time it draws in a frame.
+    enum MeshFeature {
+        kTexture = 1,
+        kUnlit = 2,
+        kShadow = 4,
+        kFogLinear = 8,
+        kFogExp = 16,
+        kFogExp2 = 24,
+        kExtraLights = 32,
+        kMeshVariants = 64
+    };
+    static std::string MeshDefines(int features);
+    ShaderProgram* MeshProgram(int features);
     void DrawItem(const Item& item);
 
     LogRelay& log_;
     GpuMeshCache& meshes_;
     GpuTextureCache& textures_;
-    ShaderProgram mesh_, sky_, shadow_;
+    struct MeshVariant {
+        ShaderProgram program;
+        bool tried = false;
+        int frame = -1;  // the frame its shared uniforms were last set for
+    };
+    struct FrameUniforms {
+        Matrix4 viewProjection, shadowMatrix;
+        Vector3 eye, fogParams;
+        Color ambient, fogColor;
+        float lightDirs[4 * 3] = {}, lightColors[4 * 3] = {};
+        int lightCount = 0;
+        float shadowStrength = 0;
+    };
+    std::array<MeshVariant, kMeshVariants> meshVariants_;
+    FrameUniforms frameUniforms_;
+    int frame_ = 0;
+    int frameFeatures_ = 0;  // the fog, shadow and light bits every lit draw of this frame shares
+    const ShaderProgram* boundMesh_ = nullptr;
+    ShaderProgram sky_, shadow_;
     EffectRenderer effects_;
     FullScreenTriangle triangle_;
     RenderTarget shadowMap_;

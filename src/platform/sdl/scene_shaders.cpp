@@ -29,6 +29,9 @@ void main() {
 }
 )";
 
+// One source, compiled per combination of the features a draw uses (TEXTURE, UNLIT, SHADOW,
+// FOG_LINEAR / FOG_EXP / FOG_EXP2, EXTRA_LIGHTS): a software rasteriser runs both sides of every
+// branch, so a feature switched off by a uniform would still cost its texture reads and maths.
 const char* const kMeshFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -38,55 +41,68 @@ in vec4 vShadowPos;
 uniform vec4 uBaseColor;
 uniform vec3 uEmissive;
 uniform float uShininess;
-uniform int uUnlit;
-uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPos;
 uniform vec3 uAmbient;
 uniform int uLightCount;
 uniform vec3 uLightDir[4];     // the way the light travels
-uniform vec3 uLightColor[4];   // colour x intensity
-uniform int uShadowLight;      // 0 when light 0 casts shadows, -1 for none
-uniform int uReceiveShadows;
-uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightColor[4];   // colour x intensity; light 0 casts the shadows
+uniform sampler2D uShadowMap;      // depth, read point by point
+uniform vec2 uShadowMapSize;
 uniform float uShadowStrength;
-uniform int uFogMode;          // 0 off, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;       // start, end, density
 out vec4 fragColor;
 
+#ifdef SHADOW
+// Bilinear percentage-closer filtering, a 2 x 2 texel soft edge, from four point reads of the
+// depth: a software rasteriser does these far faster than its filtered comparison.
 float Shadow() {
     vec3 p = vShadowPos.xyz;  // an orthographic light: w is 1
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One bilinear comparison: a 2 x 2 texel soft edge.
-    return mix(1.0, texture(uShadowMap, p), uShadowStrength);
+    vec2 t = p.xy * uShadowMapSize - 0.5;
+    vec2 f = fract(t);
+    ivec2 last = ivec2(uShadowMapSize) - 1;
+    ivec2 a = clamp(ivec2(floor(t)), ivec2(0), last);
+    ivec2 b = min(a + 1, last);
+    float s00 = step(p.z, texelFetch(uShadowMap, a, 0).r);
+    float s10 = step(p.z, texelFetch(uShadowMap, ivec2(b.x, a.y), 0).r);
+    float s01 = step(p.z, texelFetch(uShadowMap, ivec2(a.x, b.y), 0).r);
+    float s11 = step(p.z, texelFetch(uShadowMap, b, 0).r);
+    float lit = mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
+    return mix(1.0, lit, uShadowStrength);
 }
+#endif
 
 void main() {
     vec4 base = uBaseColor * vColor;
-    if (uHasTexture != 0) base *= texture(uTexture, vUv);
-    if (uUnlit != 0) {
-        fragColor = vec4(base.rgb + uEmissive, base.a);
-        return;
-    }
+#ifdef TEXTURE
+    base *= texture(uTexture, vUv);
+#endif
+#ifdef UNLIT
+    fragColor = vec4(base.rgb + uEmissive, base.a);
+#else
     vec3 n = normalize(vNormal);
     float specStrength = 0.6 * uShininess;
     float exponent = mix(4.0, 96.0, uShininess);
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 diffuse = uAmbient;
     vec3 specular = vec3(0.0);
-    // Light 0 in straight-line code (it may cast shadows; shadow lookups only where it lights),
-    // the rare others in a loop.
     if (uLightCount > 0) {
         vec3 l = -uLightDir[0];
         float ndl = dot(n, l);
         if (ndl > 0.0) {
-            float shadow = (uShadowLight == 0 && uReceiveShadows != 0) ? Shadow() : 1.0;
+#ifdef SHADOW
+            float shadow = Shadow();
+#else
+            float shadow = 1.0;
+#endif
             diffuse += uLightColor[0] * (ndl * shadow);
             if (specStrength > 0.0)
                 specular += uLightColor[0] * (pow(max(dot(n, normalize(l + v)), 0.0), exponent) * specStrength * shadow);
         }
     }
+#ifdef EXTRA_LIGHTS
     for (int i = 1; i < uLightCount; ++i) {
         vec3 l = -uLightDir[i];
         float ndl = max(dot(n, l), 0.0);
@@ -94,44 +110,49 @@ void main() {
         if (specStrength > 0.0 && ndl > 0.0)
             specular += uLightColor[i] * (pow(max(dot(n, normalize(l + v)), 0.0), exponent) * specStrength);
     }
+#endif
     vec3 color = base.rgb * diffuse + specular + uEmissive;
-    if (uFogMode != 0) {
-        float d = length(uCameraPos - vWorldPos);
-        float f;
-        if (uFogMode == 1) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-        else if (uFogMode == 2) f = exp(-uFogParams.z * d);
-        else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
-        color = mix(uFogColor, color, f);
-    }
+#if defined(FOG_LINEAR) || defined(FOG_EXP) || defined(FOG_EXP2)
+    float d = length(uCameraPos - vWorldPos);
+#if defined(FOG_LINEAR)
+    float f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+#elif defined(FOG_EXP)
+    float f = exp(-uFogParams.z * d);
+#else
+    float f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+#endif
+    color = mix(uFogColor, color, f);
+#endif
     fragColor = vec4(color, base.a);
+#endif
 }
 )";
 
 // A full-screen triangle on the far plane: drawn after the opaque meshes, it shades only the
 // pixels they left uncovered.
 const char* const kSkyVertex = R"(
-out vec2 uv;
+uniform mat4 uInverseViewProjection;
+out vec4 vFar;  // the far-plane point under the pixel, homogeneous: linear over the screen
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    vec4 clip = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    vFar = uInverseViewProjection * clip;
+    gl_Position = clip;
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 uv;
-uniform mat4 uInverseViewProjection;
+in vec4 vFar;
 uniform vec3 uCameraPos;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyBottom;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProjection * vec4(uv * 2.0 - 1.0, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-    vec3 c = dir.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(dir.y, 0.6))
-                          : mix(uSkyHorizon, uSkyBottom, pow(-dir.y, 0.45));
-    fragColor = vec4(c, 1.0);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPos);
+    bool up = dir.y >= 0.0;
+    float t = pow(abs(dir.y), up ? 0.6 : 0.45);
+    fragColor = vec4(mix(uSkyHorizon, up ? uSkyTop : uSkyBottom, t), 1.0);
 }
 )";
 

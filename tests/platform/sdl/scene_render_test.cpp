@@ -1,6 +1,7 @@
-// The 3D renderer read back: a cube of a known colour on a black background, multisampled edges,
-// the render scale, and frame timings.
+// The 3D renderer read back: a cube of a known colour on a black background, fog, lights and
+// shadows, multisampled edges, the render scale, and frame timings.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/graphics.h"
 #include "platform/light.h"
@@ -103,6 +104,74 @@ TEST_F(RenderTest, CinematicCameraDrawsWhileTheMainCameraIsOff) {
     main.gameObject().SetActive(false);
     Pixels withSkill = Render();
     EXPECT_GT(withSkill.At(5, 5)[2], 240) << "the skill camera's blue background";
+}
+
+// Each surface feature is its own build of the mesh shader; every build must shade as the
+// formulas do. The centre pixel is the cube's front face, 2.5 m from the camera, lit head-on.
+TEST_F(RenderTest, EachCombinationOfSurfaceFeaturesShadesByItsFormula) {
+    struct Case {
+        const char* name;
+        bool fog;
+        FogMode mode;
+        bool unlit;
+        float secondLight;  // intensity of a second light along the first, 0 for none
+        float fogFactor;    // the share of the surface's own colour left by the fog
+    };
+    const Case cases[] = {
+        {"lit, no fog", false, FogMode::Linear, false, 0, 1},
+        {"linear fog 0..5 m", true, FogMode::Linear, false, 0, 0.5f},
+        {"exponential fog 0.2", true, FogMode::Exponential, false, 0, std::exp(-0.5f)},
+        {"exponential squared fog 0.4", true, FogMode::ExponentialSquared, false, 0, std::exp(-1.0f)},
+        {"unlit ignores fog", true, FogMode::ExponentialSquared, true, 0, 1},
+        {"a second light adds", true, FogMode::Linear, false, 0.25f, 0.5f},
+    };
+    const Color fogColour{0.1f, 0.6f, 0.9f, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world = std::make_unique<World>(Prefs::InMemory(), WorldSettings{1, false});
+        AddCamera();
+        AddCube(*world, c.unlit);
+        AddHeadOnLight(*world);
+        if (c.secondLight > 0) world->CreateObject("Fill").AddComponent<Light>().intensity = c.secondLight;
+        RenderSettings& rs = world->graphics().renderSettings;
+        rs.fog = c.fog;
+        rs.fogMode = c.mode;
+        rs.fogColor = fogColour;
+        rs.fogStartDistance = 0;
+        rs.fogEndDistance = 5;
+        rs.fogDensity = c.mode == FogMode::Exponential ? 0.2f : 0.4f;
+        const float light = 1 + c.secondLight;
+        auto shade = [&](float surface, float fog) {
+            return std::min(1.0f, surface * light) * c.fogFactor + fog * (1 - c.fogFactor);
+        };
+        Color want{shade(kCubeColour.r, fogColour.r), shade(kCubeColour.g, fogColour.g),
+                   shade(kCubeColour.b, fogColour.b), 1};
+        ExpectColour(Render().At(kWidth / 2, kHeight / 2), want, 4, "centre");
+    }
+}
+
+// A light travelling along (1, 0, 1) past a small blocker at (-1, 0, -1.5) throws its shadow on
+// the middle of a wall facing the camera: dark there unless the wall takes no shadows, lit beside.
+TEST_F(RenderTest, ShadowFallsWhereTheBlockerHidesTheLightUnlessTheSurfaceTakesNone) {
+    for (bool receive : {true, false}) {
+        SCOPED_TRACE(receive ? "receives shadows" : "takes none");
+        world = std::make_unique<World>(Prefs::InMemory(), WorldSettings{1, false});
+        AddCamera();
+        MeshRenderer& wall = AddCube(*world, false, {0, 0, -0.4f});
+        wall.transform().localScale = {4, 4, 0.2f};
+        wall.receiveShadows = receive;
+        AddCube(*world, false, {-1, 0, -1.5f}).transform().localScale = {0.3f, 0.3f, 0.3f};
+        Light& sun = world->CreateObject("Sun").AddComponent<Light>();
+        sun.transform().SetLocalEulerAngles({0, 45, 0});
+        sun.shadowStrength = 1;
+        world->graphics().renderSettings.ambientLight = Color::Black();
+        Pixels p = Render();
+        const float lit = 0.70710678f;
+        Color open{kCubeColour.r * lit, kCubeColour.g * lit, kCubeColour.b * lit, 1};
+        ExpectColour(p.At(kWidth / 2 + 60, kHeight / 2), open, 4, "beside the shadow");
+        if (receive) ExpectColour(p.At(kWidth / 2, kHeight / 2), Color::Black(), 4, "in the shadow");
+        else ExpectColour(p.At(kWidth / 2, kHeight / 2), open, 4, "no shadow taken");
+    }
 }
 
 // A white box tilted on a black background: without multisampling every pixel is either the box
