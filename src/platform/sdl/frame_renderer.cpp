@@ -72,16 +72,16 @@ void FrameRenderer::Draw(World& world, GLuint framebuffer, int width, int height
             stats_.offscreen = true;
             if (samples > 0) {
                 scene_.Draw(world, *camera, multisampled_.framebuffer(), sw, sh);
-                // Depth is resolved only for the effects that read it.
-                const bool needsDepth = effects && (profile->ambientOcclusion.active || profile->depthOfField.active);
-                multisampled_.Resolve(resolved_, needsDepth);
+                // The effects read depth straight from the multisampled texture.
+                multisampled_.Resolve(resolved_);
             } else {
                 scene_.Draw(world, *camera, resolved_.framebuffer(), sw, sh);
             }
             if (effects) {
                 PostInputs in;
                 in.color = resolved_.colorTexture();
-                in.depth = resolved_.depthTexture();
+                in.depth = samples > 0 ? multisampled_.depthTexture() : resolved_.depthTexture();
+                in.depthMultisampled = samples > 0;
                 in.sceneWidth = sw;
                 in.sceneHeight = sh;
                 in.projection = camera->ProjectionMatrix(float(sw) / float(sh));

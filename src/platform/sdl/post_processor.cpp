@@ -11,14 +11,35 @@ namespace kestrune {
 
 namespace {
 
-enum EffectBit { kAo = 1, kBloom = 2, kDof = 4, kGrading = 8, kVignette = 16, kSceneTexels = 32, kGamma = 64 };
+enum EffectBit {
+    kAo = 1,
+    kBloom = 2,
+    kDof = 4,
+    kGrading = 8,
+    kVignette = 16,
+    kSceneTexels = 32,
+    kGamma = 64,
+    kDepthMultisampled = 128
+};
 
 int Half(int v) { return std::max(1, (v + 1) / 2); }
+
+GLenum DepthTarget(const PostInputs& in) { return in.depthMultisampled ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D; }
+
+std::string WithDepthReader(const char* source) {
+    std::string s = source;
+    const std::string mark = "DEPTH_READER";
+    s.replace(s.find(mark), mark.size(), shaders::kDepthReader);
+    return s;
+}
 
 }  // namespace
 
 bool PostProcessor::Init(std::string& error) {
-    return ao_.Build("ambient occlusion", kFullScreenVertexShader, shaders::kAmbientOcclusionFragment, "", error) &&
+    const std::string ao = WithDepthReader(shaders::kAmbientOcclusionFragment);
+    return ao_.Build("ambient occlusion", kFullScreenVertexShader, ao.c_str(), "", error) &&
+           aoMultisampled_.Build("ambient occlusion", kFullScreenVertexShader, ao.c_str(),
+                                 "#define DEPTH_MULTISAMPLED\n", error) &&
            aoBlur_.Build("occlusion blur", kFullScreenVertexShader, shaders::kAmbientOcclusionBlurFragment, "",
                          error) &&
            bright_.Build("bloom bright pass", kFullScreenVertexShader, shaders::kBrightPassFragment, "", error) &&
@@ -37,9 +58,11 @@ ShaderProgram* PostProcessor::Composite(int variant) {
     if (variant & kVignette) defines += "#define VIGNETTE\n";
     if (variant & kSceneTexels) defines += "#define SCENE_TEXELS\n";
     if (variant & kGamma) defines += "#define GAMMA\n";
+    if (variant & kDepthMultisampled) defines += "#define DEPTH_MULTISAMPLED\n";
     ShaderProgram p;
     std::string error;
-    if (!p.Build("composite", kFullScreenVertexShader, shaders::kCompositeFragment, defines, error))
+    if (!p.Build("composite", kFullScreenVertexShader, WithDepthReader(shaders::kCompositeFragment).c_str(), defines,
+                 error))
         log_.Error("Renderer: " + error);
     auto [pos, inserted] = composites_.emplace(variant, std::move(p));
     ShaderProgram& s = pos->second;
@@ -92,14 +115,16 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
     if (profile.ambientOcclusion.active && Target(aoRaw_, Half(sw), Half(sh), GL_R8) &&
         Target(aoSmooth_, Half(sw), Half(sh), GL_R8)) {
         aoRaw_.Bind();
-        ao_.Use();
-        ao_.Set("uDepth", 0);
-        ao_.Set("uProjection", in.projection);
-        ao_.Set("uInverseProjection", in.projection.Inverse());
-        ao_.Set("uRadius", std::max(profile.ambientOcclusion.radius, 0.01f));
-        ao_.Set("uFadeDistance", std::max(profile.ambientOcclusion.radius, 0.01f) * 60.0f);
-        BindTexture(0, in.depth);
+        ShaderProgram& ao = in.depthMultisampled ? aoMultisampled_ : ao_;
+        ao.Use();
+        ao.Set("uDepth", 0);
+        ao.Set("uProjection", in.projection);
+        ao.Set("uInverseProjection", in.projection.Inverse());
+        ao.Set("uRadius", std::max(profile.ambientOcclusion.radius, 0.01f));
+        ao.Set("uFadeDistance", std::max(profile.ambientOcclusion.radius, 0.01f) * 60.0f);
+        BindTexture(0, in.depth, DepthTarget(in));
         triangle_.Draw();
+        BindTexture(0, 0, DepthTarget(in));
         aoSmooth_.Bind();
         aoBlur_.Use();
         aoBlur_.Set("uSource", 0);
@@ -144,6 +169,7 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
     }
     if (profile.vignette.active) variant |= kVignette;
     if (sw == width && sh == height) variant |= kSceneTexels;
+    if (in.depthMultisampled) variant |= kDepthMultisampled;
 
     ShaderProgram* c = Composite(variant);
     if (!c) c = Composite(0);
@@ -171,12 +197,13 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
     c->Set("uVignette", Vector3{std::clamp(vg.intensity, 0.0f, 1.0f), std::clamp(vg.smoothness, 0.01f, 1.0f),
                                 height > 0 ? float(width) / float(height) : 1.0f});
     BindTexture(0, in.color);
-    BindTexture(1, in.depth);
+    BindTexture(1, in.depth, DepthTarget(in));
     BindTexture(2, (variant & kAo) ? aoSmooth_.colorTexture() : 0);
     BindTexture(3, (variant & kBloom) ? bloomA_.colorTexture() : 0);
     BindTexture(4, (variant & kDof) ? dofA_.colorTexture() : 0);
     triangle_.Draw();
     ++passes_;
+    BindTexture(1, 0, DepthTarget(in));
     glActiveTexture(GL_TEXTURE0);
 }
 

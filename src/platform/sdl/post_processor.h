@@ -19,7 +19,8 @@ namespace kestrune {
 class LogRelay;
 
 struct PostInputs {
-    GLuint color = 0, depth = 0;  // the scene, at sceneWidth x sceneHeight
+    GLuint color = 0, depth = 0;     // the scene, at sceneWidth x sceneHeight
+    bool depthMultisampled = false;  // depth is a GL_TEXTURE_2D_MULTISAMPLE
     int sceneWidth = 0, sceneHeight = 0;
     Matrix4 projection;  // the camera's
     float nearClip = 0.3f, farClip = 1000;
@@ -40,7 +41,7 @@ private:
     bool Target(RenderTarget& t, int w, int h, GLenum format);
 
     LogRelay& log_;
-    ShaderProgram ao_, aoBlur_, bright_, downsample_, blur_;
+    ShaderProgram ao_, aoMultisampled_, aoBlur_, bright_, downsample_, blur_;
     std::map<int, ShaderProgram> composites_;  // by effect bit set
     FullScreenTriangle triangle_;
     RenderTarget aoRaw_, aoSmooth_, bloomA_, bloomB_, dofA_, dofB_;

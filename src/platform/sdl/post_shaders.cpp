@@ -7,21 +7,21 @@ namespace kestrune::shaders {
 // pixel by a noise angle; the blur pass below hides the noise.
 const char* const kAmbientOcclusionFragment = R"(
 in vec2 uv;
-uniform sampler2D uDepth;
 uniform mat4 uProjection;
 uniform mat4 uInverseProjection;
 uniform float uRadius;
 uniform float uFadeDistance;   // occlusion fades out towards this distance
 out vec4 fragColor;
+DEPTH_READER
 
 vec3 ViewPos(vec2 p) {
-    float d = texture(uDepth, p).r;
+    float d = Depth(p);
     vec4 v = uInverseProjection * vec4(p * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
     return v.xyz / v.w;
 }
 
 void main() {
-    float depth = texture(uDepth, uv).r;
+    float depth = Depth(uv);
     if (depth >= 1.0) { fragColor = vec4(1.0); return; }
     vec3 p = ViewPos(uv);
     // Far away a depth texel spans more than the sampling radius: no occlusion to find there.
@@ -123,10 +123,24 @@ void main() {
 }
 )";
 
+// Depth(p): the scene's depth at p (0..1 over the scene), point-sampled. From a multisampled
+// depth texture (DEPTH_MULTISAMPLED) it is the first sample, which is what a resolve would keep.
+const char* const kDepthReader = R"(
+#ifdef DEPTH_MULTISAMPLED
+uniform sampler2DMS uDepth;
+float Depth(vec2 p) {
+    ivec2 size = textureSize(uDepth);
+    return texelFetch(uDepth, clamp(ivec2(p * vec2(size)), ivec2(0), size - 1), 0).r;
+}
+#else
+uniform sampler2D uDepth;
+float Depth(vec2 p) { return texture(uDepth, p).r; }
+#endif
+)";
+
 const char* const kCompositeFragment = R"(
 in vec2 uv;
 uniform sampler2D uScene;
-uniform sampler2D uDepth;
 uniform sampler2D uOcclusion;
 uniform sampler2D uBloom;
 uniform sampler2D uBlurred;
@@ -142,6 +156,7 @@ uniform vec2 uContrastSaturation;
 uniform vec3 uVignetteColor;
 uniform vec3 uVignette;           // intensity, smoothness, aspect
 out vec4 fragColor;
+DEPTH_READER
 
 float EyeDepth(float d) {
     float z = d * 2.0 - 1.0;
@@ -160,7 +175,7 @@ vec4 Scene(sampler2D t) { return texture(t, uv); }
 void main() {
     vec3 c = Scene(uScene).rgb;
 #ifdef DOF
-    float eye = EyeDepth(Scene(uDepth).r);
+    float eye = EyeDepth(Depth(uv));
     float coc = clamp(uFocus.y * abs(eye - uFocus.x) / max(eye, 1e-3), 0.0, uFocus.z);
     c = mix(c, texture(uBlurred, uv).rgb, coc);
 #endif

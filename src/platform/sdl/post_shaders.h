@@ -12,5 +12,7 @@ extern const char* const kBrightPassFragment;
 extern const char* const kDownsampleFragment;
 extern const char* const kBlurFragment;
 extern const char* const kCompositeFragment;  // variants by #define AO BLOOM DOF GRADING VIGNETTE
+// Put in place of the line "DEPTH_READER" of the two passes that read depth (occlusion, composite).
+extern const char* const kDepthReader;
 
 }  // namespace kestrune::shaders

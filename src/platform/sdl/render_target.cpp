@@ -39,9 +39,9 @@ const char* StatusText(GLenum status) {
 
 }  // namespace
 
-void BindTexture(int unit, GLuint texture) {
+void BindTexture(int unit, GLuint texture, GLenum target) {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(target, texture);
 }
 
 bool RenderTarget::Ensure(const RenderTargetDesc& desc, std::string& error) {
@@ -62,11 +62,13 @@ bool RenderTarget::Ensure(const RenderTargetDesc& desc, std::string& error) {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
         }
         if (desc.depth) {
-            glGenRenderbuffers(1, &depthRb_);
-            glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc.samples, GL_DEPTH_COMPONENT24, desc.width,
-                                             desc.height);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+            // A texture, so the effects that read depth take its first sample instead of a resolve.
+            glGenTextures(1, &depthTex_);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, depthTex_);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, desc.samples, GL_DEPTH_COMPONENT24, desc.width,
+                                    desc.height, GL_TRUE);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE, depthTex_, 0);
         }
     } else {
         if (desc.colorFormat) {
@@ -104,8 +106,7 @@ void RenderTarget::Destroy() {
     if (colorTex_) glDeleteTextures(1, &colorTex_);
     if (depthTex_) glDeleteTextures(1, &depthTex_);
     if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
-    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
-    fbo_ = colorTex_ = depthTex_ = colorRb_ = depthRb_ = 0;
+    fbo_ = colorTex_ = depthTex_ = colorRb_ = 0;
     desc_ = {};
 }
 
@@ -114,13 +115,12 @@ void RenderTarget::Bind() const {
     glViewport(0, 0, desc_.width, desc_.height);
 }
 
-void RenderTarget::Resolve(const RenderTarget& target, bool withDepth) const {
+void RenderTarget::Resolve(const RenderTarget& target) const {
+    if (!desc_.colorFormat || !target.desc_.colorFormat) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo_);
-    GLbitfield mask = 0;
-    if (desc_.colorFormat && target.desc_.colorFormat) mask |= GL_COLOR_BUFFER_BIT;
-    if (withDepth && desc_.depth && target.desc_.depth) mask |= GL_DEPTH_BUFFER_BIT;
-    glBlitFramebuffer(0, 0, desc_.width, desc_.height, 0, 0, target.desc_.width, target.desc_.height, mask, GL_NEAREST);
+    glBlitFramebuffer(0, 0, desc_.width, desc_.height, 0, 0, target.desc_.width, target.desc_.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

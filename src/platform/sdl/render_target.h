@@ -1,6 +1,6 @@
 // An offscreen framebuffer: a colour buffer and optionally a depth buffer, either textures that
-// later passes sample (samples == 0) or multisampled renderbuffers that are resolved into such a
-// target with Resolve. Recreated only when its size, format or sample count changes.
+// later passes sample (samples == 0) or a multisampled colour renderbuffer resolved into such a
+// target with Resolve, beside a multisampled depth texture (GL_TEXTURE_2D_MULTISAMPLE). Recreated only when its size, format or sample count changes.
 // Depends on libepoxy and a current OpenGL context.
 #pragma once
 
@@ -30,9 +30,9 @@ public:
     void Destroy();
 
     void Bind() const;  // as the draw target, with the viewport over all of it
-    // Copies colour (and depth when asked and both have it) into `target`, resolving samples;
-    // both the same size.
-    void Resolve(const RenderTarget& target, bool withDepth) const;
+    // Copies colour into `target`, resolving samples; both the same size. Depth stays here: the
+    // effects read its samples directly.
+    void Resolve(const RenderTarget& target) const;
 
     GLuint framebuffer() const { return fbo_; }
     GLuint colorTexture() const { return colorTex_; }
@@ -44,10 +44,10 @@ public:
 
 private:
     RenderTargetDesc desc_;
-    GLuint fbo_ = 0, colorTex_ = 0, depthTex_ = 0, colorRb_ = 0, depthRb_ = 0;
+    GLuint fbo_ = 0, colorTex_ = 0, depthTex_ = 0, colorRb_ = 0;
 };
 
-// Binds `texture` to texture unit `unit` (GL_TEXTURE0 + unit).
-void BindTexture(int unit, GLuint texture);
+// Binds `texture` to texture unit `unit` (GL_TEXTURE0 + unit) as `target`.
+void BindTexture(int unit, GLuint texture, GLenum target = GL_TEXTURE_2D);
 
 }  // namespace kestrune

@@ -1,5 +1,5 @@
 // Each screen effect is a real pass: switching it on in the active profile changes the picture,
-// and with every effect off nothing extra is drawn.
+// with every effect off nothing extra is drawn, and multisampling leaves the depth effects alone.
 #include "platform/graphics.h"
 #include "platform/light.h"
 #include "platform/mesh_builder.h"
@@ -139,6 +139,48 @@ TEST_F(PostProcessTest, EffectsWorkWithMultisamplingAndAHalfBuffer) {
     EXPECT_NEAR(c[0], c[1], 2) << "saturation 0 greys the picture";
     EXPECT_NEAR(c[1], c[2], 2);
     EXPECT_GT(on.DifferenceFrom(off), 0.5);
+}
+
+// With multisampling the depth effects read the multisampled depth itself: the picture must be
+// the one they make from single-sampled depth, up to what multisampling alone changes (the edges)
+// and a slack per effect (occlusion's noise follows the edges; the blur hides them). Depth read as
+// 0 everywhere gives 2.2 and 0.62 here.
+TEST_F(PostProcessTest, DepthEffectsSeeTheSameDepthWithMultisampling) {
+    Pixels plain = Render();
+    world->graphics().quality.antiAliasing = 2;
+    const double edges = Render().DifferenceFrom(plain);
+    struct Case {
+        const char* name;
+        void (*on)(PostProcessProfile&);
+        double slack;
+    };
+    const Case cases[] = {
+        {"ambient occlusion",
+         [](PostProcessProfile& p) {
+             p.ambientOcclusion.active = true;
+             p.ambientOcclusion.intensity = 2;
+         },
+         0.7},
+        {"depth of field",
+         [](PostProcessProfile& p) {
+             p.depthOfField.active = true;
+             p.depthOfField.focusDistance = 4;
+             p.depthOfField.aperture = 4;
+         },
+         0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile->ambientOcclusion.active = profile->depthOfField.active = false;
+        c.on(*profile);
+        world->graphics().quality.antiAliasing = 0;
+        Pixels single = Render();
+        world->graphics().quality.antiAliasing = 2;
+        Pixels multi = Render();
+        EXPECT_EQ(window->lastFrame().samples, 2);
+        EXPECT_GT(single.DifferenceFrom(plain), 1.0) << "the effect shows";
+        EXPECT_LT(multi.DifferenceFrom(single), edges + c.slack);
+    }
 }
 
 }  // namespace
