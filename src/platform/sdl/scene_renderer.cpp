@@ -158,7 +158,7 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
     for (const Light* l : lights_)
         if (l != shadowed) addLight(l);
 
-    // What the camera sees, split into opaque (near first) and blended (far first).
+    // What the camera sees, split into opaque (near first) and blended (far first, by centre).
     opaque_.clear();
     blended_.clear();
     for (const MeshRenderer* r : renderers_) {
@@ -168,7 +168,11 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
             ++stats_.culled;
             continue;
         }
-        Item item{r, model, (b.center() - eye).Magnitude()};
+        // Opaque ones go nearest first by the far side of their bounds: a wide ground, whose
+        // centre is as near as the figures standing on it, comes after them and after the props,
+        // so the pixels they cover fail the depth test instead of being shaded twice.
+        const float toCenter = (b.center() - eye).Magnitude();
+        Item item{r, model, r->material.transparent() ? toCenter : toCenter + (b.max - b.min).Magnitude() * 0.5f};
         (r->material.transparent() ? blended_ : opaque_).push_back(item);
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });

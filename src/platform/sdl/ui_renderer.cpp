@@ -26,7 +26,6 @@ layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalf;
 layout(location = 5) in vec2 aShape;    // corner radius, outline width
 layout(location = 6) in vec4 aOutlineColor;
-layout(location = 7) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -34,7 +33,6 @@ out vec2 vLocal;
 flat out vec2 vHalf;
 flat out vec2 vShape;
 flat out vec4 vOutlineColor;
-flat out int vMode;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -42,11 +40,12 @@ void main() {
     vHalf = aHalf;
     vShape = aShape;
     vOutlineColor = aOutlineColor;
-    vMode = int(aMode + 0.5);
     gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// Built once per kind of quad (SHAPE, PICTURE, GLYPH) rather than branching on it: a software
+// rasteriser runs every side of a branch, so each glyph would pay for the rectangle's maths too.
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -54,17 +53,17 @@ in vec2 vLocal;
 flat in vec2 vHalf;
 flat in vec2 vShape;
 flat in vec4 vOutlineColor;
-flat in int vMode;
 uniform sampler2D uPicture;
 uniform sampler2D uGlyphs;
 out vec4 fragColor;
 void main() {
-    if (vMode == 2) {
-        fragColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
-        return;
-    }
+#ifdef GLYPH
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
+#else
     vec4 c = vColor;
-    if (vMode == 1) c *= texture(uPicture, vUv);
+#ifdef PICTURE
+    c *= texture(uPicture, vUv);
+#endif
     // Signed distance to the rounded rectangle, negative inside, in pixels.
     float radius = vShape.x;
     vec2 q = abs(vLocal) - vHalf + radius;
@@ -72,6 +71,7 @@ void main() {
     float coverage = clamp(0.5 - d, 0.0, 1.0);
     if (vShape.y > 0.0) c = mix(vOutlineColor, c, clamp(0.5 - (d + vShape.y), 0.0, 1.0));
     fragColor = vec4(c.rgb, c.a * coverage);
+#endif
 }
 )";
 
@@ -87,7 +87,9 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Init(std::string& error) {
-    if (!shader_.Build("ui", kUiVertex, kUiFragment, "", error)) return false;
+    const char* const defines[kQuadKinds] = {"#define SHAPE\n", "#define PICTURE\n", "#define GLYPH\n"};
+    for (int k = 0; k < kQuadKinds; ++k)
+        if (!shaders_[k].Build("ui", kUiVertex, kUiFragment, defines[k], error)) return false;
     atlas_ = std::make_unique<GlyphAtlas>();
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -100,8 +102,9 @@ bool UiRenderer::Init(std::string& error) {
     const Attribute attributes[] = {{2, offsetof(Vertex, x)},   {2, offsetof(Vertex, u)},
                                     {4, offsetof(Vertex, r)},   {2, offsetof(Vertex, lx)},
                                     {2, offsetof(Vertex, hw)},  {2, offsetof(Vertex, radius)},
-                                    {4, offsetof(Vertex, or_)}, {1, offsetof(Vertex, mode)}};
-    for (GLuint i = 0; i < 8; ++i) {
+                                    {4, offsetof(Vertex, or_)}};
+    // The mode picks the program a run is drawn with; the shaders do not read it.
+    for (GLuint i = 0; i < GLuint(std::size(attributes)); ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(attributes[i].offset));
@@ -195,10 +198,12 @@ void UiRenderer::BeginDrawing(int width, int height) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    shader_.Use();
-    shader_.Set("uScreen", float(width), float(height));
-    shader_.Set("uPicture", 0);
-    shader_.Set("uGlyphs", 1);
+    for (ShaderProgram& shader : shaders_) {
+        shader.Use();
+        shader.Set("uScreen", float(width), float(height));
+        shader.Set("uPicture", 0);
+        shader.Set("uGlyphs", 1);
+    }
     BindTexture(1, atlas_->texture());
     BindTexture(0, 0);
     boundPicture_ = 0;
@@ -291,7 +296,15 @@ void UiRenderer::Flush() {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    // In runs of one kind of quad, each through its own program, in the order they were added.
+    for (size_t first = 0; first < vertices_.size();) {
+        const float mode = vertices_[first].mode;
+        size_t end = first + 1;
+        while (end < vertices_.size() && vertices_[end].mode == mode) ++end;
+        shaders_[std::clamp(int(mode), 0, kQuadKinds - 1)].Use();
+        glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(end - first));
+        first = end;
+    }
     vertices_.clear();
 }
 

@@ -1,13 +1,14 @@
 // Draws the UI model on top of the frame at full window resolution: every element of the draw
 // list in order, Images as rounded, outlined, gradient or picture rectangles (a Button's tint
 // multiplied in, the fill amount cutting from the left) and Texts from the glyph atlas. Quads are
-// batched into one vertex buffer and drawn in runs that share a picture. Also the debug text panel
+// batched into one vertex buffer and drawn in runs that share a picture and a kind of quad. Also the debug text panel
 // (plain lines on a translucent dark box at the top left). Depends on ui_layout.h, debug_draw.h,
 // the font library, the glyph atlas and the texture cache.
 #pragma once
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,8 @@ private:
     GpuTextureCache& textures_;
     FontLibrary fonts_;
     std::unique_ptr<GlyphAtlas> atlas_;  // made in Init, once the context exists
-    ShaderProgram shader_;
+    static constexpr int kQuadKinds = 3;  // Vertex::mode: a shape, a picture, a glyph
+    std::array<ShaderProgram, kQuadKinds> shaders_;
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<GlyphQuad> glyphs_;

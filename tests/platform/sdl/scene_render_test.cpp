@@ -61,6 +61,24 @@ TEST_F(RenderTest, CubeShowsItsColourInTheCentreOnABlackBackground) {
     }
 }
 
+// Opaque meshes are ordered by the far side of their bounds, blended ones by their centres: a
+// huge see-through pane right in front of the camera still blends over a small one far behind.
+TEST_F(RenderTest, SeeThroughMeshesBlendFarthestCentreFirstWhateverTheirSize) {
+    AddCamera();
+    auto pane = [&](Vector3 at, Vector3 size, Color c) {
+        GameObject& o = world->CreateObject("Pane");
+        o.transform().localPosition = at;
+        MeshRenderer& r = o.AddComponent<MeshRenderer>();
+        r.mesh = MakeBox(size);
+        r.material.baseColor = c;
+        r.material.unlit = true;
+    };
+    pane({0, 0, 0}, {40, 40, 0.01f}, {0, 0, 1, 0.5f});
+    pane({0, 0, 5}, {1, 1, 0.01f}, {1, 0, 0, 0.5f});
+    Pixels p = Render();
+    ExpectColour(p.At(kWidth / 2, kHeight / 2), {0.25f, 0, 0.5f, 1}, 3, "red under blue");
+}
+
 TEST_F(RenderTest, SkyGradientFillsWhatNoMeshCovers) {
     Camera& cam = AddCamera();
     cam.clearFlags = CameraClearFlags::Skybox;
