@@ -41,6 +41,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -68,6 +70,26 @@ struct Window {
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Nanoseconds the threads called `name` in this process have spent waiting for a core while ready
+// to run (the second figure of their schedstat), or running (the first). A relay that shares its
+// core with other work batches more per round: less CPU and more latency, whatever its code does.
+std::uint64_t RunQueueNs(const std::string& name, bool running = false) {
+    std::uint64_t total = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return 0;
+    while (dirent* d = readdir(tasks)) {
+        if (d->d_name[0] == '.') continue;
+        std::string dir = std::string("/proc/self/task/") + d->d_name;
+        std::string comm;
+        std::ifstream(dir + "/comm") >> comm;
+        if (comm != name) continue;
+        std::uint64_t run = 0, wait = 0;
+        if (std::ifstream(dir + "/schedstat") >> run >> wait) total += running ? run : wait;
+    }
+    closedir(tasks);
+    return total;
 }
 
 struct Options {
@@ -151,10 +173,13 @@ struct Schedule {
     // Advances to the next frame if it is time; says what that frame sends.
     bool Frame(std::int64_t now, double calls_per_second, bool& state, bool& call) {
         if (now < next_frame) return false;
-        // Far behind (the setup took long, or the thread was not scheduled): frames are skipped,
-        // as a game's are, instead of sent in a burst.
-        if (now - next_frame > 100'000'000) next_frame = now;
-        next_frame += static_cast<std::int64_t>(1e9 / kFrameRate);
+        // Far behind (the setup took long, or the thread was not scheduled): whole frames are
+        // skipped, as a game's are, instead of sent in a burst. Whole frames, so each client keeps
+        // its place in the frame: restarting them all at `now` after a slow setup lined every
+        // client up on one instant, and the relay then took the whole load in one burst a frame.
+        const auto period = static_cast<std::int64_t>(1e9 / kFrameRate);
+        if (now - next_frame > 100'000'000) next_frame += (now - next_frame) / period * period;
+        next_frame += period;
         state_credit += kStateRate / kFrameRate;
         call_credit += calls_per_second / kFrameRate;
         state = state_credit >= 1.0;
@@ -209,7 +234,10 @@ public:
     }
 
     void Start() {
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "bench-clients");
+            Run();
+        });
     }
     void Join() { thread_.join(); }
 
@@ -692,6 +720,8 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::vector<RelayRunnerStats> before, after;
     for (auto& r : relays) before.push_back(r->Stats());
+    std::uint64_t queued_before = RunQueueNs("kestrune-relay"), clients_before = RunQueueNs("bench-clients");
+    std::uint64_t clients_ran_before = RunQueueNs("bench-clients", true);
     auto started = Clock::now();
     window.start = NowNs();
     phase = static_cast<int>(Phase::Measure);
@@ -699,6 +729,8 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
     phase = static_cast<int>(Phase::Warmup);
     window.end = NowNs();
     for (auto& r : relays) after.push_back(r->Stats());
+    std::uint64_t queued_after = RunQueueNs("kestrune-relay"), clients_after = RunQueueNs("bench-clients");
+    std::uint64_t clients_ran_after = RunQueueNs("bench-clients", true);
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     // A little longer for what is in flight.
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -710,6 +742,9 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
 
     std::vector<std::int32_t> relay_us, direct_us;
     Counts rc;
+    std::printf("relay one-way latency p50 per client thread (ms):");
+    for (auto& w : workers) std::printf(" %.2f", PercentileMs(w->relay_us, 0.50));
+    std::printf("\n");
     for (auto& w : workers) {
         relay_us.insert(relay_us.end(), w->relay_us.begin(), w->relay_us.end());
         direct_us.insert(direct_us.end(), w->direct_us.begin(), w->direct_us.end());
@@ -740,6 +775,11 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
     f.bytes_per_datagram = datagrams > 0 ? bytes / datagrams : 0;
     std::printf("relay: %.0f datagrams per room per second (in + out), %.0f bytes each, %.0f service rounds a second per node\n",
                 f.datagrams_per_room, f.bytes_per_datagram, rounds / seconds / static_cast<double>(relays.size()));
+    std::printf("relay thread(s) waited %.1f ms a second per node for a core\n",
+                static_cast<double>(queued_after - queued_before) / 1e6 / seconds / static_cast<double>(relays.size()));
+    std::printf("client threads ran %.1f and waited %.1f ms a second each for a core\n",
+                static_cast<double>(clients_ran_after - clients_ran_before) / 1e6 / seconds / static_cast<double>(workers.size()),
+                static_cast<double>(clients_after - clients_before) / 1e6 / seconds / static_cast<double>(workers.size()));
     std::printf("relay one-way latency: p50 %.3f ms, p99 %.3f ms over %zu samples\n", f.p50, f.p99, relay_us.size());
     std::printf("direct one-way latency: p50 %.3f ms, p99 %.3f ms over %zu samples\n", f.direct_p50, f.direct_p99,
                 direct_us.size());
