@@ -754,7 +754,7 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
         rc.calls_received += w->relay_counts.calls_received;
     }
     f.rooms = ready;
-    double datagrams = 0, bytes = 0, rounds = 0;
+    double datagrams = 0, bytes = 0, rounds = 0, raw = 0;
     for (std::size_t n = 0; n < relays.size(); ++n) {
         f.cpu.push_back((after[n].cpu_seconds - before[n].cpu_seconds) / seconds);
         const TrafficCounters& a = after[n].relay.traffic;
@@ -763,6 +763,7 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
             static_cast<double>((a.datagrams_sent - b.datagrams_sent) + (a.datagrams_received - b.datagrams_received));
         bytes += static_cast<double>((a.bytes_sent - b.bytes_sent) + (a.bytes_received - b.bytes_received));
         rounds += static_cast<double>(a.service_rounds - b.service_rounds);
+        raw += static_cast<double>((a.raw_sent - b.raw_sent) + (a.raw_received - b.raw_received));
     }
     f.p50 = PercentileMs(relay_us, 0.50);
     f.p99 = PercentileMs(relay_us, 0.99);
@@ -773,8 +774,10 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
     f.calls_received = rc.calls_received;
     f.datagrams_per_room = datagrams / seconds / ready;
     f.bytes_per_datagram = datagrams > 0 ? bytes / datagrams : 0;
-    std::printf("relay: %.0f datagrams per room per second (in + out), %.0f bytes each, %.0f service rounds a second per node\n",
-                f.datagrams_per_room, f.bytes_per_datagram, rounds / seconds / static_cast<double>(relays.size()));
+    std::printf("relay: %.0f datagrams per room per second (in + out), %.0f bytes each, %.0f%% outside ENet, %.0f service "
+                "rounds a second per node\n",
+                f.datagrams_per_room, f.bytes_per_datagram, datagrams > 0 ? 100.0 * raw / datagrams : 0.0,
+                rounds / seconds / static_cast<double>(relays.size()));
     std::printf("relay thread(s) waited %.1f ms a second per node for a core\n",
                 static_cast<double>(queued_after - queued_before) / 1e6 / seconds / static_cast<double>(relays.size()));
     std::printf("client threads ran %.1f and waited %.1f ms a second each for a core\n",

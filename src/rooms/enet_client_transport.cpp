@@ -4,6 +4,7 @@
 
 #include "rooms/connect_challenge.h"
 #include "rooms/protocol_limits.h"
+#include "rooms/raw_datagram.h"
 
 namespace kestrune::rooms {
 
@@ -17,11 +18,39 @@ constexpr std::uint64_t kCookieRetryMs = 250;
 // The relay takes a cookie for two to four seconds: a connect still unanswered after this starts
 // over with a fresh one rather than repeat an expired one.
 constexpr std::uint64_t kConnectWithCookieMs = 1500;
+// Bundles go outside ENet: it hears from the relay only in its keep-alive, every second.
+constexpr enet_uint32 kPingIntervalMs = 1000;
+
+// A raw datagram from the relay: its token offer, or a bundle. True when it was one of those.
+bool TakeRaw(EnetClientTransport::Challenge& c, std::span<const std::uint8_t> d, const ENetAddress& from) {
+    std::uint64_t token = 0;
+    std::uint32_t sequence = 0;
+    std::span<const std::uint8_t> payload;
+    bool offer = ParseRawOffer(d, token);
+    if (!offer && !ParseRawBundle(d, token, sequence, payload)) return false;
+    if (from.host != c.server.host || from.port != c.server.port || !c.connected) return true;
+    if (offer) {
+        c.token = token;
+        c.raw = true;
+        return true;
+    }
+    if (!c.raw || token != c.token || c.receiving == nullptr) return true;
+    if (c.raw_in && !SequenceAfter(sequence, c.in_sequence)) return true;  // older than one read already
+    c.raw_in = true;
+    c.in_sequence = sequence;
+    TransportEvent e;
+    e.kind = TransportEventKind::Received;
+    e.channel = kStateChannel;
+    e.bytes.assign(payload.begin(), payload.end());
+    c.receiving->push_back(std::move(e));
+    return true;
+}
 
 int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     auto* c = static_cast<EnetClientTransport::Challenge*>(host->compressor.context);
     std::span<const std::uint8_t> d(host->receivedData, host->receivedDataLength);
     std::uint32_t cookie = 0;
+    if (TakeRaw(*c, d, host->receivedAddress)) return 1;
     if (ParseCookieReply(d, cookie)) {
         if (host->receivedAddress.host == c->server.host && host->receivedAddress.port == c->server.port) {
             c->cookie = cookie;
@@ -107,6 +136,7 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
         AskForCookie();
     }
     if (peer_ == nullptr && !AwaitCookie(out)) return;
+    challenge_.receiving = &out;
     for (int i = 0; i < kMaxEventsPerService && peer_ != nullptr; ++i) {
         ENetEvent event{};
         int result = enet_host_service(host_, &event, 0);
@@ -115,12 +145,14 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
             ++failures_;
             continue;
         }
-        if (result == 0) return;
+        if (result == 0) break;
         TransportEvent e;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 e.kind = TransportEventKind::Connected;
                 connected_ = true;
+                challenge_.connected = true;
+                enet_peer_ping_interval(peer_, kPingIntervalMs);
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 e.kind = TransportEventKind::Received;
@@ -133,15 +165,28 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
                 e.code = event.data;
                 peer_ = nullptr;  // ENet has reset it
                 closed_ = true;
+                challenge_.raw = false;
                 break;
             case ENET_EVENT_TYPE_NONE: continue;
         }
         out.push_back(std::move(e));
     }
+    challenge_.receiving = nullptr;
 }
 
 void EnetClientTransport::Send(std::uint8_t channel, std::span<const std::uint8_t> bytes) {
     if (peer_ == nullptr || channel >= kChannelCount) return;
+    if (challenge_.raw && channel == kStateChannel && !bytes.empty() && bytes.size() <= kMaxRawPayloadBytes) {
+        raw_out_.resize(kRawHeaderBytes + bytes.size());
+        WriteRawHeader(raw_out_.data(), challenge_.token, ++out_sequence_);
+        std::copy(bytes.begin(), bytes.end(), raw_out_.begin() + kRawHeaderBytes);
+        ENetBuffer buffer{};
+        buffer.data = raw_out_.data();
+        buffer.dataLength = raw_out_.size();
+        // Lost like any datagram when the socket is full: the next bundle carries on.
+        if (enet_socket_send(host_->socket, &challenge_.server, &buffer, 1) > 0) ++raw_sent_;
+        return;
+    }
     // A bundle larger than a datagram goes in unreliable fragments: one lost, the next bundle has it all.
     enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
@@ -152,6 +197,7 @@ void EnetClientTransport::Send(std::uint8_t channel, std::span<const std::uint8_
 void EnetClientTransport::Disconnect(std::uint32_t code) {
     bool asking = !closed_ && peer_ == nullptr;
     closed_ = true;
+    challenge_.raw = false;
     if (asking || peer_ == nullptr) return;
     // Tells the server at once and forgets the peer: the caller never waits for a goodbye.
     enet_peer_disconnect_now(peer_, code);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestrune::rooms {
 
@@ -35,13 +36,22 @@ public:
 
     std::uint64_t ServiceFailures() const { return failures_; }
 
-    // What the intercept shares with the transport while the cookie is awaited.
+    // What the intercept shares with the transport: the cookie while it is awaited, then the
+    // relay's token for raw bundles and, during a service call, where raw bundles go.
     struct Challenge {
         DatagramFilterCounts* counts = nullptr;
         ENetAddress server{};
         bool answered = false;
         std::uint32_t cookie = 0;
+        bool connected = false;
+        bool raw = false;  // the relay's token is here: bundles go outside ENet
+        std::uint64_t token = 0;
+        bool raw_in = false;
+        std::uint32_t in_sequence = 0;
+        std::vector<TransportEvent>* receiving = nullptr;
     };
+    // Bundles that went and came outside ENet.
+    std::uint64_t RawSent() const { return raw_sent_; }
 
 private:
     EnetClientTransport(ENetHost* host, ENetAddress server) : host_(host) { challenge_.server = server; }
@@ -58,6 +68,9 @@ private:
     std::uint64_t connect_sent_ms_ = 0;
     DatagramFilterCounts filter_;
     std::uint64_t failures_ = 0;
+    std::uint32_t out_sequence_ = 0;
+    std::uint64_t raw_sent_ = 0;
+    std::vector<std::uint8_t> raw_out_;
 };
 
 }  // namespace kestrune::rooms

@@ -35,6 +35,9 @@ struct TrafficCounters {
     std::uint64_t connects_limited = 0;    // connects over their address's allowance, dropped
     std::uint64_t half_open_reset = 0;     // connects never completed, their slots taken back
     std::uint64_t service_rounds = 0;      // ENet only: service calls that found traffic
+    std::uint64_t raw_received = 0;        // bundles that came outside ENet
+    std::uint64_t raw_sent = 0;
+    std::uint64_t raw_dropped = 0;  // raw-shaped with a token or address of no connection, or unsent
 };
 
 class ServerTransport {

@@ -1,10 +1,13 @@
 // libFuzzer target: any datagram from any address through the relay's connect guard. It must give
 // a verdict and never crash; a connect it lets through carries the cookie of its address; a
-// cookie it hands out opens the way for that address only; the reply framing reads back.
+// cookie it hands out opens the way for that address only; the reply framing reads back. A raw
+// bundle or token offer reads back to the same bytes and is never also a datagram ENet would take.
 #include "rooms/connect_challenge.h"
 #include "rooms/datagram_filter.h"
+#include "rooms/raw_datagram.h"
 #include "rooms/relay/connect_guard.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,5 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint32_t parsed = 0;
     (void)ParseCookieReply(d, parsed);
+    std::uint64_t token = 0;
+    std::uint32_t sequence = 0;
+    std::span<const std::uint8_t> payload;
+    if (ParseRawBundle(d, token, sequence, payload)) {
+        std::uint8_t header[kRawHeaderBytes];
+        WriteRawHeader(header, token, sequence);
+        if (std::memcmp(header, d.data(), kRawHeaderBytes) != 0 || payload.size() != d.size() - kRawHeaderBytes)
+            std::abort();
+        if (CheckDatagram(d, 1400, 64) == DatagramVerdict::Pass) std::abort();
+    }
+    if (ParseRawOffer(d, token)) {
+        auto again = RawOffer(token);
+        if (!std::equal(again.begin(), again.end(), d.begin(), d.end())) std::abort();
+    }
     return 0;
 }

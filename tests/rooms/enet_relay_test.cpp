@@ -1,11 +1,13 @@
-// ENet only: junk datagrams and oversized packets aimed at the relay's port, the embeddable relay
-// runner (free port, taken port, probe, shutdown) and connections that cannot be made.
+// ENet only: junk datagrams, oversized packets and forged raw bundles aimed at the relay's port,
+// bundles outside ENet, the embeddable relay runner (free port, taken port, probe, shutdown) and
+// connections that cannot be made.
 #include "rooms/datagram_filter.h"
 #include "rooms/relay/relay_runner.h"
 #include "rooms/relay_probe.h"
 #include "rooms_harness.h"
 
 #include "rooms/connect_challenge.h"
+#include "rooms/raw_datagram.h"
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
@@ -142,6 +144,67 @@ TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {
     EXPECT_TRUE(still_talking(n, room));
     Peer& c = n.Connected();
     EXPECT_TRUE(c.client.IsConnected());
+}
+
+// In a room, the bundles leave ENet for raw datagrams both ways; raw-shaped datagrams with a
+// token the relay never gave, or from an address that is not the connection's, are dropped
+// without harm to the room.
+TEST(EnetRelay, BundlesGoOutsideEnetAndForgedOnesAreDropped) {
+    TestNet n(Net::Enet);
+    ASSERT_TRUE(n.Ok());
+    Room room = two_in_a_room(n);
+    ASSERT_TRUE(still_talking(n, room));
+    for (int i = 0; i < 20; ++i) {
+        room.a->client.SendState(room.a_fighter, std::vector<std::uint8_t>{1, 2, 3});
+        room.a->client.Flush();
+        n.Step();
+    }
+    ASSERT_TRUE(still_talking(n, room));
+    TrafficCounters before = n.Server().Stats().traffic;
+    EXPECT_GT(before.raw_received, 0u);
+    EXPECT_GT(before.raw_sent, 0u);
+
+    std::vector<std::uint8_t> forged(kRawHeaderBytes + 8, 0x11);
+    UdpSocket sender;
+    for (std::uint64_t token : {0ull, 1ull, 0x0123456789ABCDEFull}) {
+        WriteRawHeader(forged.data(), token, 7);
+        ASSERT_TRUE(sender.send_to(n.Port(), forged));
+        n.Step();
+    }
+    n.RunFor(20);
+    TrafficCounters after = n.Server().Stats().traffic;
+    EXPECT_EQ(after.raw_dropped - before.raw_dropped, 3u);
+    EXPECT_EQ(after.service_failures, 0u);
+    EXPECT_TRUE(still_talking(n, room));
+    EXPECT_EQ(room.a->Count(EventKind::Disconnected) + room.b->Count(EventKind::Disconnected), 0u);
+}
+
+TEST(RawDatagram, FramingIsCheckedBeforeUse) {
+    std::vector<std::uint8_t> good(kRawHeaderBytes + 3, 0);
+    WriteRawHeader(good.data(), 0xFEEDFACECAFEBEEFull, 0xFFFFFFFFu);
+    std::uint64_t token = 0;
+    std::uint32_t sequence = 0;
+    std::span<const std::uint8_t> payload;
+    ASSERT_TRUE(ParseRawBundle(good, token, sequence, payload));
+    EXPECT_EQ(token, 0xFEEDFACECAFEBEEFull);
+    EXPECT_EQ(sequence, 0xFFFFFFFFu);
+    EXPECT_EQ(payload.size(), 3u);
+    EXPECT_TRUE(SequenceAfter(0, 0xFFFFFFFFu));  // it wraps
+    EXPECT_FALSE(SequenceAfter(5, 5));
+
+    std::vector<std::uint8_t> wrong_magic = good;
+    wrong_magic[3] = 'Q';
+    std::vector<std::uint8_t> too_long(kRawHeaderBytes + kMaxRawPayloadBytes + 1, 0);
+    WriteRawHeader(too_long.data(), 1, 1);
+    auto offer = RawOffer(42);
+    for (const std::vector<std::uint8_t>& bad :
+         {std::vector<std::uint8_t>(good.begin(), good.begin() + kRawHeaderBytes), wrong_magic, too_long,
+          std::vector<std::uint8_t>(offer.begin(), offer.end())})
+        EXPECT_FALSE(ParseRawBundle(bad, token, sequence, payload)) << bad.size();
+    ASSERT_TRUE(ParseRawOffer(offer, token));
+    EXPECT_EQ(token, 42u);
+    EXPECT_FALSE(ParseRawOffer(std::span<const std::uint8_t>(offer).first(kRawOfferBytes - 1), token));
+    EXPECT_FALSE(ParseRawOffer(good, token));
 }
 
 // What a client transport does before its connect: asks the relay for a cookie from the host's

@@ -15,10 +15,11 @@ namespace {
 
 int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     auto* guard = static_cast<ConnectGuard*>(host->compressor.context);
+    std::span<const std::uint8_t> datagram(host->receivedData, host->receivedDataLength);
+    if (guard->TakeRaw(datagram, host->receivedAddress)) return 1;
     std::uint32_t cookie = 0;
     DatagramVerdict v =
-        guard->Screen(std::span<const std::uint8_t>(host->receivedData, host->receivedDataLength), host->mtu,
-                      host->peerCount, host->receivedAddress.host, host->receivedAddress.port, SteadyNowMs(), cookie);
+        guard->Screen(datagram, host->mtu, host->peerCount, host->receivedAddress.host, host->receivedAddress.port, SteadyNowMs(), cookie);
     if (v == DatagramVerdict::Challenge) {
         auto reply = CookieReply(cookie);
         ENetBuffer buffer{};

@@ -47,6 +47,15 @@ public:
 
     // Puts the guard in front of `host` (which it must outlive); replaces the plain filter.
     void Install(ENetHost* host);
+    // Asked first about every datagram; true when it took the datagram (ENet never sees it).
+    using RawSink = bool (*)(void* context, std::span<const std::uint8_t> datagram, const ENetAddress& from);
+    void SetRawSink(RawSink sink, void* context) {
+        raw_sink_ = sink;
+        raw_context_ = context;
+    }
+    bool TakeRaw(std::span<const std::uint8_t> datagram, const ENetAddress& from) {
+        return raw_sink_ != nullptr && raw_sink_(raw_context_, datagram, from);
+    }
     // The verdict on one datagram from `host`:`port` (what the intercept asks). For Challenge,
     // `cookie` is the answer to send back.
     DatagramVerdict Screen(std::span<const std::uint8_t> datagram, std::size_t mtu, std::size_t peer_count,
@@ -75,6 +84,8 @@ private:
     ConnectGuardCounts counts_;
     std::vector<HalfOpen> half_open_;
     std::unordered_map<std::uint32_t, RateLimiter> sources_;
+    RawSink raw_sink_ = nullptr;
+    void* raw_context_ = nullptr;
 };
 
 }  // namespace kestrune::rooms

@@ -6,12 +6,18 @@
 
 #include "rooms/disconnect_cause.h"
 #include "rooms/protocol_limits.h"
+#include "rooms/raw_datagram.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
+
+#include <random>
 
 namespace kestrune::rooms {
 
@@ -32,8 +38,21 @@ constexpr std::size_t kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr int kMaxFailuresPerService = 64;
 constexpr std::uint32_t kEnetReadBatch = 256;
 constexpr std::uint64_t kHalfOpenScanMs = 100;  // datagrams ENet 1.3.17 reads per service call
+// With bundles outside ENet it hears from a client only in its keep-alive: every second.
+constexpr enet_uint32 kPingIntervalMs = 1000;
+constexpr std::uint64_t kOfferEveryMs = 250;  // again while the client still sends through ENet
+constexpr std::size_t kRawBatch = 256;        // datagrams a sendmmsg call
 // Free slots kept inside the peer walk for connects that arrive before the next round widens it.
 constexpr std::size_t kWalkSpare = 128;
+
+std::uint64_t NewToken() {
+    std::uint64_t token = 0;
+    if (getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token)) {
+        std::random_device device;
+        token = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }
+    return token;
+}
 
 ConnectionId ConnectionOf(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -64,6 +83,7 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
     std::size_t enet_per_address = options.max_per_address == 0 ? 0 : options.max_per_address + kSparePerAddress;
     HardenHost(host, {kMaxPacketBytes, kMaxWaitingBytes, enet_per_address}, &transport->filter_);
     transport->guard_.Install(host);
+    transport->guard_.SetRawSink(&EnetServerTransport::TakeRaw, transport.get());
     return transport;
 }
 
@@ -92,9 +112,9 @@ void EnetServerTransport::DropOversized() {
 
 EnetServerTransport::~EnetServerTransport() {
     host_->peerCount = peer_capacity_;
-    for (auto& [id, peer] : peers_) {
-        peer->data = nullptr;
-        enet_peer_disconnect_now(peer, static_cast<std::uint32_t>(DisconnectCause::ServerShutdown));
+    for (auto& [id, c] : peers_) {
+        c.peer->data = nullptr;
+        enet_peer_disconnect_now(c.peer, static_cast<std::uint32_t>(DisconnectCause::ServerShutdown));
     }
     enet_host_flush(host_);
     enet_host_destroy(host_);
@@ -112,16 +132,23 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
     DropOversized();
     FitPeerWalk();
     std::uint32_t received_before = host_->totalReceivedPackets;
-    int result = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max(wait_ms, 0)));
-    int events = 0;
+    std::size_t first_event = out.size();
+    receiving_ = &out;
+    // The wait is ours: ENet would keep waiting after reading raw bundles, which make no event.
+    if (wait_ms > 0) {
+        pollfd ready{static_cast<int>(host_->socket), POLLIN, 0};
+        poll(&ready, 1, wait_ms);  // an error or a signal: the service call below finds nothing
+    }
+    int result = enet_host_service(host_, &event, 0);
     int failures = 0;
     if (host_->totalReceivedPackets != received_before) ++traffic_.service_rounds;
     while (true) {
         if (result > 0) {
             Handle(event, out);
-            if (++events >= kMaxEventsPerService) break;
+            if (out.size() - first_event >= kMaxEventsPerService) break;
             result = enet_host_check_events(host_, &event);
-            if (result == 0 && host_->totalReceivedPackets - received_before >= kEnetReadBatch) {
+            if (result == 0 && host_->totalReceivedPackets - received_before >= kEnetReadBatch &&
+                out.size() - first_event < kMaxEventsPerService) {
                 received_before = host_->totalReceivedPackets;
                 result = enet_host_service(host_, &event, 0);
             }
@@ -131,11 +158,106 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
             DropOversized();
             received_before = host_->totalReceivedPackets;
             result = enet_host_service(host_, &event, 0);
+        } else if (host_->totalReceivedPackets - received_before >= kEnetReadBatch &&
+                   out.size() - first_event < kMaxEventsPerService) {
+            // Raw bundles make no ENet event: more may be waiting all the same.
+            received_before = host_->totalReceivedPackets;
+            result = enet_host_service(host_, &event, 0);
         } else {
             break;
         }
     }
+    receiving_ = nullptr;
     CollectTraffic();
+}
+
+bool EnetServerTransport::TakeRaw(void* self, std::span<const std::uint8_t> datagram, const ENetAddress& from) {
+    auto* t = static_cast<EnetServerTransport*>(self);
+    std::uint64_t token = 0;
+    std::uint32_t sequence = 0;
+    std::span<const std::uint8_t> payload;
+    if (!ParseRawBundle(datagram, token, sequence, payload)) return false;
+    // Raw-shaped, so never ENet's: taken here whether it is good or not.
+    auto known = t->by_token_.find(token);
+    Connection* c = nullptr;
+    if (known != t->by_token_.end()) {
+        auto it = t->peers_.find(known->second);
+        if (it != t->peers_.end()) c = &it->second;
+    }
+    if (c == nullptr || c->peer->address.host != from.host || c->peer->address.port != from.port ||
+        t->receiving_ == nullptr) {
+        ++t->traffic_.raw_dropped;
+        return true;
+    }
+    if (c->raw_in && !SequenceAfter(sequence, c->in_sequence)) return true;  // older than one read already
+    c->raw_in = true;
+    c->in_sequence = sequence;
+    ++t->traffic_.raw_received;
+    TransportEvent e;
+    e.kind = TransportEventKind::Received;
+    e.connection = known->second;
+    e.channel = kStateChannel;
+    e.bytes.assign(payload.begin(), payload.end());
+    t->receiving_->push_back(std::move(e));
+    return true;
+}
+
+void EnetServerTransport::Offer(Connection& c) {
+    auto offer = RawOffer(c.token);
+    ENetBuffer buffer{};
+    buffer.data = offer.data();
+    buffer.dataLength = offer.size();
+    enet_socket_send(host_->socket, &c.peer->address, &buffer, 1);  // lost: offered again
+    c.next_offer_ms = SteadyNowMs() + kOfferEveryMs;
+}
+
+void EnetServerTransport::SendRaw(Connection& c, std::span<const std::uint8_t> bytes) {
+    RawSend s;
+    s.offset = raw_out_.size();
+    s.length = kRawHeaderBytes + bytes.size();
+    s.to = c.peer->address;
+    raw_out_.resize(s.offset + s.length);
+    WriteRawHeader(raw_out_.data() + s.offset, c.token, ++c.out_sequence);
+    std::copy(bytes.begin(), bytes.end(), raw_out_.begin() + static_cast<std::ptrdiff_t>(s.offset + kRawHeaderBytes));
+    raw_sends_.push_back(s);
+}
+
+void EnetServerTransport::FlushRaw() {
+    std::vector<mmsghdr> messages(std::min(raw_sends_.size(), kRawBatch));
+    std::vector<iovec> parts(messages.size());
+    std::vector<sockaddr_in> to(messages.size());
+    for (std::size_t first = 0; first < raw_sends_.size();) {
+        std::size_t count = std::min(raw_sends_.size() - first, kRawBatch);
+        for (std::size_t i = 0; i < count; ++i) {
+            const RawSend& s = raw_sends_[first + i];
+            to[i] = {};
+            to[i].sin_family = AF_INET;
+            to[i].sin_addr.s_addr = s.to.host;  // both in network order already
+            to[i].sin_port = htons(s.to.port);
+            parts[i].iov_base = raw_out_.data() + s.offset;
+            parts[i].iov_len = s.length;
+            messages[i] = {};
+            messages[i].msg_hdr.msg_name = &to[i];
+            messages[i].msg_hdr.msg_namelen = sizeof to[i];
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        int sent = sendmmsg(host_->socket, messages.data(), static_cast<unsigned>(count), MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) {
+            // A full send buffer drops the rest, as it would drop ENet's: the next bundles carry on.
+            traffic_.raw_dropped += raw_sends_.size() - first;
+            break;
+        }
+        for (int i = 0; i < sent; ++i) {
+            ++traffic_.datagrams_sent;
+            traffic_.bytes_sent += raw_sends_[first + static_cast<std::size_t>(i)].length;
+        }
+        traffic_.raw_sent += static_cast<std::uint64_t>(sent);
+        first += static_cast<std::size_t>(sent);
+    }
+    raw_sends_.clear();
+    raw_out_.clear();
 }
 
 void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& out) {
@@ -144,7 +266,13 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
         case ENET_EVENT_TYPE_CONNECT: {
             ConnectionId id = next_connection_++;
             event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-            peers_[id] = event.peer;
+            Connection& c = peers_[id];
+            c.peer = event.peer;
+            do c.token = NewToken();
+            while (c.token == 0 || by_token_.count(c.token) != 0);
+            by_token_[c.token] = id;
+            enet_peer_ping_interval(event.peer, kPingIntervalMs);
+            Offer(c);
             // ENet's throttle drops unreliable packets when round trips grow; our bundles carry
             // what must arrive again anyway, and a dropped state record only hurts. Both ends.
             enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
@@ -158,6 +286,11 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
         case ENET_EVENT_TYPE_RECEIVE: {
             ConnectionId id = ConnectionOf(event.peer);
             if (id != 0) {
+                if (event.channelID == kStateChannel) {
+                    auto it = peers_.find(id);
+                    if (it != peers_.end() && !it->second.raw_in && SteadyNowMs() >= it->second.next_offer_ms)
+                        Offer(it->second);
+                }
                 // Empty packets too: the room core refuses them like any other bad message.
                 e.kind = TransportEventKind::Received;
                 e.connection = id;
@@ -172,7 +305,10 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
             ConnectionId id = ConnectionOf(event.peer);
             event.peer->data = nullptr;
             if (id == 0) return;
-            peers_.erase(id);
+            if (auto it = peers_.find(id); it != peers_.end()) {
+                by_token_.erase(it->second.token);
+                peers_.erase(it);
+            }
             e.kind = TransportEventKind::Disconnected;
             e.connection = id;
             e.code = event.data;
@@ -186,6 +322,10 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
 void EnetServerTransport::Send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) {
     auto it = peers_.find(connection);
     if (it == peers_.end() || channel >= kChannelCount) return;
+    Connection& c = it->second;
+    if (c.raw_in && channel == kStateChannel && !bytes.empty() && bytes.size() <= kMaxRawPayloadBytes &&
+        c.peer->state == ENET_PEER_STATE_CONNECTED)
+        return SendRaw(c, bytes);
     // A bundle larger than a datagram goes in unreliable fragments: one lost, the next bundle has it all.
     enet_uint32 flags = channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
@@ -194,17 +334,21 @@ void EnetServerTransport::Send(ConnectionId connection, std::uint8_t channel, st
         return;
     }
     // A peer that is already going away refuses new packets; the packet is then ours to free.
-    if (enet_peer_send(it->second, channel, packet) != 0) enet_packet_destroy(packet);
+    if (enet_peer_send(c.peer, channel, packet) != 0) enet_packet_destroy(packet);
 }
 
 void EnetServerTransport::Disconnect(ConnectionId connection, std::uint32_t code) {
     auto it = peers_.find(connection);
     if (it == peers_.end()) return;
-    // After what is queued (the last replies), so the client reads the cause.
-    enet_peer_disconnect_later(it->second, code);
+    // The last replies go through ENet, queued before the disconnect, so the client reads the cause.
+    it->second.raw_in = false;
+    enet_peer_disconnect_later(it->second.peer, code);
 }
 
-void EnetServerTransport::Flush() { enet_host_flush(host_); }
+void EnetServerTransport::Flush() {
+    if (!raw_sends_.empty()) FlushRaw();
+    enet_host_flush(host_);
+}
 
 TrafficCounters EnetServerTransport::Traffic() const {
     TrafficCounters t = traffic_;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kestrune::rooms {
 
@@ -51,15 +52,39 @@ private:
     // Drops datagrams too large for ENet's buffer before ENet reads them (it fails a whole
     // service call on one, after walking its peer table).
     void DropOversized();
+    // One client: its ENet peer, and its raw bundles once it uses its token.
+    struct Connection {
+        ENetPeer* peer = nullptr;
+        std::uint64_t token = 0;
+        bool raw_in = false;  // it has sent a raw bundle: bundles to it go raw too
+        std::uint32_t in_sequence = 0;
+        std::uint32_t out_sequence = 0;
+        std::uint64_t next_offer_ms = 0;
+    };
+    // A raw datagram waiting for the round's sendmmsg: where its bytes sit in raw_out_.
+    struct RawSend {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        ENetAddress to{};
+    };
+
     // Narrows ENet's peer walks to the slots in use and a spare band above them.
     void FitPeerWalk();
+    static bool TakeRaw(void* self, std::span<const std::uint8_t> datagram, const ENetAddress& from);
+    void Offer(Connection& c);
+    void SendRaw(Connection& c, std::span<const std::uint8_t> bytes);
+    void FlushRaw();
     void Handle(ENetEvent& event, std::vector<TransportEvent>& out);
     void NoteFailure();
     void CollectTraffic();
 
     ENetHost* host_;
     std::function<void(const std::string&)> log_;
-    std::unordered_map<ConnectionId, ENetPeer*> peers_;
+    std::unordered_map<ConnectionId, Connection> peers_;
+    std::unordered_map<std::uint64_t, ConnectionId> by_token_;
+    std::vector<TransportEvent>* receiving_ = nullptr;  // during Service: where raw bundles go
+    std::vector<std::uint8_t> raw_out_;
+    std::vector<RawSend> raw_sends_;
     ConnectionId next_connection_ = 1;
     DatagramFilterCounts filter_;  // unused once the guard is in: HardenHost wants one
     ConnectGuard guard_;
