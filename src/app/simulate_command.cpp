@@ -103,6 +103,20 @@ int RunArcade(World& world, const SimulateArguments& args, std::ostream& out, st
     return 0;
 }
 
+// A headless game World for a simulation. It never touches the player's saved store: its scores
+// and modes stay in memory. Null, with the reason written to `err`, when the content does not load.
+std::unique_ptr<World> MakeSimulationWorld(const AppOptions& options, std::ostream& err) {
+    AppOptions session = options;
+    session.prefsPath.clear();
+    std::string error;
+    std::shared_ptr<const Content> content = LoadGameContent(session, error);
+    if (!content) {
+        err << "kestrune simulate: " << error << "\n";
+        return nullptr;
+    }
+    return MakeGameWorld(session, content, /*headless=*/true, StoreUse::Fresh);
+}
+
 }  // namespace
 
 int RunSimulate(const AppOptions& options, std::ostream& out, std::ostream& err) {
@@ -114,30 +128,16 @@ int RunSimulate(const AppOptions& options, std::ostream& out, std::ostream& err)
             err << "kestrune simulate: " << error << "\n";
             return 2;
         }
-        AppOptions session = options;
-        session.prefsPath.clear();
-        std::shared_ptr<const Content> content = LoadGameContent(session, error);
-        if (!content) {
-            err << "kestrune simulate: " << error << "\n";
-            return 2;
-        }
-        std::unique_ptr<World> world = MakeGameWorld(session, content, /*headless=*/true, StoreUse::Fresh);
-        return RunOnlineSimulation(*world, online, out, err);
+        std::unique_ptr<World> world = MakeSimulationWorld(options, err);
+        return world ? RunOnlineSimulation(*world, online, out, err) : 2;
     }
     SimulateArguments args;
     if (!ParseSimulateArguments(options.arguments, args, error)) {
         err << "kestrune simulate: " << error << "\n";
         return 2;
     }
-    // A simulation never touches the player's saved store: its scores and modes stay in memory.
-    AppOptions session = options;
-    session.prefsPath.clear();
-    std::shared_ptr<const Content> content = LoadGameContent(session, error);
-    if (!content) {
-        err << "kestrune simulate: " << error << "\n";
-        return 2;
-    }
-    std::unique_ptr<World> world = MakeGameWorld(session, content, /*headless=*/true, StoreUse::Fresh);
+    std::unique_ptr<World> world = MakeSimulationWorld(options, err);
+    if (!world) return 2;
     if (args.arcade) return RunArcade(*world, args, out, err);
     std::vector<MatchResult> results;
     for (int i = 0; i < args.matches; ++i) {

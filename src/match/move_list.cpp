@@ -33,11 +33,11 @@ struct Walk {
 
 }  // namespace
 
-const char* ButtonForAction(int action) {
-    if (action >= 1 && action <= 4) return "COMBO 1";
-    if (action >= 5 && action <= 8) return "COMBO 2";
-    if (action == 9) return "HEAVY";
-    if (action == 10) return "SKILL";
+std::string ButtonForAction(int action, const ButtonLabels& labels) {
+    if (action >= 1 && action <= 4) return labels.combo1;
+    if (action >= 5 && action <= 8) return labels.combo2;
+    if (action == 9) return labels.heavy;
+    if (action == 10) return labels.skill;
     return "?";
 }
 
@@ -56,33 +56,35 @@ std::vector<std::vector<int>> MoveChains(const std::array<std::vector<int>, 10>&
     return walk.chains;
 }
 
-std::string DescribeChain(const std::vector<int>& chain) {
+std::string DescribeChain(const std::vector<int>& chain, const ButtonLabels& labels) {
     std::string line;
     for (size_t i = 0; i < chain.size(); ++i) {
         if (i) line += " > ";
-        line += ActionName(chain[i]) + " (" + ButtonForAction(chain[i]) + ")";
+        line += ActionName(chain[i]) + " (" + ButtonForAction(chain[i], labels) + ")";
     }
     return line;
 }
 
-std::string ButtonsOfChain(const std::vector<int>& chain) {
+std::string ButtonsOfChain(const std::vector<int>& chain, const ButtonLabels& labels) {
     std::string line;
     for (size_t i = 0; i < chain.size();) {
         // A button pressed several times running reads once with its count.
+        const std::string button = ButtonForAction(chain[i], labels);
         size_t same = i + 1;
-        while (same < chain.size() && ButtonForAction(chain[same]) == std::string(ButtonForAction(chain[i]))) ++same;
+        while (same < chain.size() && ButtonForAction(chain[same], labels) == button) ++same;
         if (i) line += " > ";
-        line += ButtonForAction(chain[i]);
+        line += button;
         if (same - i > 1) line += " x" + std::to_string(same - i);
         i = same;
     }
     return line;
 }
 
-std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& lists, size_t maxChains,
-                                       size_t maxLength) {
+std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& lists, const ButtonLabels& labels,
+                                       size_t maxChains, size_t maxLength) {
     std::vector<std::string> lines;
-    for (const std::vector<int>& chain : MoveChains(lists, maxChains, maxLength)) lines.push_back(DescribeChain(chain));
+    for (const std::vector<int>& chain : MoveChains(lists, maxChains, maxLength))
+        lines.push_back(DescribeChain(chain, labels));
     return lines;
 }
 

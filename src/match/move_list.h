@@ -9,8 +9,12 @@
 
 namespace kestrune {
 
-// "COMBO 1" (actions 1..4), "COMBO 2" (5..8), "HEAVY" (9), "SKILL" (10).
-const char* ButtonForAction(int action);
+// The names the attack buttons show: English unless the caller gives the chosen language's.
+struct ButtonLabels {
+    std::string combo1 = "COMBO 1", combo2 = "COMBO 2", heavy = "HEAVY", skill = "SKILL";
+};
+// combo1 (actions 1..4), combo2 (5..8), heavy (9), skill (10), else "?".
+std::string ButtonForAction(int action, const ButtonLabels& labels = {});
 // "Attack1" .. "Attack9", "Skill".
 std::string ActionName(int action);
 
@@ -20,11 +24,11 @@ std::string ActionName(int action);
 std::vector<std::vector<int>> MoveChains(const std::array<std::vector<int>, 10>& lists, size_t maxChains = 8,
                                          size_t maxLength = 5);
 // "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Skill (SKILL)".
-std::string DescribeChain(const std::vector<int>& chain);
+std::string DescribeChain(const std::vector<int>& chain, const ButtonLabels& labels = {});
 // Only the buttons, repeats counted: "COMBO 1 x2 > HEAVY > SKILL".
-std::string ButtonsOfChain(const std::vector<int>& chain);
+std::string ButtonsOfChain(const std::vector<int>& chain, const ButtonLabels& labels = {});
 // DescribeChain of every MoveChains entry.
-std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& lists, size_t maxChains = 8,
-                                       size_t maxLength = 5);
+std::vector<std::string> MoveListLines(const std::array<std::vector<int>, 10>& lists, const ButtonLabels& labels = {},
+                                       size_t maxChains = 8, size_t maxLength = 5);
 
 }  // namespace kestrune

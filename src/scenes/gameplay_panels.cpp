@@ -45,15 +45,10 @@ void WriteLines(World& w, GameObject& parent, const std::vector<Line>& lines, fl
     }
 }
 
-// The attack buttons' names in a made-up line, as the buttons show them in the chosen language.
-std::string WithButtonNames(const World& w, std::string line) {
-    for (TextId id : {TextId::Combo1, TextId::Combo2, TextId::Heavy, TextId::Skill}) {
-        const std::string& english = EnglishTexts()[size_t(id)];
-        const std::string shown = InterfaceText(w, id);
-        for (size_t at = line.find(english); at != std::string::npos; at = line.find(english, at + shown.size()))
-            line.replace(at, english.size(), shown);
-    }
-    return line;
+// The attack buttons' names as the buttons show them in the chosen language.
+ButtonLabels ShownButtonLabels(const World& w) {
+    return {InterfaceText(w, TextId::Combo1), InterfaceText(w, TextId::Combo2), InterfaceText(w, TextId::Heavy),
+            InterfaceText(w, TextId::Skill)};
 }
 
 }  // namespace
@@ -102,7 +97,7 @@ void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vec
         MakeText(w, page, "Style", {kTop, {0.5f, 1}, {0, -186}, {1400, 50}}, sheet.style + "  -  " + sheet.weapon,
                  TextStyle{32, TextFont::Body, FontStyle::Normal, TextAnchor::MiddleCenter, Rgba(200, 206, 226)});
         std::vector<Line> lines;
-        for (const std::string& chain : MoveListLines(sheet.combos)) lines.emplace_back(WithButtonNames(w, chain));
+        for (const std::string& chain : MoveListLines(sheet.combos, ShownButtonLabels(w))) lines.emplace_back(chain);
         lines.emplace_back(TextId::MoveListFooter);
         TextStyle style = kLine;
         style.fontSize = 26;
@@ -134,7 +129,7 @@ void BuildTutorial(World& w, GameObject& canvas, GameManager& gm, const std::vec
                                 Rgba(12, 14, 24, 0.72f), 20);
         std::vector<std::vector<int>> chains = MoveChains(sheet.combos, 1);
         const std::string tryChain =
-            chains.empty() ? InterfaceText(w, TextId::Combo1) : WithButtonNames(w, ButtonsOfChain(chains.front()));
+            chains.empty() ? InterfaceText(w, TextId::Combo1) : ButtonsOfChain(chains.front(), ShownButtonLabels(w));
         std::vector<Line> lines = {
             InterfaceText(w, TextId::Training) + ": " + sheet.name, TextId::TutorialMoves, TextId::TutorialGuard,
             InterfaceText(w, TextId::TutorialTry) + tryChain,       TextId::TutorialMana,

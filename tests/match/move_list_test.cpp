@@ -27,12 +27,12 @@ TEST(MoveList, LimitsAndEmptyLists) {
     std::array<std::vector<int>, 10> lists;
     EXPECT_TRUE(MoveListLines(lists).empty());  // nothing opens a chain
     lists[0] = {1, 2, 3, 4};
-    EXPECT_EQ(MoveListLines(lists, 2).size(), 2u);
+    EXPECT_EQ(MoveListLines(lists, {}, 2).size(), 2u);
     lists[1] = {2};
     lists[2] = {3};
     lists[3] = {4};
     lists[4] = {1};
-    EXPECT_EQ(MoveListLines(lists, 1, 3).front(), "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack3 (COMBO 1)");
+    EXPECT_EQ(MoveListLines(lists, {}, 1, 3).front(), "Attack1 (COMBO 1) > Attack2 (COMBO 1) > Attack3 (COMBO 1)");
     EXPECT_EQ(ButtonsOfChain({1, 5, 9, 10}), "COMBO 1 > COMBO 2 > HEAVY > SKILL");
     EXPECT_EQ(ButtonsOfChain({1, 2, 4, 6, 7, 10}), "COMBO 1 x3 > COMBO 2 x2 > SKILL");
 }
