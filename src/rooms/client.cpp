@@ -157,6 +157,7 @@ bool Client::CreateRoom(const RoomOptions& options) {
     rooms::CreateRoom m{options.max_players, options.custom, options.lobby_properties, options.visible, options.open};
     if (!SendChecked(m)) return false;
     state_ = ConnectionState::CreatingRoom;
+    redirects_ = 0;
     return true;
 }
 
@@ -366,10 +367,12 @@ void Client::HandleMessage(std::span<const std::uint8_t> bytes) {
         case MessageKind::Redirect: {
             Redirect m;
             if ((err = Decode(bytes, m)) != DecodeError::None) return bad(err);
-            if (state_ != ConnectionState::JoiningRoom || !redirect_address_.empty()) return;
+            // A new room is sent on too when another node holds an open room made like it.
+            bool creating = state_ == ConnectionState::CreatingRoom;
+            if ((state_ != ConnectionState::JoiningRoom && !creating) || !redirect_address_.empty()) return;
             if (!over_enet_ || ++redirects_ > kMaxRedirects) {
                 state_ = ConnectionState::ConnectedToMaster;
-                Event e = EventOf(EventKind::JoinRandomFailed);
+                Event e = EventOf(creating ? EventKind::CreateRoomFailed : EventKind::JoinRandomFailed);
                 e.reason = over_enet_ ? "sent on too often" : "sent to another server";
                 Emit(std::move(e));
                 return;

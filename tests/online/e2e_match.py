@@ -2,17 +2,28 @@
 """Two headless phones play one online match through a real kestrune-relay on a free loopback
 port (optionally with the relay's fault injection on) and must agree: one side's win is the
 other's loss, the HP each reports for the other is what that side reports for itself, both saw
-the same stage from different seats, and the ratings moved by +15 and -7."""
+the same stage from different seats, and the ratings moved by +15 and -7.
+With --two-nodes the phones start together, each on its own relay node, the nodes sharing a room
+directory in a redis-server of the test's own: they must still meet in one room."""
 import json
+import shutil
 import socket
 import subprocess
 import sys
 import time
 
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+def free_port(kind=socket.SOCK_DGRAM):
+    with socket.socket(socket.AF_INET, kind) as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+def stop(process):
+    process.terminate()
+    try:
+        return process.communicate(timeout=10)[1] or ""
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return ""
 
 def lines_of(text):
     out = []
@@ -24,24 +35,40 @@ def lines_of(text):
 
 def main():
     relay, game = sys.argv[1], sys.argv[2]
-    faults = sys.argv[3:]
-    port = free_port()
-    server = subprocess.Popen([relay, "--port", str(port)] + faults, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                              text=True)
+    two_nodes = "--two-nodes" in sys.argv[3:]
+    faults = [a for a in sys.argv[3:] if a != "--two-nodes"]
+    redis = None
+    if two_nodes:
+        if shutil.which("redis-server") is None:
+            print("redis-server is not installed (Debian package redis-server): skipped")
+            return 77
+        redis_port = free_port(socket.SOCK_STREAM)
+        redis = subprocess.Popen(["redis-server", "--port", str(redis_port), "--bind", "127.0.0.1", "--save", "",
+                                  "--appendonly", "no"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+    ports = [free_port() for _ in range(2 if two_nodes else 1)]
+    servers = []
+    for port in ports:
+        node = ["--directory", "redis://127.0.0.1:%d" % redis_port] if two_nodes else []
+        servers.append(subprocess.Popen([relay, "--port", str(port)] + node + faults, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE, text=True))
     phones = []
     try:
         time.sleep(0.3)
-        if server.poll() is not None:
-            print("relay did not start:", server.stderr.read())
-            return 1
-        common = ["simulate", "--online", "--server", "127.0.0.1:%d" % port, "--wait", "40"]
+        for s in servers:
+            if s.poll() is not None:
+                print("relay did not start:", s.stderr.read())
+                return 1
         # A strong pilot against a weak one: a knockout well before the round clock runs out.
-        for player, seed, stage, level in ((0, 11, 2, 5), (5, 12, 4, 1)):
+        for i, (player, seed, stage, level) in enumerate(((0, 11, 2, 5), (5, 12, 4, 1))):
+            common = ["simulate", "--online", "--server", "127.0.0.1:%d" % ports[i % len(ports)], "--wait", "40"]
             phones.append(subprocess.Popen([game] + common + ["--player", str(player), "--seed", str(seed),
                                                               "--stage", str(stage), "--level", str(level)],
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
-            # The second starts once the first has made its room, so it joins that room at random.
-            time.sleep(2.5)
+            # On one relay the second starts once the first has made its room, so it joins that room
+            # at random; on two nodes both start together, so both may make a room at once.
+            if not two_nodes:
+                time.sleep(2.5)
         results = []
         for p in phones:
             out, err = p.communicate(timeout=170)
@@ -53,12 +80,9 @@ def main():
         for p in phones:
             if p.poll() is None:
                 p.kill()
-        server.terminate()
-        try:
-            relay_log = server.communicate(timeout=10)[1]
-        except subprocess.TimeoutExpired:
-            server.kill()
-            relay_log = ""
+        relay_log = "".join(stop(s) for s in servers)
+        if redis:
+            stop(redis)
     if faults and "FAULT INJECTION ON" not in relay_log:
         print("the relay did not say its faults are on")
         return 1

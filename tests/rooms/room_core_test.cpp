@@ -24,6 +24,8 @@ protected:
     void apply() {
         for (Outgoing& m : out.messages) inbox[m.to].push_back(std::move(m.bytes));
         for (const Kick& k : out.kicks) kicks[k.client] = k.cause;
+        creates.insert(creates.end(), out.directory_creates.begin(), out.directory_creates.end());
+        changed.insert(changed.end(), out.changed_rooms.begin(), out.changed_rooms.end());
         out.Clear();
     }
     void Connect(ClientId id, const std::string& address = "127.0.0.1") {
@@ -87,6 +89,8 @@ protected:
     CoreOutput out;
     std::map<ClientId, std::vector<std::vector<std::uint8_t>>> inbox;
     std::map<ClientId, DisconnectCause> kicks;
+    std::vector<DirectoryCreate> creates;  // handed to the room directory
+    std::vector<std::string> changed;      // rooms reported to it
 };
 
 // Overloaded, the relay keeps what it holds: no new clients, no new rooms, but an open room fills.
@@ -219,6 +223,115 @@ TEST_F(CoreTest, ASecondCreateLikeAnOpenRoomJoinsIt) {
         ASSERT_EQ(Got<JoinedRoom>(second).size(), 1u) << c.what;
         EXPECT_NE(Got<JoinedRoom>(second)[0].room_name, Got<JoinedRoom>(first)[0].room_name) << c.what;
     }
+}
+
+// With a directory a new room is placed by it first: it may send the creator to a room of another
+// node, into a room of this one, or register the room, which is then made under the name it got.
+TEST_F(CoreTest, WithADirectoryANewRoomGoesWhereTheDirectorySays) {
+    struct Case {
+        const char* what;
+        std::string address, room;
+        bool failed;
+        const char* lands;  // "redirect", "own" or "first": the room client 4 made
+    };
+    const Case cases[] = {
+        {"another node's room", "127.0.0.1:7001", "room-9", false, "redirect"},
+        {"none open: its room registered", "", "", false, "own"},
+        {"a room of this node", "", "room-2", false, "first"},
+        {"a room of this node that filled meanwhile", "", "room-2", false, "own"},
+        {"no answer: the node's own rooms", "", "", true, "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoomCoreSettings settings;
+        settings.directory = true;
+        Start(settings);
+        inbox.clear();
+        creates.clear();
+        changed.clear();
+        hello(1);
+        create(1, 2, {{kKey, kKey}, {"colour", "red"}}, {kKey});  // no lobby could match it: made at once
+        ASSERT_EQ(Got<JoinedRoom>(1).size(), 1u);
+        EXPECT_TRUE(creates.empty());
+        Send(1, Encode(CloseRoom{}));
+        hello(4);
+        create(4);
+        ASSERT_EQ(creates.size(), 1u);
+        core->DirectoryAnswered(4, "", "", false, out);  // registered: made here under its name
+        apply();
+        ASSERT_EQ(Got<JoinedRoom>(4).size(), 1u);
+        ASSERT_EQ(Got<JoinedRoom>(4)[0].room_name, "room-2");
+        create(4);  // in a room already: refused before the directory
+        ASSERT_EQ(creates.size(), 1u);
+        creates.clear();
+        if (std::string(c.what).find("filled") != std::string::npos) {
+            hello(3);
+            Send(3, Encode(JoinRoom{"room-2"}));
+        }
+        changed.clear();
+
+        hello(2);
+        create(2, 2, {{kKey, kKey}}, {kKey});
+        ASSERT_EQ(creates.size(), 1u);
+        const DirectoryCreate& d = creates[0];
+        EXPECT_EQ(d.client, 2u);
+        EXPECT_EQ(d.room.name, "room-3");
+        EXPECT_EQ(d.room.version, "1.5");
+        EXPECT_EQ(d.room.max_players, 2);
+        EXPECT_EQ(d.room.free_slots, 1);
+        EXPECT_EQ(d.room.lobby, (Properties{{kKey, kKey}}));
+        EXPECT_TRUE(d.register_room);
+        EXPECT_TRUE(Got<JoinedRoom>(2).empty());
+        create(2, 2, {{kKey, kKey}}, {kKey});  // one request at a time
+        EXPECT_EQ(creates.size(), 1u);
+        EXPECT_EQ(Got<RequestRejected>(2).size(), 1u);
+
+        core->DirectoryAnswered(2, c.address, c.room, c.failed, out);
+        apply();
+        std::string lands = c.lands;
+        if (lands == "redirect") {
+            ASSERT_EQ(Got<Redirect>(2).size(), 1u);
+            EXPECT_EQ(Got<Redirect>(2)[0].address, c.address);
+            EXPECT_EQ(Got<Redirect>(2)[0].room_name, c.room);
+            EXPECT_TRUE(Got<JoinedRoom>(2).empty());
+            EXPECT_EQ(core->FindRoom("room-3"), nullptr);
+            continue;
+        }
+        ASSERT_EQ(Got<JoinedRoom>(2).size(), 1u);
+        EXPECT_EQ(Got<JoinedRoom>(2)[0].room_name, lands == "own" ? "room-3" : "room-2");
+        // A room the directory registered itself is not reported again; the others are.
+        bool registered = c.room.empty() && !c.failed;
+        EXPECT_EQ(changed, registered ? std::vector<std::string>{}
+                                      : std::vector<std::string>{lands == "own" ? "room-3" : "room-2"});
+    }
+}
+
+// A creator who goes while the directory registers its room: the room must leave it again, and an
+// answer that comes late makes nothing. Overloaded, the directory may only find a room.
+TEST_F(CoreTest, ADirectoryRoomWhoseCreatorWentIsClosedAndOverloadRegistersNone) {
+    RoomCoreSettings settings;
+    settings.directory = true;
+    Start(settings);
+    hello(1);
+    create(1);
+    ASSERT_EQ(creates.size(), 1u);
+    core->Disconnect(1, now, out);
+    apply();
+    EXPECT_EQ(changed, std::vector<std::string>{creates[0].room.name});
+    core->DirectoryAnswered(1, "", "", false, out);
+    apply();
+    EXPECT_EQ(core->RoomCount(), 0u);
+
+    hello(2);
+    core->SetRefusingNewRooms(true);
+    create(2);
+    ASSERT_EQ(creates.size(), 2u);
+    EXPECT_FALSE(creates[1].register_room);
+    core->DirectoryAnswered(2, "", "", false, out);
+    apply();
+    ASSERT_EQ(Got<CreateRoomFailed>(2).size(), 1u);
+    EXPECT_EQ(Got<CreateRoomFailed>(2)[0].reason, "server full");
+    EXPECT_EQ(core->RoomCount(), 0u);
 }
 
 TEST_F(CoreTest, ObjectsTakeOnlyTheCreatorsFreeViewIds) {

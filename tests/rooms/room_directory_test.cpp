@@ -1,6 +1,7 @@
 // Several relay nodes in one process sharing a room directory in a redis-server of the test's own
-// (on a free loopback port, nothing saved): players who reach different nodes meet, the oldest
-// open room is joined first, a dead node's rooms drop out, a clean stop removes a node's rooms.
+// (on a free loopback port, nothing saved): players who reach different nodes meet, also when both
+// make a room at the same instant; the oldest open room is taken first, a dead node's rooms drop
+// out, a clean stop removes a node's rooms, and without redis a node matches its own rooms.
 #include "rooms/client.h"
 #include "rooms/relay/redis_directory.h"
 #include "rooms/relay/relay_runner.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -132,10 +134,16 @@ protected:
         return d;
     }
 
-    std::unique_ptr<RelayRunner> Node() {
+    // `redis_port`: where the node looks for the directory (0: the test's redis-server).
+    std::unique_ptr<RelayRunner> Node(std::uint16_t redis_port = 0) {
         RelayOptions options;
         options.port = 0;
         options.directory = Directory();
+        if (redis_port != 0) options.directory->port = redis_port;
+        // Every player of a test comes from 127.0.0.1, many in a second.
+        options.core.max_clients_per_address = 1000;
+        options.connect_guard.connects_per_second = 1000;
+        options.connect_guard.connect_burst = 1000;
         auto node = std::make_unique<RelayRunner>();
         EXPECT_TRUE(node->Start(options)) << node->Error();
         return node;
@@ -162,13 +170,28 @@ protected:
         return true;
     }
 
-    void Create(Player& p) {
+    static RoomOptions Options(const std::string& key = kKey) {
         RoomOptions options;
         options.max_players = 2;
-        options.custom = {{kKey, kKey}};
-        options.lobby_properties = {kKey};
-        ASSERT_TRUE(p.client.CreateRoom(options));
+        options.custom = {{key, key}};
+        options.lobby_properties = {key};
+        return options;
+    }
+
+    void Create(Player& p) {
+        ASSERT_TRUE(p.client.CreateRoom(Options()));
         ASSERT_TRUE(Until([&] { return p.client.InRoom(); }));
+    }
+
+    // What a directory answers next.
+    DirectoryAnswer Answer(RedisDirectory& directory) {
+        std::vector<DirectoryAnswer> answers;
+        std::vector<std::string> log;
+        EXPECT_TRUE(Until([&] {
+            directory.TakeAnswers(answers, log);
+            return !answers.empty();
+        })) << "no answer";
+        return answers.empty() ? DirectoryAnswer{} : answers.front();
     }
 
     // The game's matchmaking: a random join, or a room of its own when none matches.
@@ -187,41 +210,139 @@ protected:
     std::vector<std::unique_ptr<Player>> players_;
 };
 
-TEST_F(DirectoryTest, PlayersOnDifferentNodesMeetInTheOldestOpenRoom) {
+TEST_F(DirectoryTest, PlayersOnDifferentNodesMeetInOneRoom) {
     auto a = Node(), b = Node();
     Player& first = Connected(*b);
     Create(first);
     ASSERT_TRUE(OpenRooms(1));
+
+    // Reaches A and asks for a room like B's open one: sent there, seen as one join.
     Player& second = Connected(*a);
     Create(second);
-    ASSERT_TRUE(OpenRooms(2));
+    ASSERT_TRUE(Until([&] { return first.Count(EventKind::PlayerEntered) == 1; }));
+    EXPECT_EQ(second.client.Players().size(), 2u);
+    EXPECT_EQ(second.client.RoomName(), first.client.RoomName());
+    EXPECT_EQ(second.Count(EventKind::Connected), 1u);
+    EXPECT_EQ(second.Count(EventKind::JoinedRoom), 1u);
+    EXPECT_EQ(second.Count(EventKind::Disconnected) + second.Count(EventKind::CreateRoomFailed), 0u);
 
-    // Reaches A, which holds an open room, but B's is older: sent there, seen as one join.
+    // Full: out of the directory, and the next player makes a room, which a random join on the
+    // other node finds.
+    EXPECT_TRUE(OpenRooms(0));
     Player& third = Connected(*a);
     Enter(third);
-    ASSERT_TRUE(Until([&] { return first.Count(EventKind::PlayerEntered) == 1; }));
-    EXPECT_EQ(third.client.Players().size(), 2u);
-    EXPECT_EQ(second.Count(EventKind::PlayerEntered), 0u);
-    EXPECT_EQ(third.Count(EventKind::Connected), 1u);
-    EXPECT_EQ(third.Count(EventKind::JoinedRoom), 1u);
-    EXPECT_EQ(third.Count(EventKind::Disconnected) + third.Count(EventKind::JoinRandomFailed), 0u);
-
-    // And the other way round: B sends its joiner to A's room.
+    EXPECT_EQ(third.Count(EventKind::JoinRandomFailed), 1u);
+    EXPECT_TRUE(OpenRooms(1));
     Player& fourth = Connected(*b);
     Enter(fourth);
-    ASSERT_TRUE(Until([&] { return second.Count(EventKind::PlayerEntered) == 1; }));
+    ASSERT_TRUE(Until([&] { return third.Count(EventKind::PlayerEntered) == 1; }));
     EXPECT_EQ(fourth.Count(EventKind::JoinRandomFailed), 0u);
-
-    // Both full: out of the directory, and the next joiner makes a room.
     EXPECT_TRUE(OpenRooms(0));
-    Player& fifth = Connected(*a);
-    Enter(fifth);
-    EXPECT_EQ(fifth.Count(EventKind::JoinRandomFailed), 1u);
-    EXPECT_TRUE(OpenRooms(1));
 
     // A room that empties leaves the directory; one a member left is open again.
     first.client.Disconnect();
-    EXPECT_TRUE(OpenRooms(2));
+    EXPECT_TRUE(OpenRooms(1));
+}
+
+// Both find no open room and both make one at the same instant, each on its node: the directory
+// matches and registers in one step, so the second always finds the first. Each pair has a key
+// of its own, so a pair never meets the one before.
+TEST_F(DirectoryTest, TwoPlayersWhoMakeARoomAtTheSameInstantOnTwoNodesMeet) {
+    auto a = Node(), b = Node();
+    for (int pair = 0; pair < 50; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        std::string key = "KestruneTypeGame" + std::to_string(pair) + "SizeRoom2";
+        Player& p = Connected(pair % 2 ? *a : *b);
+        Player& q = Connected(pair % 2 ? *b : *a);
+        ASSERT_TRUE(p.client.CreateRoom(Options(key)));
+        ASSERT_TRUE(q.client.CreateRoom(Options(key)));
+        ASSERT_TRUE(Until([&] { return p.client.InRoom() && q.client.InRoom(); }));
+        ASSERT_TRUE(Until([&] { return p.client.Players().size() == 2 && q.client.Players().size() == 2; }, 2000))
+            << "each alone in a room of its own node";
+        EXPECT_EQ(p.client.RoomName(), q.client.RoomName());
+        for (Player* x : {&p, &q}) {
+            EXPECT_EQ(x->Count(EventKind::JoinedRoom), 1u);
+            EXPECT_EQ(x->Count(EventKind::Connected), 1u);
+            EXPECT_EQ(x->Count(EventKind::CreateRoomFailed) + x->Count(EventKind::Disconnected), 0u);
+        }
+        p.client.Disconnect();
+        q.client.Disconnect();
+    }
+}
+
+// Straight to the directory: a new room takes a slot only in an open room made exactly like it on
+// a live node, the oldest first; otherwise it is registered, and later ones find it.
+TEST_F(DirectoryTest, ANewRoomTakesTheOldestRoomMadeLikeItOnALiveNodeOrIsRegistered) {
+    {
+        RedisDirectorySettings settings = Directory("ghost");
+        settings.public_address = "127.0.0.1:9";
+        settings.liveness_ttl_ms = 300;
+        RedisDirectory ghost(settings);
+        ghost.RegisterNode();
+        ghost.OpenRoom({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
+        ASSERT_TRUE(OpenRooms(1));
+    }  // gone without a word, as a crashed node would
+    ASSERT_TRUE(Until([&] { return redis_.Integer({"EXISTS", "kestrune:node:ghost"}) == 0; }));
+    std::vector<std::unique_ptr<RedisDirectory>> nodes;
+    for (auto [name, address] : {std::pair{"old", "127.0.0.1:7001"}, std::pair{"young", "127.0.0.1:7002"},
+                                 std::pair{"near", "127.0.0.1:7003"}}) {
+        RedisDirectorySettings settings = Directory(name);
+        settings.public_address = address;
+        nodes.push_back(std::make_unique<RedisDirectory>(settings));
+        nodes.back()->RegisterNode();
+    }
+    RedisDirectory &old = *nodes[0], &young = *nodes[1], &near = *nodes[2];
+    old.OpenRoom({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
+    ASSERT_TRUE(OpenRooms(2));
+    young.OpenRoom({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
+    ASSERT_TRUE(OpenRooms(3));
+
+    std::uint64_t ticket = 0;
+    auto create = [&](DirectoryRoom room, bool register_room = true) {
+        near.CreateRoom(++ticket, room, register_room);
+        return Answer(near);
+    };
+    // The dead node's room is older still, but never offered, and goes from the directory.
+    DirectoryAnswer first = create({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
+    EXPECT_EQ(first.kind, DirectoryAnswerKind::Remote);
+    EXPECT_EQ(first.address, "127.0.0.1:7001");
+    EXPECT_EQ(redis_.Integer({"EXISTS", "kestrune:room:ghost/room-1"}), 0);
+    DirectoryAnswer second = create({"room-2", "1.5", 2, 1, {{kKey, kKey}}});
+    EXPECT_EQ(second.kind, DirectoryAnswerKind::Remote);
+    EXPECT_EQ(second.address, "127.0.0.1:7002");
+    EXPECT_TRUE(OpenRooms(0));
+
+    // Overloaded: finds none and registers nothing.
+    EXPECT_EQ(create({"room-3", "1.5", 2, 1, {{kKey, kKey}}}, false).kind, DirectoryAnswerKind::None);
+    EXPECT_EQ(redis_.Integer({"EXISTS", "kestrune:room:near/room-3"}), 0);
+
+    // Made otherwise than the open ones: each registers a room of its own.
+    const std::string other = "KestruneTypeGame1SizeRoom2";
+    EXPECT_EQ(create({"room-4", "1.5", 2, 1, {{kKey, kKey}}}).kind, DirectoryAnswerKind::None);
+    struct Case {
+        const char* what;
+        DirectoryRoom room;
+    } cases[] = {
+        {"another key", {"room-5", "1.5", 2, 1, {{other, other}}}},
+        {"another size", {"room-6", "1.5", 3, 2, {{kKey, kKey}}}},
+        {"another version", {"room-7", "1.6", 2, 1, {{kKey, kKey}}}},
+        {"one more property", {"room-8", "1.5", 2, 1, {{kKey, kKey}, {"Stage", "2"}}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(create(c.room).kind, DirectoryAnswerKind::None) << c.what;
+        EXPECT_EQ(redis_.Integer({"EXISTS", "kestrune:room:near/" + c.room.name}), 1) << c.what;
+    }
+    // One made like room-4 finds it: from another node sent there, from its own node kept there.
+    young.CreateRoom(++ticket, {"room-2", "1.5", 2, 1, {{kKey, kKey}}}, true);
+    DirectoryAnswer found = Answer(young);
+    EXPECT_EQ(found.kind, DirectoryAnswerKind::Remote);
+    EXPECT_EQ(found.address, "127.0.0.1:7003");
+    EXPECT_EQ(found.room, "room-4");
+    near.CloseRoom("room-4");
+    near.OpenRoom({"room-4", "1.5", 2, 1, {{kKey, kKey}}});
+    DirectoryAnswer here = create({"room-9", "1.5", 2, 1, {{kKey, kKey}}});
+    EXPECT_EQ(here.kind, DirectoryAnswerKind::Local);
+    EXPECT_EQ(here.room, "room-4");
 }
 
 TEST_F(DirectoryTest, ADeadNodesRoomsDropOutAndAStoppedNodeTakesItsRoomsAlong) {
@@ -248,6 +369,29 @@ TEST_F(DirectoryTest, ADeadNodesRoomsDropOutAndAStoppedNodeTakesItsRoomsAlong) {
     a->Stop();
     EXPECT_EQ(redis_.Integer({"ZCARD", kOpenSet}), 0);
     EXPECT_EQ(redis_.Integer({"EXISTS", "kestrune:node:127.0.0.1-" + std::to_string(a->Port())}), 0);
+
+    // A node that crashed and starts again under its name does not offer the rooms it lost.
+    {
+        RedisDirectory crashed(Directory("again"));
+        crashed.RegisterNode();
+        crashed.OpenRoom({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
+        ASSERT_TRUE(OpenRooms(1));
+    }
+    RedisDirectory again(Directory("again"));
+    again.RegisterNode();
+    EXPECT_TRUE(OpenRooms(0));
+    EXPECT_EQ(redis_.Integer({"EXISTS", "kestrune:room:again/room-1"}), 0);
+}
+
+// Redis out of reach: a new room is matched against the node's own rooms, as a lone relay does.
+TEST_F(DirectoryTest, WithoutRedisANodeMatchesItsOwnRooms) {
+    auto lone = Node(FreeTcpPort());
+    Player& first = Connected(*lone);
+    Enter(first);
+    Player& second = Connected(*lone);
+    Create(second);
+    ASSERT_TRUE(Until([&] { return first.Count(EventKind::PlayerEntered) == 1; }));
+    EXPECT_EQ(second.client.RoomName(), first.client.RoomName());
 }
 
 // A redirected joiner that never reaches the room's node must not keep the room out of the

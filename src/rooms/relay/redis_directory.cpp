@@ -16,8 +16,17 @@ namespace kestrune::rooms {
 
 namespace {
 
-// Removes one room from its sets, its hash and its node's list. ARGV of the callers: node first.
-constexpr const char* kDropFunction = R"lua(
+// The functions every script starts with.
+// drop: removes one room from its sets, its hash, its node's list and its held slots.
+// put: writes an open room (hash, open sets, its node's list) from ARGV[base ..]: max players,
+// free slots, property count, key, value, ...; `score` is its place in the oldest-first order.
+// give_back: slots taken for joiners who never arrived return to their rooms, which reopen.
+// take: walks the open rooms of `version` oldest first, drops those of nodes whose liveness key
+// has expired, takes a slot in the first that matches the maximum (0: any) and the properties at
+// ARGV[base ..] (count, key, value, ...; `exact`: and no other lobby property), leaving the open
+// sets when it was the last, and returns {address, node, name}, or nil. A slot taken is held for
+// `hold_ms`: the room's node reports the room again when the joiner arrives (which ends the hold).
+constexpr const char* kFunctions = R"lua(
 local function drop(node, id)
   local hkey = 'kestrune:room:' .. id
   local sets = redis.call('HGET', hkey, 'sets')
@@ -29,30 +38,91 @@ local function drop(node, id)
   for _, h in ipairs(redis.call('SMEMBERS', 'kestrune:holds:' .. id)) do redis.call('ZREM', 'kestrune:holds', h) end
   redis.call('DEL', 'kestrune:holds:' .. id)
 end
+
+local function put(node, name, version, base, score)
+  local id = node .. '/' .. name
+  local n = tonumber(ARGV[base + 2])
+  local sets = {'kestrune:open:' .. version}
+  local fields = {'node', node, 'name', name, 'max', ARGV[base], 'free', ARGV[base + 1], 'score', score, 'np', n}
+  for i = 0, n - 1 do
+    local k, v = ARGV[base + 3 + 2 * i], ARGV[base + 4 + 2 * i]
+    table.insert(sets, 'kestrune:open:' .. version .. ':' .. k .. '=' .. v)
+    table.insert(fields, 'p:' .. k)
+    table.insert(fields, v)
+  end
+  table.insert(fields, 'sets')
+  table.insert(fields, table.concat(sets, '\n'))
+  local hkey = 'kestrune:room:' .. id
+  redis.call('HSET', hkey, unpack(fields))
+  for _, s in ipairs(sets) do redis.call('ZADD', s, score, id) end
+  redis.call('SADD', 'kestrune:rooms:' .. node, id)
+end
+
+local function now_ms()
+  local t = redis.call('TIME')
+  return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+end
+
+local function give_back(now)
+  for _, h in ipairs(redis.call('ZRANGEBYSCORE', 'kestrune:holds', '-inf', now, 'LIMIT', 0, 64)) do
+    redis.call('ZREM', 'kestrune:holds', h)
+    local id = string.match(h, '^(.*)\n%d+$')
+    redis.call('SREM', 'kestrune:holds:' .. id, h)
+    local hkey = 'kestrune:room:' .. id
+    local r = redis.call('HMGET', hkey, 'score', 'sets')
+    if r[1] and redis.call('HINCRBY', hkey, 'free', 1) == 1 then
+      for s in string.gmatch(r[2], '[^\n]+') do redis.call('ZADD', s, r[1], id) end
+    end
+  end
+end
+
+local function take(version, want_max, base, exact, now, hold_ms)
+  local n = tonumber(ARGV[base])
+  local set = 'kestrune:open:' .. version
+  if n > 0 then set = set .. ':' .. ARGV[base + 1] .. '=' .. ARGV[base + 2] end
+  local start = 0
+  while true do
+    local ids = redis.call('ZRANGE', set, start, start + 31)
+    if #ids == 0 then return nil end
+    for _, id in ipairs(ids) do
+      local hkey = 'kestrune:room:' .. id
+      local r = redis.call('HMGET', hkey, 'node', 'name', 'max', 'free', 'sets', 'np')
+      local address = r[1] and redis.call('GET', 'kestrune:node:' .. r[1])
+      if not r[1] then
+        redis.call('ZREM', set, id)
+      elseif not address then
+        drop(r[1], id)
+      else
+        local ok = tonumber(r[4]) > 0 and (want_max == 0 or tonumber(r[3]) == want_max)
+        if exact then ok = ok and tonumber(r[6]) == n end
+        for i = 0, n - 1 do
+          if ok then ok = redis.call('HGET', hkey, 'p:' .. ARGV[base + 1 + 2 * i]) == ARGV[base + 2 + 2 * i] end
+        end
+        if ok then
+          if redis.call('HINCRBY', hkey, 'free', -1) <= 0 then
+            for s in string.gmatch(r[5], '[^\n]+') do redis.call('ZREM', s, id) end
+          end
+          local h = id .. '\n' .. redis.call('INCR', 'kestrune:holds:serial')
+          redis.call('ZADD', 'kestrune:holds', now + hold_ms, h)
+          redis.call('SADD', 'kestrune:holds:' .. id, h)
+          return {address, r[1], r[2]}
+        end
+        start = start + 1
+      end
+    end
+  end
+end
 )lua";
 
 // ARGV: node, name, version, max players, free slots, property count, key, value, ...
 // A room keeps its creation number while it is reopened, so it keeps its place in the order.
 constexpr const char* kOpenScript = R"lua(
-local node, name, version = ARGV[1], ARGV[2], ARGV[3]
+local node, name = ARGV[1], ARGV[2]
 local id = node .. '/' .. name
-local hkey = 'kestrune:room:' .. id
-local score = redis.call('HGET', hkey, 'score')
+local score = redis.call('HGET', 'kestrune:room:' .. id, 'score')
 drop(node, id)
 if not score then score = redis.call('INCR', 'kestrune:serial') end
-local sets = {'kestrune:open:' .. version}
-local fields = {'node', node, 'name', name, 'max', ARGV[4], 'free', ARGV[5], 'score', score}
-for i = 0, tonumber(ARGV[6]) - 1 do
-  local k, v = ARGV[7 + 2 * i], ARGV[8 + 2 * i]
-  table.insert(sets, 'kestrune:open:' .. version .. ':' .. k .. '=' .. v)
-  table.insert(fields, 'p:' .. k)
-  table.insert(fields, v)
-end
-table.insert(fields, 'sets')
-table.insert(fields, table.concat(sets, '\n'))
-redis.call('HSET', hkey, unpack(fields))
-for _, s in ipairs(sets) do redis.call('ZADD', s, score, id) end
-redis.call('SADD', 'kestrune:rooms:' .. node, id)
+put(node, name, ARGV[3], 4, score)
 return 1
 )lua";
 
@@ -63,58 +133,40 @@ return 1
 )lua";
 
 // ARGV: version, expected max players (0: any), property count, key, value, ..., hold ms.
-// Walks the open rooms oldest first, drops those of nodes whose liveness key has expired, takes a
-// slot in the first that matches (leaving the open sets when it was the last) and returns
-// {address, node, name}, or nil. A slot taken is held for `hold ms`: the room's node reports the
-// room again when the joiner arrives (which ends the hold); a joiner that never arrives gives the
-// slot back, so its room returns to the open sets in its old place.
 constexpr const char* kJoinScript = R"lua(
-local version, want_max, n = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
-local hold_ms = tonumber(ARGV[4 + 2 * n])
-local t = redis.call('TIME')
-local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
-for _, h in ipairs(redis.call('ZRANGEBYSCORE', 'kestrune:holds', '-inf', now, 'LIMIT', 0, 64)) do
-  redis.call('ZREM', 'kestrune:holds', h)
-  local id = string.match(h, '^(.*)\n%d+$')
-  redis.call('SREM', 'kestrune:holds:' .. id, h)
-  local hkey = 'kestrune:room:' .. id
-  local r = redis.call('HMGET', hkey, 'score', 'sets')
-  if r[1] and redis.call('HINCRBY', hkey, 'free', 1) == 1 then
-    for s in string.gmatch(r[2], '[^\n]+') do redis.call('ZADD', s, r[1], id) end
-  end
+local n = tonumber(ARGV[3])
+local now = now_ms()
+give_back(now)
+return take(ARGV[1], tonumber(ARGV[2]), 3, false, now, tonumber(ARGV[4 + 2 * n]))
+)lua";
+
+// ARGV: node, name, version, max players, free slots, property count, key, value, ..., hold ms,
+// register (1 or 0). The new room's own description is what the room found must match, exactly;
+// finding one and registering the new room are one step, so of two creates the second finds the
+// first. Returns what take returns, or nil (the new room registered when asked to).
+constexpr const char* kCreateScript = R"lua(
+local n = tonumber(ARGV[6])
+local now = now_ms()
+give_back(now)
+local found = take(ARGV[3], tonumber(ARGV[4]), 6, true, now, tonumber(ARGV[7 + 2 * n]))
+if found then return found end
+if ARGV[8 + 2 * n] == '1' then
+  drop(ARGV[1], ARGV[1] .. '/' .. ARGV[2])
+  put(ARGV[1], ARGV[2], ARGV[3], 4, redis.call('INCR', 'kestrune:serial'))
 end
-local set = 'kestrune:open:' .. version
-if n > 0 then set = set .. ':' .. ARGV[4] .. '=' .. ARGV[5] end
-local start = 0
-while true do
-  local ids = redis.call('ZRANGE', set, start, start + 31)
-  if #ids == 0 then return nil end
-  for _, id in ipairs(ids) do
-    local hkey = 'kestrune:room:' .. id
-    local r = redis.call('HMGET', hkey, 'node', 'name', 'max', 'free', 'sets')
-    local address = r[1] and redis.call('GET', 'kestrune:node:' .. r[1])
-    if not r[1] then
-      redis.call('ZREM', set, id)
-    elseif not address then
-      drop(r[1], id)
-    else
-      local ok = tonumber(r[4]) > 0 and (want_max == 0 or tonumber(r[3]) == want_max)
-      for i = 0, n - 1 do
-        if ok then ok = redis.call('HGET', hkey, 'p:' .. ARGV[4 + 2 * i]) == ARGV[5 + 2 * i] end
-      end
-      if ok then
-        if redis.call('HINCRBY', hkey, 'free', -1) <= 0 then
-          for s in string.gmatch(r[5], '[^\n]+') do redis.call('ZREM', s, id) end
-        end
-        local h = id .. '\n' .. redis.call('INCR', 'kestrune:holds:serial')
-        redis.call('ZADD', 'kestrune:holds', now + hold_ms, h)
-        redis.call('SADD', 'kestrune:holds:' .. id, h)
-        return {address, r[1], r[2]}
-      end
-      start = start + 1
-    end
-  end
+return nil
+)lua";
+
+// ARGV: node, the names of its rooms that are open now. Drops its other rooms: those a crashed
+// run of the same node left behind, and those it closed while redis was out of reach.
+constexpr const char* kSyncScript = R"lua(
+local node = ARGV[1]
+local keep = {}
+for i = 2, #ARGV do keep[node .. '/' .. ARGV[i]] = true end
+for _, id in ipairs(redis.call('SMEMBERS', 'kestrune:rooms:' .. node)) do
+  if not keep[id] then drop(node, id) end
 end
+return 1
 )lua";
 
 // ARGV: node.
@@ -137,6 +189,22 @@ bool ParsePort(const std::string& text, std::uint16_t& port) {
     if (ec != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535) return false;
     port = static_cast<std::uint16_t>(value);
     return true;
+}
+
+// A room as the open and create scripts take it: node, name, version, max players, free slots,
+// property count, key, value, ...
+std::vector<std::string> RoomArgs(const std::string& node, const DirectoryRoom& r) {
+    std::vector<std::string> args{node,
+                                  r.name,
+                                  r.version,
+                                  std::to_string(r.max_players),
+                                  std::to_string(r.free_slots),
+                                  std::to_string(r.lobby.size())};
+    for (const auto& [k, v] : r.lobby) {
+        args.push_back(k);
+        args.push_back(v);
+    }
+    return args;
 }
 
 std::string ReplyError(redisContext* c, redisReply* reply) {
@@ -237,6 +305,14 @@ void RedisDirectory::JoinRandom(std::uint64_t ticket, const std::string& version
     wake_.notify_all();
 }
 
+void RedisDirectory::CreateRoom(std::uint64_t ticket, const DirectoryRoom& room, bool register_room) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(CreateJob{ticket, room, register_room});
+    }
+    wake_.notify_all();
+}
+
 void RedisDirectory::TakeAnswers(std::vector<DirectoryAnswer>& out, std::vector<std::string>& log) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (DirectoryAnswer& a : answers_) out.push_back(std::move(a));
@@ -284,6 +360,11 @@ bool RedisDirectory::Connected() {
         Fail("cannot set the redis timeout");
         return false;
     }
+    // Only the rooms this run holds open may stay: a crashed run of the same node left others, and
+    // those closed during an outage never reached redis.
+    std::vector<std::string> keep{settings_.node_name};
+    for (const auto& [name, room] : open_rooms_) keep.push_back(name);
+    if (!Eval(kSyncScript, keep, nullptr)) return false;
     if (was_down_) {
         was_down_ = false;
         Log("reached redis at " + settings_.host + ":" + std::to_string(settings_.port));
@@ -296,7 +377,7 @@ bool RedisDirectory::Connected() {
 }
 
 bool RedisDirectory::Eval(const char* script, const std::vector<std::string>& args, std::vector<std::string>* result) {
-    std::string body = std::string(kDropFunction) + script;
+    std::string body = std::string(kFunctions) + script;
     std::vector<const char*> argv{"EVAL", body.c_str(), "0"};
     std::vector<std::size_t> lens{4, body.size(), 1};
     for (const std::string& a : args) {
@@ -342,16 +423,7 @@ bool RedisDirectory::RefreshLiveness() {
 bool RedisDirectory::Do(const Job& job) {
     if (const auto* open = std::get_if<OpenJob>(&job)) {
         const DirectoryRoom& r = open->room;
-        std::vector<std::string> args{settings_.node_name,
-                                      r.name,
-                                      r.version,
-                                      std::to_string(r.max_players),
-                                      std::to_string(r.free_slots),
-                                      std::to_string(r.lobby.size())};
-        for (const auto& [k, v] : r.lobby) {
-            args.push_back(k);
-            args.push_back(v);
-        }
+        std::vector<std::string> args = RoomArgs(settings_.node_name, r);
         open_rooms_[r.name] = r;
         return Eval(kOpenScript, args, nullptr);
     }
@@ -359,9 +431,20 @@ bool RedisDirectory::Do(const Job& job) {
         open_rooms_.erase(close->name);
         return Eval(kCloseScript, {settings_.node_name, close->name}, nullptr);
     }
+    if (const auto* create = std::get_if<CreateJob>(&job)) {
+        const DirectoryRoom& r = create->room;
+        std::vector<std::string> args = RoomArgs(settings_.node_name, r);
+        args.push_back(std::to_string(settings_.slot_hold_ms));
+        args.push_back(create->register_room ? "1" : "0");
+        std::vector<std::string> found;
+        bool ok = Eval(kCreateScript, args, &found);
+        DirectoryAnswer answer = Answer(create->ticket, ok, found);
+        if (answer.kind == DirectoryAnswerKind::None && create->register_room) open_rooms_[r.name] = r;
+        std::lock_guard<std::mutex> lock(mutex_);
+        answers_.push_back(std::move(answer));
+        return ok;
+    }
     const auto& join = std::get<JoinJob>(job);
-    DirectoryAnswer answer;
-    answer.ticket = join.ticket;
     std::vector<std::string> args{join.version, std::to_string(join.expected_max_players),
                                   std::to_string(join.expected.size())};
     for (const auto& [k, v] : join.expected) {
@@ -371,6 +454,15 @@ bool RedisDirectory::Do(const Job& job) {
     args.push_back(std::to_string(settings_.slot_hold_ms));
     std::vector<std::string> found;
     bool ok = Eval(kJoinScript, args, &found);
+    DirectoryAnswer answer = Answer(join.ticket, ok, found);
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(std::move(answer));
+    return ok;
+}
+
+DirectoryAnswer RedisDirectory::Answer(std::uint64_t ticket, bool ok, const std::vector<std::string>& found) const {
+    DirectoryAnswer answer;
+    answer.ticket = ticket;
     if (!ok) {
         answer.kind = DirectoryAnswerKind::Failed;
         answer.error = "the directory is unreachable";
@@ -379,9 +471,7 @@ bool RedisDirectory::Do(const Job& job) {
         answer.address = found[0];
         answer.room = found[2];
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    answers_.push_back(std::move(answer));
-    return ok;
+    return answer;
 }
 
 void RedisDirectory::CleanUp() {
@@ -428,13 +518,12 @@ void RedisDirectory::Run() {
             // Nothing reaches redis now: the room list is kept for when it does, joins are answered.
             if (const auto* open = std::get_if<OpenJob>(&job)) open_rooms_[open->room.name] = open->room;
             if (const auto* close = std::get_if<CloseJob>(&job)) open_rooms_.erase(close->name);
-            if (const auto* join = std::get_if<JoinJob>(&job)) {
-                DirectoryAnswer a;
-                a.ticket = join->ticket;
-                a.kind = DirectoryAnswerKind::Failed;
-                a.error = "the directory is unreachable";
+            const std::uint64_t* ticket = nullptr;
+            if (const auto* join = std::get_if<JoinJob>(&job)) ticket = &join->ticket;
+            if (const auto* create = std::get_if<CreateJob>(&job)) ticket = &create->ticket;
+            if (ticket) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                answers_.push_back(std::move(a));
+                answers_.push_back(Answer(*ticket, false, {}));
             }
         }
         if (stopping) {

@@ -4,8 +4,10 @@
 // kestrune:room:<node>/<room> a hash of the room; kestrune:open:<version>[:<key>=<value>] sorted
 // sets of open rooms by a directory-wide creation number (oldest first); kestrune:rooms:<node> the
 // node's rooms, for its clean shutdown; kestrune:holds (by expiry) and kestrune:holds:<node>/<room>
-// the slots joins took whose joiners have not arrived yet. Matching runs as one server-side script, so two nodes never
-// hand out the same last slot. Depends on room_directory.h, hiredis.
+// the slots joins took whose joiners have not arrived yet. Matching runs as one server-side script,
+// so two nodes never hand out the same last slot, and a new room is matched against the open ones
+// and registered in one step, so two created at the same instant meet.
+// Depends on room_directory.h, hiredis.
 #pragma once
 
 #include "rooms/relay/room_directory.h"
@@ -57,6 +59,7 @@ public:
     void CloseRoom(const std::string& name) override;
     void JoinRandom(std::uint64_t ticket, const std::string& version, const Properties& expected,
                     std::uint8_t expected_max_players) override;
+    void CreateRoom(std::uint64_t ticket, const DirectoryRoom& room, bool register_room) override;
     void TakeAnswers(std::vector<DirectoryAnswer>& out, std::vector<std::string>& log) override;
     void Shutdown() override;
 
@@ -73,13 +76,20 @@ private:
         Properties expected;
         std::uint8_t expected_max_players = 0;
     };
-    using Job = std::variant<OpenJob, CloseJob, JoinJob>;
+    struct CreateJob {
+        std::uint64_t ticket = 0;
+        DirectoryRoom room;
+        bool register_room = false;
+    };
+    using Job = std::variant<OpenJob, CloseJob, JoinJob, CreateJob>;
 
     void Run();
     bool Connected();
     bool RefreshLiveness();
     bool Do(const Job& job);
     bool Eval(const char* script, const std::vector<std::string>& args, std::vector<std::string>* result);
+    // What a join or create script's reply means for this node.
+    DirectoryAnswer Answer(std::uint64_t ticket, bool ok, const std::vector<std::string>& found) const;
     void Fail(const std::string& what);
     void Log(const std::string& line);
     void CleanUp();

@@ -60,6 +60,11 @@ void RelayServer::TellDirectory() {
         placing_[ticket] = j.client;
         directory_->JoinRandom(ticket, j.version, j.expected, j.expected_max_players);
     }
+    for (const DirectoryCreate& c : output_.directory_creates) {
+        std::uint64_t ticket = next_ticket_++;
+        placing_[ticket] = c.client;
+        directory_->CreateRoom(ticket, c.room, c.register_room);
+    }
     std::vector<std::string>& changed = output_.changed_rooms;
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());

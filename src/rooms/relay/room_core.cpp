@@ -6,6 +6,7 @@
 #include "rooms/protocol.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrune::rooms {
 
@@ -33,6 +34,8 @@ void Broadcast(CoreOutput& out, const Room& room, ClientId except, std::vector<s
 }
 
 std::string ClientLabel(ClientId id) { return "client " + std::to_string(id); }
+
+std::string RoomName(std::uint64_t serial) { return "room-" + std::to_string(serial); }
 
 }  // namespace
 
@@ -82,6 +85,7 @@ void RoomCore::Disconnect(ClientId id, std::uint64_t, CoreOutput& out) {
     if (it == clients_.end()) return;
     ClientRecord& c = it->second;
     if (c.phase == Phase::InRoom) Leave(id, c, out);
+    Forget(c, out);
     out.log.push_back(ClientLabel(id) + " disconnected" +
                       (c.drops ? " (" + std::to_string(c.drops) + " messages dropped)" : std::string()));
     if (--per_address_[c.address] == 0) per_address_.erase(c.address);
@@ -95,6 +99,7 @@ void RoomCore::Kick(ClientId id, DisconnectCause cause, const std::string& why, 
     out.log.push_back("kicked " + ClientLabel(id) + " (" + c.address + "): " + DisconnectCauseName(cause) + ", " + why);
     // The room carries on without it: the others see it leave now.
     if (c.phase == Phase::InRoom) Leave(id, c, out);
+    Forget(c, out);
     if (--per_address_[c.address] == 0) per_address_.erase(c.address);
     clients_.erase(it);
     out.kicks.push_back({id, cause});
@@ -244,6 +249,7 @@ void RoomCore::DirectoryAnswered(ClientId id, const std::string& address, const 
     if (it == clients_.end() || !it->second.placing) return;  // gone meanwhile
     ClientRecord& c = it->second;
     c.placing = false;
+    if (c.creating != 0) return CreatePlaced(id, c, address, room_name, failed, out);
     if (c.phase == Phase::InRoom) return;
     JoinRandom m = std::move(c.join);
     if (!address.empty()) {
@@ -296,18 +302,22 @@ void RoomCore::OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::u
         Push(out, id, Encode(CreateRoomFailed{"already in a room"}));
         return;
     }
+    if (c.placing)
+        return Reject(id, c, static_cast<std::uint8_t>(MessageKind::CreateRoom), "a join or create is under way", out);
     // Two players who ask for a room at the same moment both find none and both create one, and
-    // would wait apart for ever: a create that matchmaking could have answered with an open room of
-    // this node, made with the same options, joins that room instead.
-    if (!settings_.directory && m.visible && m.open && !m.lobby_properties.empty()) {
-        std::uint8_t max = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
-        for (auto& [serial, room] : rooms_) {
-            if (room.custom == m.custom && room.lobby_properties == m.lobby_properties &&
-                room.Offers(c.version, m.custom, max)) {
-                out.log.push_back(ClientLabel(id) + " asked for a room like " + room.name +
-                                  ", which is open: joins it");
-                return Join(id, c, room, out);
-            }
+    // would wait apart for ever: a create that matchmaking could have answered with an open room
+    // made with the same options joins that room instead, on this node or, through the directory,
+    // on any node. Matchmaking sees only properties listed for the lobby.
+    bool matchable = m.visible && m.open && !m.lobby_properties.empty() &&
+                     std::all_of(m.custom.begin(), m.custom.end(), [&](const auto& property) {
+                         return std::find(m.lobby_properties.begin(), m.lobby_properties.end(), property.first) !=
+                                m.lobby_properties.end();
+                     });
+    if (matchable) {
+        if (settings_.directory) return PlaceCreate(id, c, std::move(m), out);
+        if (Room* room = LikeOpenRoom(c, m)) {
+            out.log.push_back(ClientLabel(id) + " asked for a room like " + room->name + ", which is open: joins it");
+            return Join(id, c, *room, out);
         }
     }
     if (refusing_) {
@@ -315,9 +325,74 @@ void RoomCore::OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::u
         Push(out, id, Encode(CreateRoomFailed{"server full"}));
         return;
     }
+    MakeRoom(id, c, next_room_serial_++, std::move(m), true, out);
+}
+
+Room* RoomCore::LikeOpenRoom(const ClientRecord& c, const CreateRoom& m) {
+    std::uint8_t max = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+    for (auto& [serial, room] : rooms_)
+        if (room.custom == m.custom && room.lobby_properties == m.lobby_properties &&
+            room.Offers(c.version, m.custom, max))
+            return &room;
+    return nullptr;
+}
+
+void RoomCore::PlaceCreate(ClientId id, ClientRecord& c, CreateRoom&& m, CoreOutput& out) {
+    DirectoryCreate d;
+    d.client = id;
+    c.creating = next_room_serial_++;
+    d.room.name = RoomName(c.creating);
+    d.room.version = c.version;
+    d.room.max_players = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+    d.room.free_slots = static_cast<std::uint8_t>(d.room.max_players - 1);
+    // What the directory matches on: a room with the same properties, and only these, for the lobby.
+    for (const std::string& key : m.lobby_properties)
+        if (auto it = m.custom.find(key); it != m.custom.end()) d.room.lobby[key] = it->second;
+    d.register_room = !refusing_ && d.room.free_slots > 0;
+    c.registering = d.register_room;
+    c.placing = true;
+    c.create = std::move(m);
+    out.directory_creates.push_back(std::move(d));
+}
+
+void RoomCore::CreatePlaced(ClientId id, ClientRecord& c, const std::string& address, const std::string& room_name,
+                            bool failed, CoreOutput& out) {
+    std::uint64_t serial = std::exchange(c.creating, 0);
+    CreateRoom m = std::move(c.create);
+    bool registered = c.registering && !failed && address.empty() && room_name.empty();
+    c.registering = false;
+    if (!address.empty()) {
+        out.log.push_back(ClientLabel(id) + " asked for a room like " + room_name + " on " + address +
+                          ", which is open: sent there");
+        Push(out, id, Encode(Redirect{address, room_name}));
+        return;
+    }
+    std::uint8_t max = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+    Room* room = nullptr;
+    if (!room_name.empty()) {
+        room = RoomNamed(room_name);
+        if (room && !room->Offers(c.version, m.custom, max)) room = nullptr;  // filled or gone meanwhile
+    } else if (failed) {
+        out.log.push_back(ClientLabel(id) + ": the directory gave no answer, matching here");
+        room = LikeOpenRoom(c, m);
+    }
+    if (room) {
+        out.log.push_back(ClientLabel(id) + " asked for a room like " + room->name + ", which is open: joins it");
+        return Join(id, c, *room, out);
+    }
+    if (!registered && refusing_) {
+        Drop(id, c, "create room while overloaded", out);
+        Push(out, id, Encode(CreateRoomFailed{"server full"}));
+        return;
+    }
+    MakeRoom(id, c, serial, std::move(m), !registered, out);
+}
+
+void RoomCore::MakeRoom(ClientId id, ClientRecord& c, std::uint64_t serial, CreateRoom&& m, bool report,
+                        CoreOutput& out) {
     Room room;
-    room.serial = next_room_serial_++;
-    room.name = "room-" + std::to_string(room.serial);
+    room.serial = serial;
+    room.name = RoomName(serial);
     room.version = c.version;
     room.max_players = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
     room.custom = std::move(m.custom);
@@ -327,7 +402,11 @@ void RoomCore::OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::u
     Room& placed = rooms_.emplace(room.serial, std::move(room)).first->second;
     out.log.push_back(ClientLabel(id) + " created " + placed.name + " (version \"" + placed.version + "\", " +
                       std::to_string(placed.max_players) + " players)");
-    Join(id, c, placed, out);
+    Join(id, c, placed, out, report);
+}
+
+void RoomCore::Forget(const ClientRecord& c, CoreOutput& out) const {
+    if (c.placing && c.creating != 0 && c.registering) out.changed_rooms.push_back(RoomName(c.creating));
 }
 
 void RoomCore::OnCloseRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
@@ -406,7 +485,7 @@ void RoomCore::OnStateRecord(ClientId id, ClientRecord& c, std::span<const std::
     Broadcast(out, room, id, Encode(RelayedState{c.actor, m.view_id, std::move(m.data)}));
 }
 
-void RoomCore::Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out) {
+void RoomCore::Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out, bool report) {
     std::int32_t actor = room.next_actor++;
     room.members.push_back({id, actor});
     if (room.members.size() == 1) room.master_actor = actor;
@@ -427,7 +506,7 @@ void RoomCore::Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out) {
     Broadcast(out, room, id, Encode(PlayerEntered{actor}));
     out.log.push_back(ClientLabel(id) + " joined " + room.name + " as actor " + std::to_string(actor) + " (" +
                       std::to_string(room.members.size()) + "/" + std::to_string(room.max_players) + ")");
-    Changed(room, out);
+    if (report) Changed(room, out);
 }
 
 void RoomCore::Leave(ClientId id, ClientRecord& c, CoreOutput& out) {

@@ -1,13 +1,14 @@
 // The relay's logic with no sockets: clients, version partitions, rooms, serial matching, the
 // per-room replay cache, view id checks, ownership checks, rate limits and leave handling.
 // A transport steps it with (client, message) and sends what it returns; time is the caller's.
-// Depends on room.h, rate_limiter.h, disconnect_cause.h, protocol.h.
+// Depends on room.h, room_directory.h, rate_limiter.h, disconnect_cause.h, protocol.h.
 #pragma once
 
 #include "rooms/disconnect_cause.h"
 #include "rooms/protocol.h"
 #include "rooms/relay/rate_limiter.h"
 #include "rooms/relay/room.h"
+#include "rooms/relay/room_directory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +38,8 @@ struct RoomCoreSettings {
     // Above this share of one core the relay server takes no new clients or rooms, so the rooms it
     // holds keep their latency (0: never).
     double overload_cpu = 0.8;
-    // Random joins go through a room directory several nodes share (the relay server passes the
-    // requests on and the answers back), and rooms that change are reported for it.
+    // Random joins and new rooms go through a room directory several nodes share (the relay server
+    // passes the requests on and the answers back), and rooms that change are reported for it.
     bool directory = false;
 };
 
@@ -63,19 +64,29 @@ struct DirectoryJoin {
     std::uint8_t expected_max_players = 0;
 };
 
+// A new room for the room directory to place: in an open room like it on any node, or as `room`
+// (this node's, named already) when there is none and `register_room` is set.
+struct DirectoryCreate {
+    ClientId client = 0;
+    DirectoryRoom room;
+    bool register_room = false;
+};
+
 // What one step produced: messages to send (in order), connections to end, and log lines; with a
-// directory, the joins to place and the names of rooms that opened, changed or went.
+// directory, the joins and new rooms to place and the names of rooms that opened, changed or went.
 struct CoreOutput {
     std::vector<Outgoing> messages;
     std::vector<Kick> kicks;
     std::vector<std::string> log;
     std::vector<DirectoryJoin> directory_joins;
+    std::vector<DirectoryCreate> directory_creates;
     std::vector<std::string> changed_rooms;
     void Clear() {
         messages.clear();
         kicks.clear();
         log.clear();
         directory_joins.clear();
+        directory_creates.clear();
         changed_rooms.clear();
     }
 };
@@ -95,8 +106,9 @@ public:
     // clients and rooms already here carry on, and joins into open rooms still happen.
     void SetRefusingNewRooms(bool refusing) { refusing_ = refusing; }
     bool RefusingNewRooms() const { return refusing_; }
-    // Where the directory placed a client's random join: a room here (`room`), a room on another
-    // node (`address`), or none (`address` and `room` empty; `failed` when it could not answer).
+    // Where the directory placed a client's random join or new room: a room here (`room`), a room on
+    // another node (`address`), or none (`address` and `room` empty; `failed` when it could not
+    // answer). A new room that found none is made here, under the name the directory was given.
     void DirectoryAnswered(ClientId id, const std::string& address, const std::string& room, bool failed,
                            CoreOutput& out);
     // A room by its name, or null.
@@ -125,8 +137,11 @@ private:
         std::uint64_t room = 0;  // serial of its room while InRoom
         std::int32_t actor = 0;
         std::uint64_t drops = 0;
-        bool placing = false;  // its random join is with the directory
-        JoinRandom join;       // that join, to match here when the directory cannot
+        bool placing = false;        // its random join or new room is with the directory
+        JoinRandom join;             // that join, to match here when the directory cannot
+        std::uint64_t creating = 0;  // while a new room is placed: the serial its room will have here
+        bool registering = false;    // and the directory registers that room when it finds none
+        CreateRoom create;           // the request itself
     };
 
     void Drop(ClientId id, ClientRecord& c, const std::string& why, CoreOutput& out);
@@ -143,6 +158,15 @@ private:
     void OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
     void OnJoinRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
     void JoinHere(ClientId id, ClientRecord& c, const JoinRandom& m, CoreOutput& out);
+    // An open room of this node made like `m` would be, or null.
+    Room* LikeOpenRoom(const ClientRecord& c, const CreateRoom& m);
+    void PlaceCreate(ClientId id, ClientRecord& c, CreateRoom&& m, CoreOutput& out);
+    void CreatePlaced(ClientId id, ClientRecord& c, const std::string& address, const std::string& room_name,
+                      bool failed, CoreOutput& out);
+    // Makes the room a client asked for, with `serial`, and puts the client in it.
+    void MakeRoom(ClientId id, ClientRecord& c, std::uint64_t serial, CreateRoom&& m, bool report, CoreOutput& out);
+    // A client that goes while the directory places its new room: that room must not stay there.
+    void Forget(const ClientRecord& c, CoreOutput& out) const;
     Room* RoomNamed(const std::string& name);
     void Changed(const Room& room, CoreOutput& out) const;
     void OnCloseRoom(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
@@ -150,7 +174,8 @@ private:
     void OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
     void OnStateRecord(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out);
 
-    void Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out);
+    // `report`: tell the directory about the room's change (not when it registered the room itself).
+    void Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out, bool report = true);
     void Leave(ClientId id, ClientRecord& c, CoreOutput& out);
     bool CacheHasRoom(const Room& room, std::size_t bytes) const;
     bool AnyMemberMayCall(const std::string& method) const;
