@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "platform/world.h"
 #include "state/game_prefs.h"
+#include "state/pref_keys.h"
 
 namespace kestrune {
 
@@ -38,6 +39,13 @@ std::string GameManager::SearchingClock(float seconds) {
 void GameManager::SetUpOnline() {
     World& w = world();
     GamePrefs prefs(w);
+    // The online fight is always the online mode, however the scene was reached (a direct load keeps
+    // the last mode played): the clock, the Training floor and the next scene all read it.
+    if (!prefs.IsMode(pref::kModeMultiplayer)) {
+        w.log.Info("GameManager: \"ModeGame\" was \"" + prefs.ModeGame() + "\"; the online fight sets \"" +
+                   pref::kModeMultiplayer + "\"");
+        prefs.SetModeGame(pref::kModeMultiplayer);
+    }
     int character = prefs.MainIDSkin(int(listCommandList.size()));
     for (size_t i = 0; i < listCommandList.size(); ++i) {
         if (int(i) == character) commandList = listCommandList[i];

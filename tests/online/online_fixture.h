@@ -35,6 +35,7 @@ struct PhoneSetup {
     int skin = 0;
     int stage = 0;
     int elo = 1000;
+    std::string mode = "Multiplayer";  // "ModeGame" as saved before the scene loads
 };
 
 struct Phone {
@@ -66,7 +67,7 @@ public:
         World& w = *p.world;
         w.network().settings.hub = &hub_;
         GamePrefs prefs(w);
-        prefs.SetModeGame("Multiplayer");
+        prefs.SetModeGame(s.mode);
         prefs.SetMainIDSkin(s.character);
         prefs.SetSkinPlayer(s.skin);
         prefs.SetStage(s.stage);

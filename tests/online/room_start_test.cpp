@@ -210,6 +210,25 @@ TEST(MatchFlow, TimeOutWithEqualHPGoesToSeatZeroOnBothPhones) {
     EXPECT_EQ(second.gm()->eloText->text, "ELO: 993 [-7]");
 }
 
+// The online fight reached with another mode saved (a direct load after Training or an Arcade
+// fight) is still the online round: its clock runs and a win returns to the menu.
+TEST(MatchFlow, TheOnlineFightPlaysTheOnlineModeWhateverWasSaved) {
+    for (const char* saved : {"Training", "Arcade"}) {
+        SCOPED_TRACE(saved);
+        OnlineRig rig;
+        PhoneSetup first;
+        first.mode = saved;
+        auto [a, b] = rig.Meet(first);
+        ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+        EXPECT_EQ(a->prefs().ModeGame(), "Multiplayer");
+        EXPECT_LT(a->gm()->timeGameplay, 89) << "the round clock runs";
+        b->net().Disconnect();
+        ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::End; }, 300));
+        ASSERT_TRUE(rig.RunUntil([&] { return a->world->activeSceneName() != "GameplayOnline"; }, 400));
+        EXPECT_EQ(a->world->activeSceneName(), "Menu");
+    }
+}
+
 TEST(MatchFlow, QuittingCostsFifteenOnlyDuringTheRound) {
     OnlineRig rig;
     Phone& lone = rig.Add({0, 0, 0, 1000});
