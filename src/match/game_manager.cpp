@@ -359,7 +359,11 @@ void GameManager::ChooseNextScene() {
         prefs.SetCountRateGame(prefs.CountRateGame() + 1);
         toMainMenu();
     }
-    if (!playerWon && !enemyWon) fadeTo("Gameplay");
+    // One round decides online: a round there that ended without a winner goes back to the menu.
+    if (!playerWon && !enemyWon) {
+        if (statusNetwork == StatusNetwork::Online) toMainMenu();
+        else fadeTo("Gameplay");
+    }
 }
 
 // ---------------------------------------------------------------- operations

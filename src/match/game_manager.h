@@ -135,6 +135,8 @@ private:
     void StartOnlineRound();
     void RunOnlinePlaying();
     void CheckDeparture();
+    // This phone's own connection to the room ended during the round: no result here.
+    void EndWithoutRoom();
     void ChooseStage(int key);
     void SetComputerLevel(const std::string& mode);
     void SetUpTraining(bool training, int character);

@@ -10,11 +10,13 @@
 #include "match/announcement_times.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
+#include "online/network_status_label.h"
 #include "online/online_room_manager.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/network_client.h"
+#include "platform/network_state.h"
 #include "platform/network_view.h"
 #include "platform/text.h"
 #include "platform/world.h"
@@ -133,6 +135,11 @@ void GameManager::RunOnlinePlaying() {
 }
 
 void GameManager::CheckDeparture() {
+    // Out of the room, every copy is gone with it: that says nothing about the other player.
+    if (!world().network().InRoom()) {
+        EndWithoutRoom();
+        return;
+    }
     OnlineRoomManager* room = world().GetInstance<OnlineRoomManager>();
     if (!room) return;
     std::vector<Ref<Player>>& seats = room->listPlayer;
@@ -154,6 +161,23 @@ void GameManager::CheckDeparture() {
         if (Camera* camera = mainCamera->GetComponent<Camera>()) camera->fieldOfView = kEndFieldOfView;
     world().time.timeScale = 1;
     isHandleEnd = false;
+    statusGame = StatusGame::End;
+}
+
+void GameManager::EndWithoutRoom() {
+    World& w = world();
+    std::string state = NetworkStatusLabel::SpacedName(ConnectionStateName(w.network().connectionState()));
+    w.log.Warning("GameManager: this phone left the room during the round (" + state +
+                  "); the round ends without a result");
+    SetShown(titleGO.Get(), false);
+    if (statusNetworkText) {
+        statusNetworkText->text = state;
+        SetShown(statusNetworkText->gameObject().parent(), true);
+    }
+    // No winner, no round counted, no rating change, whatever arrives or runs out later.
+    isHandleEnd = false;
+    onceTimeScore = false;
+    onceTimeElo = false;
     statusGame = StatusGame::End;
 }
 

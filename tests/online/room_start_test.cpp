@@ -169,6 +169,27 @@ TEST(MatchFlow, LeaverHandsTheWinToTheOtherSide) {
     ASSERT_TRUE(rig.RunUntil([&] { return a->world->activeSceneName() == "Menu"; }, 400));
 }
 
+// A phone whose own connection ends loses the copy with the room, but its opponent has not left:
+// that phone declares no winner, keeps its rating and returns to the menu; the other phone, whose
+// opponent is gone, wins.
+TEST(MatchFlow, APhoneThatLosesTheRoomDeclaresNoWinner) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 0, 0, 1000}, {1, 0, 0, 1000});
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    a->net().Disconnect();
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return a->gm()->statusGame == StatusGame::End && b->gm()->statusGame == StatusGame::End; }, 120));
+    EXPECT_EQ(b->gm()->titleText->text, "WIN!");
+    EXPECT_EQ(b->prefs().Elo(), 1015);
+    EXPECT_FALSE(a->gm()->titleGO->activeSelf()) << a->gm()->titleText->text;
+    EXPECT_TRUE(a->gm()->statusNetworkText->gameObject().parent()->activeSelf()) << "the connection state shows";
+    ASSERT_TRUE(rig.RunUntil([&] { return a->world->activeSceneName() != "GameplayOnline"; }, 400));
+    EXPECT_EQ(a->world->activeSceneName(), "Menu");
+    EXPECT_EQ(a->prefs().Elo(), 1000);
+    EXPECT_EQ(a->prefs().ScorePlayer(), 1);
+    EXPECT_EQ(a->prefs().ScoreEnemy(), 1);
+}
+
 // Under delay the other phone's last blow can arrive after the clock has decided the round here:
 // the copy falls, but neither the round nor the rating is counted a second time.
 TEST(MatchFlow, KnockoutArrivingAfterTheTimeOutCountsOnce) {
