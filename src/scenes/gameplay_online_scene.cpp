@@ -27,6 +27,7 @@
 #include "platform/text.h"
 #include "platform/world.h"
 #include "scenes/content_templates.h"
+#include "scenes/fight_front_end.h"
 #include "scenes/fight_scene_kit.h"
 #include "scenes/fighter_template.h"
 #include "scenes/flow_scenes.h"
@@ -129,7 +130,9 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
 
     GameObject& pause = BuildPausePanel(w, panelCanvas, gm);
     BuildMoveList(w, panelCanvas, gm, setup.characters);
-    AddMenu(w, &pause);
+    Menu& menu = AddMenu(w, &pause);
+    // The panels answer the keys and the pad as in the offline fight.
+    AddFightFrontEnd(w, panelCanvas, pause, gm, menu, gm.listProfile);
     w.CreateObject("DebugOverlay").AddComponent<DebugOverlay>();
 }
 

@@ -3,7 +3,10 @@
 // penalty, the searching clock and the matchmaking key.
 #include <cmath>
 
+#include "frontend/menu.h"
+#include "frontend/ui_navigation.h"
 #include "online/random_match_connector.h"
+#include "platform/button.h"
 #include "online_fixture.h"
 #include "platform/game_object.h"
 #include "platform/rect_transform.h"
@@ -279,6 +282,40 @@ TEST(MatchFlow, SearchingClockAndStatusLine) {
     EXPECT_EQ(lone.gm()->statusNetworkText->text.rfind("SEARCHING FOR PLAYER [1/2]", 0), 0u)
         << lone.gm()->statusNetworkText->text;
     EXPECT_EQ(lone.gm()->timeSearchingText->text, GameManager::SearchingClock(lone.gm()->timeSearching));
+}
+
+// While searching the back key opens the exit panel, and the arrows, Return and Escape or pad B
+// work the panels as in the offline fight.
+TEST(MatchFlow, ThePanelsAnswerTheKeysAndThePad) {
+    OnlineRig rig;
+    Phone& lone = rig.Add();
+    ASSERT_TRUE(rig.RunUntil([&] { return lone.gm()->statusGame == StatusGame::SearchingForPlayer; }));
+    auto tap = [&](KeyCode key) {
+        lone.world->input.QueueKey(key, true);
+        rig.Step();
+        lone.world->input.QueueKey(key, false);
+        rig.Step();
+    };
+    GameObject* pause = lone.world->GetInstance<Menu>()->panelExitGame.Get();
+    GameObject* moves = lone.gm()->commandListPanel.Get();
+    ASSERT_TRUE(pause && moves);
+    tap(KeyCode::Escape);
+    EXPECT_TRUE(pause->activeSelf());
+    tap(KeyCode::DownArrow);  // the first key shows the ring on RESUME
+    tap(KeyCode::DownArrow);
+    auto* nav = lone.world->FindObjectOfType<UINavigation>();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->FocusedButton(), nullptr);
+    EXPECT_EQ(nav->FocusedButton()->gameObject().name, "ButtonMoveList");
+    tap(KeyCode::Return);
+    EXPECT_TRUE(moves->activeSelf());
+    tap(KeyCode::PadB);
+    EXPECT_FALSE(moves->activeSelf());
+    EXPECT_TRUE(pause->activeSelf());
+    tap(KeyCode::Escape);
+    EXPECT_FALSE(pause->activeSelf());
+    EXPECT_EQ(lone.gm()->statusGame, StatusGame::SearchingForPlayer);
+    EXPECT_FLOAT_EQ(lone.world->time.timeScale, 1) << "no pause online";
 }
 
 TEST(Matchmaking, KeyVersionAndKindsThatNeverMeet) {
