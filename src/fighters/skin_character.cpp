@@ -51,9 +51,11 @@ void SkinCharacter::Awake() {
 
 void SkinCharacter::Start() {
     World& w = world();
+    // A stored skin outside the list (the store changed outside the game) is left alone.
+    auto inList = [this](int skin) { return skin >= 0 && skin < SkinCount(); };
     if (type == SkinType::Player) {
         int stored = w.prefs.GetInt(pref::kSkinPlayer);
-        if (stored < SkinCount()) SetSkin(stored, true);
+        if (inList(stored)) SetSkin(stored, true);
         return;
     }
     const std::string& scene = w.activeSceneName();
@@ -61,7 +63,7 @@ void SkinCharacter::Start() {
         SetSkin(w.random.Range(0, SkinCount()), false);
     } else if (scene == kGameplayScene) {
         int stored = w.prefs.GetInt(pref::kSkinEnemy);
-        if (stored < SkinCount()) SetSkin(stored, false);
+        if (inList(stored)) SetSkin(stored, false);
     }
 }
 

@@ -86,11 +86,14 @@ TEST_F(SkinWorld, FirstEnabledTheLocalModelWearsTheStoredSkinWhenItIsInRange) {
     Open("Gameplay");
     EXPECT_EQ(Painted().skin(), 1);
     EXPECT_EQ(Label(true), "SKIN 2");
-    world->prefs.SetInt(pref::kSkinPlayer, 3);  // beyond the three skins: left alone
-    Open("Gameplay");
-    EXPECT_EQ(Painted().skin(), 0);
-    EXPECT_EQ(world->prefs.GetInt(pref::kSkinPlayer), 3);
-    EXPECT_EQ(Label(true), "");
+    // Beyond the three skins, or below the first (a store changed outside the game): left alone.
+    for (int outside : {3, -1}) {
+        world->prefs.SetInt(pref::kSkinPlayer, outside);
+        Open("Gameplay");
+        EXPECT_EQ(Painted().skin(), 0) << outside;
+        EXPECT_EQ(world->prefs.GetInt(pref::kSkinPlayer), outside);
+        EXPECT_EQ(Label(true), "") << outside;
+    }
 }
 
 TEST_F(SkinWorld, AnOpponentModelTakesARandomSkinOnTheLadderScreenAndTheStoredOneInTheFight) {
