@@ -2,7 +2,6 @@
 #include "frontend/dynamic_resolution.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/graphics.h"
@@ -21,7 +20,8 @@ std::string Fixed3(double v) {
     return buffer;
 }
 
-int Scaled(float factor, int size) { return int(std::ceil(double(factor) * double(size))); }
+// The size the engine gives its buffers at that scale.
+int Scaled(float factor, int size) { return Graphics::ScaledSize(factor, size); }
 
 }  // namespace
 

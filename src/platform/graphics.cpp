@@ -25,7 +25,9 @@ void Graphics::ResizeBuffers(float widthScale, float heightScale) {
 }
 
 int Graphics::ScaledSize(float factor, int size) {
-    return std::max(1, int(std::ceil(double(factor) * double(size) - 1e-6)));
+    // In single precision: a scale that stepped to a hair above 0.6 still gives 0.6 of the screen
+    // (1152, not 1153, of 1920), as the product rounds to the whole number it stands for.
+    return std::max(1, int(std::ceil(factor * float(size))));
 }
 
 void Graphics::CaptureFrameTimings() { captured_.assign(reported_.begin(), reported_.end()); }

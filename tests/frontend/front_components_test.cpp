@@ -135,7 +135,11 @@ TEST(DynamicResolution, FivePressesReachTheBoundsExactlyAndASixthResizesNothing)
     EXPECT_EQ(dyn.resizeCount, 5);
     // The headless screen is 1920 x 1080.
     EXPECT_NE(label.text.find("Resolution: 960x540"), std::string::npos) << label.text;
-    for (int i = 0; i < 5; ++i) press(KeyCode::F8);  // "Fire2"
+    // On the way up the single-precision sum lands a hair above 0.6: still 0.6 of the screen.
+    press(KeyCode::F8);
+    EXPECT_NE(label.text.find("Resolution: 1152x648"), std::string::npos) << label.text;
+    EXPECT_EQ(Graphics::ScaledSize(f.world->graphics().widthScaleFactor(), 1920), 1152);
+    for (int i = 0; i < 4; ++i) press(KeyCode::F8);  // "Fire2"
     EXPECT_EQ(dyn.m_widthScale, 1.0f);
     EXPECT_EQ(dyn.resizeCount, 10);
     press(KeyCode::F8);
