@@ -72,8 +72,13 @@ void Enemy::Update() {
     GameManager* gm = world().GetInstance<GameManager>();
     if (!gm) return;
     bool online = gm->statusNetwork == StatusNetwork::Online;
-    if (online && gm->statusGame != StatusGame::Playing) return;
     Player* local = gm->player.Get();
+    if (online && gm->statusGame != StatusGame::Playing) {
+        // A blow that lands after the end still shows on the other side's bars, as offline.
+        bool copy = typeController == TypeController::Enemy && !(networkView && networkView->isMine);
+        if (gm->statusGame == StatusGame::End && copy) DrawOpponentHUD(*gm, local);
+        return;
+    }
 
     // The local fighter's push-back grows only over a run of hits and blocks on this fighter.
     bool takingHits = isHit01Animation || isHit02Animation || isHit03Animation || isHitKnockdownAnimation ||

@@ -337,8 +337,12 @@ void Player::Update() {
     bool holdLeft = isPressLeft || isTapLeft;
     isTapRight = isTapLeft = false;
 
-    // 1. Online the fighters wait for the round to play.
-    if (online && gm->statusGame != StatusGame::Playing) return;
+    // 1. Online the fighters wait for the round to play. The blow that ended it still shows on
+    // this phone's own bars, as offline.
+    if (online && gm->statusGame != StatusGame::Playing) {
+        if (gm->statusGame == StatusGame::End && controlling) DrawHUD(*gm);
+        return;
+    }
 
     // 2. The attacker's push-back counter lasts only while its hits keep landing on this fighter.
     bool reacting = isHit01Animation || isHit02Animation || isHit03Animation || isHitKnockdownAnimation ||

@@ -8,6 +8,7 @@
 #include "online_fixture.h"
 #include "platform/animator.h"
 #include "platform/game_object.h"
+#include "platform/rect_transform.h"
 #include "platform/reflect.h"
 #include "platform/transform.h"
 
@@ -63,6 +64,22 @@ TEST(FighterCalls, ReceivedZeroHPKillsTheCopyAndBothSidesAgree) {
     EXPECT_EQ(a->prefs().Elo(), 993);
     EXPECT_EQ(b->prefs().ScorePlayer(), 2);
     EXPECT_EQ(a->prefs().ScoreEnemy(), 2);
+}
+
+// The blow that ends the round also empties the fallen fighter's bar, on its own phone too.
+TEST(FighterCalls, AKnockOutEmptiesTheBarOnBothPhones) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    Player& mine = *a->mine();
+    mine.damaged = mine.statusCharacter->currentHP + 100;  // the copy's blow, as its attack writes it
+    mine.Hit(0);
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return a->gm()->statusGame == StatusGame::End && b->gm()->statusGame == StatusGame::End; }, 300));
+    rig.Run(120);
+    EXPECT_EQ(a->gm()->titleText->text, "LOSE!");
+    EXPECT_FLOAT_EQ(a->gm()->hpBarPlayer->sizeDelta.x, 0);
+    EXPECT_FLOAT_EQ(b->gm()->hpBarEnemy->sizeDelta.x, 0);
 }
 
 // Each phone's fighter wears its owner's skin on both phones, whatever the other phone stores.
