@@ -359,9 +359,10 @@ private:
                     break;
                 case EventKind::ConnectFailed:
                 case EventKind::Disconnected:
-                    if (p.ready && !p.failed)
-                        std::fprintf(stderr, "bench_relay_load: %s lost a client: %s %s\n", p.key.c_str(),
-                                     DisconnectCauseName(e.cause), e.reason.c_str());
+                    if (!p.failed && (p.ready || failed_.load() < 5))
+                        std::fprintf(stderr, "bench_relay_load: %s %s a client: %s %s\n", p.key.c_str(),
+                                     p.ready ? "lost" : "could not set up", DisconnectCauseName(e.cause),
+                                     e.reason.c_str());
                     Fail(p);
                     break;
                 default: break;
@@ -641,7 +642,8 @@ bool PinTo(const std::vector<int>& cores) {
 
 bool RunRelay(const Options& options, int threads, const std::vector<int>& cores, RelayFigures& f) {
     bench::RedisProcess redis;
-    // Each relay thread gets a core of its own; the clients (and Redis) the rest.
+    // Each relay thread gets a core of its own, the highest-numbered ones; the clients (and Redis)
+    // the rest.
     bool pinned = static_cast<int>(cores.size()) >= options.nodes + 2;
     std::vector<std::unique_ptr<RelayRunner>> relays;
     std::vector<std::string> addresses;
@@ -664,7 +666,7 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
             d.node_name = "bench-node-" + std::to_string(n);
             relay_options.directory = d;  // the public address: the bound one
         }
-        if (pinned && !PinTo({cores[static_cast<std::size_t>(n)]})) return false;
+        if (pinned && !PinTo({cores[cores.size() - 1 - static_cast<std::size_t>(n)]})) return false;
         relays.push_back(std::make_unique<RelayRunner>());
         if (!relays.back()->Start(relay_options)) {
             std::fprintf(stderr, "bench_relay_load: %s\n", relays.back()->Error().c_str());
@@ -672,7 +674,7 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
         }
         addresses.push_back("127.0.0.1:" + std::to_string(relays.back()->Port()));
     }
-    if (pinned && !PinTo(std::vector<int>(cores.begin() + options.nodes, cores.end()))) return false;
+    if (pinned && !PinTo(std::vector<int>(cores.begin(), cores.end() - options.nodes))) return false;
     int total_rooms = options.rooms * options.nodes;
     std::printf("%d relay node(s)%s%s, first on %s, %d rooms, %d client threads, %d s\n", options.nodes,
                 options.directory ? " with the Redis directory" : "", pinned ? ", one core each" : "",
@@ -778,6 +780,20 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
                 "rounds a second per node\n",
                 f.datagrams_per_room, f.bytes_per_datagram, datagrams > 0 ? 100.0 * raw / datagrams : 0.0,
                 rounds / seconds / static_cast<double>(relays.size()));
+    {
+        TrafficCounters t{};
+        for (const RelayRunnerStats& a : after) {
+            t.raw_dropped += a.relay.traffic.raw_dropped;
+            t.datagrams_filtered += a.relay.traffic.datagrams_filtered;
+            t.service_failures += a.relay.traffic.service_failures;
+            t.half_open_reset += a.relay.traffic.half_open_reset;
+        }
+        std::printf("relay since start: %llu raw datagrams dropped, %llu filtered, %llu failed service calls, %llu "
+                    "half-open peers reset\n",
+                    static_cast<unsigned long long>(t.raw_dropped), static_cast<unsigned long long>(t.datagrams_filtered),
+                    static_cast<unsigned long long>(t.service_failures),
+                    static_cast<unsigned long long>(t.half_open_reset));
+    }
     std::printf("relay thread(s) waited %.1f ms a second per node for a core\n",
                 static_cast<double>(queued_after - queued_before) / 1e6 / seconds / static_cast<double>(relays.size()));
     std::printf("client threads ran %.1f and waited %.1f ms a second each for a core\n",
@@ -792,7 +808,7 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
 }
 
 // The floor under the same load: as many rooms, the same frame loop, datagrams of the relay's size.
-// Pinned like the first relay node: the forwarder on its core, the clients on the others.
+// Pinned like the first relay node: the forwarder on the highest core, the clients on the others.
 bool RunFloor(const Options& options, int threads, const std::vector<int>& cores, std::size_t bytes, double& cpu,
               double& p99) {
     FloorForwarder forwarder;
@@ -811,9 +827,9 @@ bool RunFloor(const Options& options, int threads, const std::vector<int>& cores
         }
     }
     bool pinned = cores.size() >= 3;
-    if (pinned && !PinTo({cores[0]})) return false;
+    if (pinned && !PinTo({cores.back()})) return false;
     forwarder.Start();
-    if (pinned && !PinTo(std::vector<int>(cores.begin() + 1, cores.end()))) return false;
+    if (pinned && !PinTo(std::vector<int>(cores.begin(), cores.end() - 1))) return false;
     for (auto& w : workers) w->Start();
     phase = static_cast<int>(Phase::Warmup);
     std::this_thread::sleep_for(std::chrono::seconds(2));

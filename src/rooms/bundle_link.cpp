@@ -2,6 +2,7 @@
 // Depends on bundle_link.h.
 #include "rooms/bundle_link.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrune::rooms {
@@ -41,6 +42,14 @@ bool BundleLink::Due(std::uint64_t now_ms) const {
     if (loose_next_ < loose_.size() || first_unsent_ < pending_.size()) return true;
     if (owe_ack_ && now_ms >= owe_since_ms_ + settings_.ack_delay_ms) return true;
     return ResendDue(now_ms);
+}
+
+std::uint64_t BundleLink::NextDueMs() const {
+    if (loose_next_ < loose_.size() || first_unsent_ < pending_.size()) return 0;
+    std::uint64_t due = kNever;
+    if (owe_ack_) due = owe_since_ms_ + settings_.ack_delay_ms;
+    if (first_unsent_ > 0) due = std::min(due, pending_.front().sent_ms + settings_.resend_ms);
+    return due;
 }
 
 bool BundleLink::TakeAck(std::uint32_t ack, std::string& error) {

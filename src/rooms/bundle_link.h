@@ -41,6 +41,10 @@ public:
     void QueueLoose(std::span<const std::uint8_t> message);
     // Something to send now: new messages, an acknowledgement owed for ack_delay_ms, or a resend.
     bool Due(std::uint64_t now_ms) const;
+    // The earliest time Due can become true with nothing new queued or received: 0 when it is
+    // already, kNever when nothing is owed or waiting for an acknowledgement.
+    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    std::uint64_t NextDueMs() const;
     // Writes what is queued as bundles and hands each to `send(std::span<const std::uint8_t>)`:
     // one, unless the messages need more room (a few at most; new ordered messages left over go
     // with the next flush). Sends nothing when nothing is due.

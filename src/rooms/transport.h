@@ -50,6 +50,9 @@ public:
     virtual void Disconnect(ConnectionId connection, std::uint32_t code) = 0;
     // Pushes queued messages out now.
     virtual void Flush() = 0;
+    // Takes back the events of a Service call once they are handled (and clears `done`), so their
+    // buffers can carry the next ones.
+    virtual void Recycle(std::vector<TransportEvent>& done) { done.clear(); }
     virtual std::uint64_t NowMs() const = 0;
     virtual TrafficCounters Traffic() const = 0;
 };

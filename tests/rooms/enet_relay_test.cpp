@@ -1,6 +1,6 @@
 // ENet only: junk datagrams, oversized packets and forged raw bundles aimed at the relay's port,
-// bundles outside ENet, the embeddable relay runner (free port, taken port, probe, shutdown) and
-// connections that cannot be made.
+// bundles outside ENet (on a socket of their own), a burst of connects, the embeddable relay runner
+// (free port, taken port, probe, shutdown) and connections that cannot be made.
 #include "rooms/datagram_filter.h"
 #include "rooms/relay/relay_runner.h"
 #include "rooms/relay_probe.h"
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace kestrune::rooms::testing {
@@ -163,6 +164,10 @@ TEST(EnetRelay, BundlesGoOutsideEnetAndForgedOnesAreDropped) {
     TrafficCounters before = n.Server().Stats().traffic;
     EXPECT_GT(before.raw_received, 0u);
     EXPECT_GT(before.raw_sent, 0u);
+    // Here the kernel sorts them onto a socket of their own.
+    auto* enet = dynamic_cast<EnetServerTransport*>(&n.Server().Transport());
+    ASSERT_NE(enet, nullptr);
+    EXPECT_TRUE(enet->SplitSockets());
 
     std::vector<std::uint8_t> forged(kRawHeaderBytes + 8, 0x11);
     UdpSocket sender;
@@ -177,6 +182,45 @@ TEST(EnetRelay, BundlesGoOutsideEnetAndForgedOnesAreDropped) {
     EXPECT_EQ(after.service_failures, 0u);
     EXPECT_TRUE(still_talking(n, room));
     EXPECT_EQ(room.a->Count(EventKind::Disconnected) + room.b->Count(EventKind::Disconnected), 0u);
+}
+
+// ENet hands out a connect as soon as it reads one and leaves the rest of its socket for the next
+// call: a relay that took one connect a round let a burst wait past the half-open reset.
+TEST(EnetRelay, ABurstOfConnectsIsTakenInAFewRounds) {
+    EnetServerOptions options;
+    options.port = 0;
+    options.max_per_address = 0;
+    options.connect_guard.connects_per_second = 1e6;  // all from 127.0.0.1
+    options.connect_guard.connect_burst = 1e6;
+    std::string error;
+    auto transport = EnetServerTransport::Open(options, error);
+    ASSERT_NE(transport, nullptr) << error;
+    std::string address = "127.0.0.1:" + std::to_string(transport->Port());
+    RoomCoreSettings settings;
+    settings.max_clients_per_address = settings.max_clients;
+    RelayServer server(std::move(transport), settings, {});
+
+    constexpr std::size_t kClients = 200;
+    std::vector<std::unique_ptr<ClientTransport>> clients;
+    std::vector<bool> connected(kClients, false);
+    for (std::size_t i = 0; i < kClients; ++i) {
+        DisconnectCause cause{};
+        clients.push_back(EnetClientTransport::Open(address, 0, error, cause));
+        ASSERT_NE(clients.back(), nullptr) << error;
+    }
+    std::vector<TransportEvent> events;
+    int rounds = 0;
+    for (; rounds < 100 && server.Stats().clients < kClients; ++rounds) {
+        server.Service(1);
+        for (std::size_t i = 0; i < kClients; ++i) {
+            events.clear();
+            clients[i]->Service(events);
+            for (const TransportEvent& e : events) connected[i] = connected[i] || e.kind == TransportEventKind::Connected;
+        }
+    }
+    EXPECT_EQ(server.Stats().clients, kClients) << "after " << rounds << " rounds";
+    EXPECT_EQ(std::count(connected.begin(), connected.end(), true), static_cast<long>(kClients));
+    EXPECT_EQ(server.Stats().traffic.half_open_reset, 0u);
 }
 
 TEST(RawDatagram, FramingIsCheckedBeforeUse) {

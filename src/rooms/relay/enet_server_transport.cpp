@@ -1,7 +1,8 @@
 // The relay's ENet host: accepts peers, turns ENet events into transport events, and sends with
 // the channel's delivery mode. A failed enet_host_service (ENet 1.3.17 fails it on a datagram
 // larger than its receive buffer) is counted, noted once a second at most, and the loop goes on.
-// Depends on enet_server_transport.h, disconnect_cause.h, protocol_limits.h.
+// Raw bundles are read from a socket of their own when the port is split (see the header).
+// Depends on enet_server_transport.h, disconnect_cause.h, protocol_limits.h, raw_datagram.h.
 #include "rooms/relay/enet_server_transport.h"
 
 #include "rooms/disconnect_cause.h"
@@ -12,10 +13,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -36,14 +40,69 @@ constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
 constexpr int kMaxEventsPerService = 512;
 constexpr std::size_t kSocketBufferBytes = 4 * 1024 * 1024;
 constexpr int kMaxFailuresPerService = 64;
-constexpr std::uint32_t kEnetReadBatch = 256;
-constexpr std::uint64_t kHalfOpenScanMs = 100;  // datagrams ENet 1.3.17 reads per service call
+constexpr std::uint32_t kEnetReadBatch = 256;  // datagrams ENet 1.3.17 reads per service call
+constexpr int kMaxServiceCalls = 16;           // per round, so a flood of ENet datagrams cannot hold it
+constexpr std::uint64_t kHalfOpenScanMs = 100;
 // With bundles outside ENet it hears from a client only in its keep-alive: every second.
 constexpr enet_uint32 kPingIntervalMs = 1000;
 constexpr std::uint64_t kOfferEveryMs = 250;  // again while the client still sends through ENet
 constexpr std::size_t kRawBatch = 256;        // datagrams a sendmmsg call
-// Free slots kept inside the peer walk for connects that arrive before the next round widens it.
-constexpr std::size_t kWalkSpare = 128;
+// Free slots kept inside the peer walk for connects that arrive before it is widened again (before
+// each service call): as many as one call reads, so a burst of connects finds slots.
+constexpr std::size_t kWalkSpare = 256;
+// With raw bundles on their own socket: a round reads at most this many (what it reads is
+// forwarded when the round ends, so the batch bounds the wait), and ENet is serviced when its
+// socket has something, at most every kEnetGapMs (its traffic is keep-alives, connects and join
+// histories), and at least every kEnetEveryMs for its timers.
+constexpr unsigned kRawReadBatch = 64;
+constexpr std::size_t kRawReadBytes = 2048;  // more than a raw bundle can be: a longer one is cut and refused
+constexpr std::uint64_t kEnetGapMs = 2;
+constexpr std::uint64_t kEnetEveryMs = 10;
+constexpr std::size_t kSpareBuffers = 1024;  // event buffers kept for reuse
+
+// A datagram whose first four bytes are "KSTB" goes to the second socket of the port's group, and
+// so does one too large for ENet (which would fail a whole service call on it; the raw reader drops
+// it); everything else (ENet, cookie requests, anything too short to tell) to the first.
+bool SortRawToSecond(int fd) {
+    constexpr std::uint32_t kBundleWord = 0x4B535442u;  // "KSTB" as a network-order word
+    sock_filter code[] = {
+        {BPF_LD | BPF_W | BPF_LEN, 0, 0, 0},
+        {BPF_JMP | BPF_JGT | BPF_K, 2, 0, static_cast<std::uint32_t>(ENET_PROTOCOL_MAXIMUM_MTU)},
+        {BPF_LD | BPF_W | BPF_ABS, 0, 0, 0},
+        {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, kBundleWord},
+        {BPF_RET | BPF_K, 0, 0, 1},
+        {BPF_RET | BPF_K, 0, 0, 0},
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_REUSEPORT_CBPF, &program, sizeof program) == 0;
+}
+
+sockaddr_in SocketAddress(const ENetAddress& address) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address.host;  // network order already
+    a.sin_port = htons(address.port);
+    return a;
+}
+
+// A non-blocking UDP socket bound to `address`, shared (SO_REUSEPORT) or not; -1 when it cannot be.
+int BoundSocket(const ENetAddress& address, bool shared) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    sockaddr_in a = SocketAddress(address);
+    if ((shared && setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0) ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    int size = static_cast<int>(kSocketBufferBytes);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    return fd;
+}
 
 std::uint64_t NewToken() {
     std::uint64_t token = 0;
@@ -66,11 +125,31 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
     if (!ParseEnetHost(options.bind_address, address, error)) return nullptr;
     address.port = options.port;
     std::size_t peers = std::min(kMaxPeers, std::max<std::size_t>(options.max_connections, 1) + kSparePeers);
+    auto cannot_listen = [&] {
+        error = "cannot listen on " + options.bind_address + ":" + std::to_string(options.port) +
+                (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string());
+    };
+    // A plain bind first: it fails when anything holds the port (another relay's shared sockets
+    // too, which a shared bind would join), and it gives port 0 its number.
+    errno = 0;
+    int probe = BoundSocket(address, false);
+    if (probe < 0) {
+        cannot_listen();
+        return nullptr;
+    }
+    sockaddr_in bound{};
+    socklen_t bound_length = sizeof bound;
+    bool named = getsockname(probe, reinterpret_cast<sockaddr*>(&bound), &bound_length) == 0;
+    close(probe);
+    if (!named) {
+        cannot_listen();
+        return nullptr;
+    }
+    address.port = ntohs(bound.sin_port);
     errno = 0;
     ENetHost* host = enet_host_create(&address, peers, kChannelCount, 0, 0);
     if (host == nullptr) {
-        error = "cannot listen on " + options.bind_address + ":" + std::to_string(options.port) +
-                (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string());
+        cannot_listen();
         return nullptr;
     }
     // A burst of a thousand rooms' datagrams waits in the kernel while a round is handled.
@@ -78,6 +157,17 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, static_cast<int>(kSocketBufferBytes));
     auto transport =
         std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options.log, options.connect_guard));
+    transport->SplitPort(address);
+    if (static_cast<int>(host->socket) < 0) {
+        cannot_listen();
+        return nullptr;
+    }
+    transport->wait_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    for (int fd : {static_cast<int>(host->socket), transport->raw_fd_}) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        if (fd >= 0 && transport->wait_fd_ >= 0) epoll_ctl(transport->wait_fd_, EPOLL_CTL_ADD, fd, &e);
+    }
     // ENet's own cap sits a little above the room core's, so the first few over the limit still
     // connect long enough to be told why they are refused.
     std::size_t enet_per_address = options.max_per_address == 0 ? 0 : options.max_per_address + kSparePerAddress;
@@ -90,6 +180,29 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
 EnetServerTransport::EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log,
                                          ConnectGuardSettings guard)
     : host_(host), log_(std::move(log)), guard_(guard), peer_capacity_(host->peerCount) {}
+
+bool EnetServerTransport::SplitPort(const ENetAddress& address) {
+    // ENet's plain socket gives the port up to the shared pair: first ENet's (index 0 of the
+    // group), then the raw one (index 1), then the filter that sorts between them.
+    int plain = static_cast<int>(host_->socket);
+    close(plain);
+    int enet_fd = BoundSocket(address, true);
+    int raw_fd = enet_fd < 0 ? -1 : BoundSocket(address, true);
+    if (raw_fd < 0 || !SortRawToSecond(enet_fd)) {
+        if (enet_fd >= 0) close(enet_fd);
+        if (raw_fd >= 0) close(raw_fd);
+        // Back to one plain socket; the port was ours a moment ago.
+        host_->socket = static_cast<ENetSocket>(BoundSocket(address, false));
+        return false;
+    }
+    host_->socket = static_cast<ENetSocket>(enet_fd);
+    raw_fd_ = raw_fd;
+    raw_in_.assign(kRawReadBatch * kRawReadBytes, 0);
+    raw_messages_.resize(kRawReadBatch);
+    raw_parts_.resize(kRawReadBatch);
+    raw_from_.resize(kRawReadBatch);
+    return true;
+}
 
 void EnetServerTransport::FitPeerWalk() {
     // ENet walks host->peerCount slots several times a round and gives a connect the lowest free
@@ -118,12 +231,74 @@ EnetServerTransport::~EnetServerTransport() {
     }
     enet_host_flush(host_);
     enet_host_destroy(host_);
+    if (raw_fd_ >= 0) close(raw_fd_);
+    if (wait_fd_ >= 0) close(wait_fd_);
 }
 
 void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out) {
+    receiving_ = &out;
+    if (raw_fd_ < 0) {
+        // One socket for both: the wait is ours, as ENet would keep waiting after reading raw
+        // bundles, which make no event.
+        if (wait_ms > 0) {
+            pollfd ready{static_cast<int>(host_->socket), POLLIN, 0};
+            poll(&ready, 1, wait_ms);  // an error or a signal: the service call below finds nothing
+        }
+        ServiceEnet(out);
+    } else {
+        std::uint64_t now = SteadyNowMs();
+        bool enet_may = now >= last_enet_ms_ + kEnetGapMs;
+        std::uint64_t enet_due = last_enet_ms_ + kEnetEveryMs;
+        int wait = now >= enet_due ? 0 : std::min<int>(wait_ms, static_cast<int>(enet_due - now));
+        pollfd ready[2] = {{raw_fd_, POLLIN, 0}, {static_cast<int>(host_->socket), POLLIN, 0}};
+        // Inside the gap ENet's socket is not waited on: it would end every wait at once.
+        if (wait > 0 && !enet_may) wait = std::min<int>(wait, static_cast<int>(last_enet_ms_ + kEnetGapMs - now));
+        if (poll(ready, enet_may ? 2 : 1, std::max(wait, 0)) < 0) ready[0].revents = ready[1].revents = 0;
+        if (ready[0].revents != 0) ReadRaw();
+        now = SteadyNowMs();
+        if (now >= enet_due || (now >= last_enet_ms_ + kEnetGapMs && ready[1].revents != 0)) {
+            last_enet_ms_ = now;
+            ServiceEnet(out);
+        }
+    }
+    receiving_ = nullptr;
+    CollectTraffic();
+}
+
+void EnetServerTransport::ReadRaw() {
+    for (unsigned i = 0; i < kRawReadBatch; ++i) {
+        raw_parts_[i] = {raw_in_.data() + static_cast<std::size_t>(i) * kRawReadBytes, kRawReadBytes};
+        raw_messages_[i] = {};
+        raw_messages_[i].msg_hdr.msg_iov = &raw_parts_[i];
+        raw_messages_[i].msg_hdr.msg_iovlen = 1;
+        raw_messages_[i].msg_hdr.msg_name = &raw_from_[i];
+        raw_messages_[i].msg_hdr.msg_namelen = sizeof raw_from_[i];
+    }
+    // MSG_TRUNC: each length is the datagram's own, also when it did not fit.
+    int got = recvmmsg(raw_fd_, raw_messages_.data(), kRawReadBatch, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    if (got <= 0) return;  // nothing after all, or an error the next round meets again
+    ++traffic_.service_rounds;
+    for (int i = 0; i < got; ++i) {
+        const mmsghdr& m = raw_messages_[static_cast<std::size_t>(i)];
+        ++traffic_.datagrams_received;
+        traffic_.bytes_received += m.msg_len;
+        ENetAddress from{};
+        from.host = raw_from_[static_cast<std::size_t>(i)].sin_addr.s_addr;
+        from.port = ntohs(raw_from_[static_cast<std::size_t>(i)].sin_port);
+        if (m.msg_len > kRawReadBytes) {
+            ++oversized_dropped_;  // sent here by the filter so that ENet never reads it
+            continue;
+        }
+        std::span<const std::uint8_t> datagram(static_cast<const std::uint8_t*>(m.msg_hdr.msg_iov->iov_base), m.msg_len);
+        // The filter sent it here, so it says "KSTB"; one that is not a good bundle is dropped.
+        if (!TakeRawBundle(datagram, from)) ++traffic_.raw_dropped;
+    }
+}
+
+void EnetServerTransport::ServiceEnet(std::vector<TransportEvent>& out) {
     ENetEvent event{};
-    // Every enet_host_service walks the whole peer table twice: call it again only when its
-    // last read may have left datagrams behind (it reads at most kEnetReadBatch at a time).
+    // Every enet_host_service walks the peer table twice: it is called again only when its last
+    // read may have left datagrams behind.
     std::uint64_t now = SteadyNowMs();
     if (now >= next_half_open_scan_ms_) {
         next_half_open_scan_ms_ = now + kHalfOpenScanMs;
@@ -131,74 +306,67 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
     }
     DropOversized();
     FitPeerWalk();
-    std::uint32_t received_before = host_->totalReceivedPackets;
     std::size_t first_event = out.size();
-    receiving_ = &out;
-    // The wait is ours: ENet would keep waiting after reading raw bundles, which make no event.
-    if (wait_ms > 0) {
-        pollfd ready{static_cast<int>(host_->socket), POLLIN, 0};
-        poll(&ready, 1, wait_ms);  // an error or a signal: the service call below finds nothing
-    }
-    int result = enet_host_service(host_, &event, 0);
     int failures = 0;
-    if (host_->totalReceivedPackets != received_before) ++traffic_.service_rounds;
-    while (true) {
-        if (result > 0) {
-            Handle(event, out);
-            if (out.size() - first_event >= kMaxEventsPerService) break;
-            result = enet_host_check_events(host_, &event);
-            if (result == 0 && host_->totalReceivedPackets - received_before >= kEnetReadBatch &&
-                out.size() - first_event < kMaxEventsPerService) {
-                received_before = host_->totalReceivedPackets;
-                result = enet_host_service(host_, &event, 0);
-            }
-        } else if (result < 0) {
+    bool read = false;
+    for (int call = 0; call < kMaxServiceCalls && out.size() - first_event < kMaxEventsPerService; ++call) {
+        if (call > 0) FitPeerWalk();
+        std::uint32_t received_before = host_->totalReceivedPackets;
+        int result = enet_host_service(host_, &event, 0);
+        read = read || host_->totalReceivedPackets != received_before;
+        if (result < 0) {
             NoteFailure();
             if (++failures >= kMaxFailuresPerService) break;
             DropOversized();
-            received_before = host_->totalReceivedPackets;
-            result = enet_host_service(host_, &event, 0);
-        } else if (host_->totalReceivedPackets - received_before >= kEnetReadBatch &&
-                   out.size() - first_event < kMaxEventsPerService) {
-            // Raw bundles make no ENet event: more may be waiting all the same.
-            received_before = host_->totalReceivedPackets;
-            result = enet_host_service(host_, &event, 0);
-        } else {
-            break;
+            continue;
         }
+        if (result == 0) {
+            // Nothing to hand out: all it read is handled, unless the read stopped at its batch.
+            if (host_->totalReceivedPackets - received_before < kEnetReadBatch) break;
+            continue;
+        }
+        // ENet returns a connect or a disconnect as soon as it reads one, before its last send
+        // and with the rest of the socket unread: flush at the end of the round, and call again
+        // (one connect a call made a burst of connects wait in the socket past the half-open reset).
+        enet_queued_ = true;
+        Handle(event, out);
+        while (out.size() - first_event < kMaxEventsPerService && enet_host_check_events(host_, &event) > 0)
+            Handle(event, out);
     }
-    receiving_ = nullptr;
-    CollectTraffic();
+    if (read) ++traffic_.service_rounds;
 }
 
 bool EnetServerTransport::TakeRaw(void* self, std::span<const std::uint8_t> datagram, const ENetAddress& from) {
-    auto* t = static_cast<EnetServerTransport*>(self);
+    return static_cast<EnetServerTransport*>(self)->TakeRawBundle(datagram, from);
+}
+
+bool EnetServerTransport::TakeRawBundle(std::span<const std::uint8_t> datagram, const ENetAddress& from) {
     std::uint64_t token = 0;
     std::uint32_t sequence = 0;
     std::span<const std::uint8_t> payload;
     if (!ParseRawBundle(datagram, token, sequence, payload)) return false;
     // Raw-shaped, so never ENet's: taken here whether it is good or not.
-    auto known = t->by_token_.find(token);
-    Connection* c = nullptr;
-    if (known != t->by_token_.end()) {
-        auto it = t->peers_.find(known->second);
-        if (it != t->peers_.end()) c = &it->second;
-    }
+    auto known = by_token_.find(token);
+    Connection* c = known == by_token_.end() ? nullptr : known->second;
     if (c == nullptr || c->peer->address.host != from.host || c->peer->address.port != from.port ||
-        t->receiving_ == nullptr) {
-        ++t->traffic_.raw_dropped;
+        receiving_ == nullptr) {
+        ++traffic_.raw_dropped;
         return true;
     }
     if (c->raw_in && !SequenceAfter(sequence, c->in_sequence)) return true;  // older than one read already
     c->raw_in = true;
     c->in_sequence = sequence;
-    ++t->traffic_.raw_received;
+    ++traffic_.raw_received;
     TransportEvent e;
     e.kind = TransportEventKind::Received;
-    e.connection = known->second;
+    e.connection = c->id;
     e.channel = kStateChannel;
+    if (!spare_bytes_.empty()) {
+        e.bytes = std::move(spare_bytes_.back());
+        spare_bytes_.pop_back();
+    }
     e.bytes.assign(payload.begin(), payload.end());
-    t->receiving_->push_back(std::move(e));
+    receiving_->push_back(std::move(e));
     return true;
 }
 
@@ -223,9 +391,12 @@ void EnetServerTransport::SendRaw(Connection& c, std::span<const std::uint8_t> b
 }
 
 void EnetServerTransport::FlushRaw() {
-    std::vector<mmsghdr> messages(std::min(raw_sends_.size(), kRawBatch));
-    std::vector<iovec> parts(messages.size());
-    std::vector<sockaddr_in> to(messages.size());
+    std::vector<mmsghdr>& messages = send_messages_;
+    std::vector<iovec>& parts = send_parts_;
+    std::vector<sockaddr_in>& to = send_to_;
+    messages.resize(kRawBatch);
+    parts.resize(kRawBatch);
+    to.resize(kRawBatch);
     for (std::size_t first = 0; first < raw_sends_.size();) {
         std::size_t count = std::min(raw_sends_.size() - first, kRawBatch);
         for (std::size_t i = 0; i < count; ++i) {
@@ -242,7 +413,8 @@ void EnetServerTransport::FlushRaw() {
             messages[i].msg_hdr.msg_iov = &parts[i];
             messages[i].msg_hdr.msg_iovlen = 1;
         }
-        int sent = sendmmsg(host_->socket, messages.data(), static_cast<unsigned>(count), MSG_DONTWAIT);
+        int fd = raw_fd_ >= 0 ? raw_fd_ : static_cast<int>(host_->socket);  // the same port either way
+        int sent = sendmmsg(fd, messages.data(), static_cast<unsigned>(count), MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) continue;
         if (sent <= 0) {
             // A full send buffer drops the rest, as it would drop ENet's: the next bundles carry on.
@@ -267,10 +439,11 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
             ConnectionId id = next_connection_++;
             event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             Connection& c = peers_[id];
+            c.id = id;
             c.peer = event.peer;
             do c.token = NewToken();
             while (c.token == 0 || by_token_.count(c.token) != 0);
-            by_token_[c.token] = id;
+            by_token_[c.token] = &c;
             enet_peer_ping_interval(event.peer, kPingIntervalMs);
             Offer(c);
             // ENet's throttle drops unreliable packets when round trips grow; our bundles carry
@@ -295,6 +468,10 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
                 e.kind = TransportEventKind::Received;
                 e.connection = id;
                 e.channel = event.channelID;
+                if (!spare_bytes_.empty()) {
+                    e.bytes = std::move(spare_bytes_.back());
+                    spare_bytes_.pop_back();
+                }
                 e.bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
                 out.push_back(std::move(e));
             }
@@ -335,6 +512,7 @@ void EnetServerTransport::Send(ConnectionId connection, std::uint8_t channel, st
     }
     // A peer that is already going away refuses new packets; the packet is then ours to free.
     if (enet_peer_send(c.peer, channel, packet) != 0) enet_packet_destroy(packet);
+    enet_queued_ = true;
 }
 
 void EnetServerTransport::Disconnect(ConnectionId connection, std::uint32_t code) {
@@ -343,10 +521,20 @@ void EnetServerTransport::Disconnect(ConnectionId connection, std::uint32_t code
     // The last replies go through ENet, queued before the disconnect, so the client reads the cause.
     it->second.raw_in = false;
     enet_peer_disconnect_later(it->second.peer, code);
+    enet_queued_ = true;
+}
+
+void EnetServerTransport::Recycle(std::vector<TransportEvent>& done) {
+    for (TransportEvent& e : done)
+        if (e.bytes.capacity() != 0 && spare_bytes_.size() < kSpareBuffers) spare_bytes_.push_back(std::move(e.bytes));
+    done.clear();
 }
 
 void EnetServerTransport::Flush() {
     if (!raw_sends_.empty()) FlushRaw();
+    // Each flush walks ENet's peer table: only when something was given to it.
+    if (!enet_queued_) return;
+    enet_queued_ = false;
     enet_host_flush(host_);
 }
 

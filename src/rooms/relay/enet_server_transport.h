@@ -1,6 +1,10 @@
 // The relay's ENet end: one host on BIND:PORT, channel 0 reliable ordered and channel 1
 // unreliable sequenced, with packet and waiting-data limits sized for our messages, a cap on
 // peers per address, the datagram filter, and failed service calls counted and survived.
+// The port is held by two sockets (SO_REUSEPORT) and a socket filter in the kernel hands every
+// raw bundle to the second: the relay reads those itself in batches (recvmmsg) and services ENet
+// only for its own traffic and timers, so a round of room traffic never walks ENet's peer table.
+// Where the kernel refuses that, one socket carries both, as ENet's intercept sorts them.
 // Depends on transport.h, enet_support.h.
 #pragma once
 
@@ -9,6 +13,9 @@
 #include "rooms/transport.h"
 
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,23 +44,36 @@ public:
     ~EnetServerTransport() override;
 
     std::uint16_t Port() const { return host_->address.port; }
-    // The socket, for callers that wait on many transports at once (load tests).
-    int WaitHandle() const { return static_cast<int>(host_->socket); }
+    // Readable when either socket is, for callers that wait on many transports at once (load tests).
+    int WaitHandle() const { return wait_fd_; }
+    // Whether raw bundles have a socket of their own (the kernel took the split).
+    bool SplitSockets() const { return raw_fd_ >= 0; }
 
     void Service(int wait_ms, std::vector<TransportEvent>& out) override;
     void Send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) override;
     void Disconnect(ConnectionId connection, std::uint32_t code) override;
     void Flush() override;
+    void Recycle(std::vector<TransportEvent>& done) override;
     std::uint64_t NowMs() const override { return SteadyNowMs(); }
     TrafficCounters Traffic() const override;
 
 private:
     EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log, ConnectGuardSettings guard);
+    // Puts ENet's socket and the raw one on `address` (its port already known free); false, with
+    // nothing changed, when the kernel will not.
+    bool SplitPort(const ENetAddress& address);
+    // ENet's part of a round: half-open resets, oversized drops, and its events (bounded).
+    void ServiceEnet(std::vector<TransportEvent>& out);
+    // One batch of raw bundles from their socket.
+    void ReadRaw();
+    // A raw-shaped datagram from either socket; false when it is not raw-shaped at all.
+    bool TakeRawBundle(std::span<const std::uint8_t> datagram, const ENetAddress& from);
     // Drops datagrams too large for ENet's buffer before ENet reads them (it fails a whole
     // service call on one, after walking its peer table).
     void DropOversized();
     // One client: its ENet peer, and its raw bundles once it uses its token.
     struct Connection {
+        ConnectionId id = 0;
         ENetPeer* peer = nullptr;
         std::uint64_t token = 0;
         bool raw_in = false;  // it has sent a raw bundle: bundles to it go raw too
@@ -81,7 +101,7 @@ private:
     ENetHost* host_;
     std::function<void(const std::string&)> log_;
     std::unordered_map<ConnectionId, Connection> peers_;
-    std::unordered_map<std::uint64_t, ConnectionId> by_token_;
+    std::unordered_map<std::uint64_t, Connection*> by_token_;  // into peers_, whose nodes stay put
     std::vector<TransportEvent>* receiving_ = nullptr;  // during Service: where raw bundles go
     std::vector<std::uint8_t> raw_out_;
     std::vector<RawSend> raw_sends_;
@@ -94,6 +114,20 @@ private:
     std::uint64_t last_failure_note_ms_ = 0;
     std::uint64_t failures_since_note_ = 0;
     std::size_t peer_capacity_ = 0;  // the table ENet allocated; host_->peerCount is the walk bound
+    int raw_fd_ = -1;   // raw bundles, when the port is split
+    int wait_fd_ = -1;  // epoll over both sockets, for WaitHandle
+    std::uint64_t last_enet_ms_ = 0;
+    bool enet_queued_ = false;  // packets handed to ENet since the last flush
+    // Receive batch of the raw socket.
+    std::vector<std::uint8_t> raw_in_;
+    std::vector<mmsghdr> raw_messages_;
+    std::vector<iovec> raw_parts_;
+    std::vector<sockaddr_in> raw_from_;
+    std::vector<std::vector<std::uint8_t>> spare_bytes_;  // handed back by Recycle
+    // Send batch, kept between rounds.
+    std::vector<mmsghdr> send_messages_;
+    std::vector<iovec> send_parts_;
+    std::vector<sockaddr_in> send_to_;
 };
 
 }  // namespace kestrune::rooms

@@ -9,9 +9,6 @@ namespace kestrune::rooms {
 
 namespace {
 
-// How often links are looked at for acknowledgements owed and resends due when nothing else
-// sends to them.
-constexpr std::uint64_t kTimerScanMs = 5;
 constexpr std::uint64_t kLoadWindowMs = 250;
 // Below the threshold by this much before new rooms are taken again, so the state does not flap.
 constexpr double kLoadHysteresis = 0.15;
@@ -86,7 +83,7 @@ void RelayServer::TellDirectory() {
 }
 
 void RelayServer::Service(int wait_ms) {
-    events_.clear();
+    transport_->Recycle(events_);
     transport_->Service(wait_ms, events_);
     std::uint64_t now = transport_->NowMs();
     output_.Clear();
@@ -120,11 +117,7 @@ void RelayServer::Service(int wait_ms) {
         if (it != links_.end()) FlushLink(id, it->second, now);
     }
     touched_.clear();
-    if (now >= next_timer_scan_ms_) {
-        next_timer_scan_ms_ = now + kTimerScanMs;
-        for (auto& [id, link] : links_)
-            if (link.bundles) FlushLink(id, link, now);
-    }
+    RunTimers(now);
     for (const Kick& k : output_.kicks) {
         transport_->Disconnect(k.client, static_cast<std::uint32_t>(k.cause));
         links_.erase(k.client);
@@ -210,6 +203,31 @@ void RelayServer::FlushLink(ConnectionId id, Link& link, std::uint64_t now) {
     link.touched = false;
     link.link.Flush(now, link.reliable_sent,
                     [&](std::span<const std::uint8_t> bundle) { transport_->Send(id, kStateChannel, bundle); });
+    Schedule(id, link);
+}
+
+void RelayServer::Schedule(ConnectionId id, Link& link) {
+    std::uint64_t due = link.link.NextDueMs();
+    if (due >= link.timer_ms) return;
+    link.timer_ms = due;
+    timers_.push({due, id});
+}
+
+void RelayServer::RunTimers(std::uint64_t now) {
+    // Most links never need one: what they owe rides on the next bundle the room sends them. The
+    // due ones are taken first, so a link with more left to send than one flush takes waits for
+    // the next round, as before.
+    due_.clear();
+    while (!timers_.empty() && timers_.top().first <= now) {
+        due_.push_back(timers_.top());
+        timers_.pop();
+    }
+    for (auto [due, id] : due_) {
+        auto it = links_.find(id);
+        if (it == links_.end() || it->second.timer_ms != due) continue;
+        it->second.timer_ms = BundleLink::kNever;
+        FlushLink(id, it->second, now);
+    }
 }
 
 RelayStats RelayServer::Stats() const {

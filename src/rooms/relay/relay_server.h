@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <queue>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kestrune::rooms {
@@ -53,11 +55,16 @@ private:
         std::uint32_t reliable_sent = 0;  // messages sent on the reliable channel, for the barrier
         bool touched = false;             // has something to flush this round
         BundleLink link;
+        std::uint64_t timer_ms = BundleLink::kNever;  // when it is next looked at unasked (in timers_)
     };
+    using Timer = std::pair<std::uint64_t, ConnectionId>;  // due, link
 
     void ReceiveBundle(ConnectionId id, std::span<const std::uint8_t> bytes, std::uint64_t now);
     void Route(std::size_t index);
     void FlushLink(ConnectionId id, Link& link, std::uint64_t now);
+    // Keeps a timer for the link's next acknowledgement owed or resend, if that is sooner.
+    void Schedule(ConnectionId id, Link& link);
+    void RunTimers(std::uint64_t now);
     void WatchLoad(std::uint64_t now);
     void TakeDirectoryAnswers();
     void TellDirectory();
@@ -66,7 +73,10 @@ private:
     RoomCore core_;
     std::unordered_map<ConnectionId, Link> links_;
     std::vector<ConnectionId> touched_;
-    std::uint64_t next_timer_scan_ms_ = 0;
+    // Links owed an acknowledgement or a resend, soonest first; an entry whose time is no longer
+    // its link's timer_ms is stale and skipped.
+    std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
+    std::vector<Timer> due_;
     std::uint64_t load_since_ms_ = 0;
     double load_since_cpu_ = 0;
     BundleView bundle_;
