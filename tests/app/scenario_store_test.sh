@@ -8,9 +8,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT INT TERM
 
-# The window's system libraries (D-Bus, Mesa) keep allocations to the end of the process; the leak
-# check of the game's own code is the headless runs' job.
-XDG_DATA_HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" LIBGL_ALWAYS_SOFTWARE=1 \
+# In a build with the leak checker the window's run is checked too: it ends with nothing lost.
+XDG_DATA_HOME="$home" LIBGL_ALWAYS_SOFTWARE=1 \
     SDL_AUDIODRIVER=dummy xvfb-run -a "$kestrune" scenario --window \
     "$here/fresh_store_writes.kscn" "$here/fresh_store_reads_nothing.kscn"
 if [ -e "$home/kestrune/prefs.sqlite3" ]; then

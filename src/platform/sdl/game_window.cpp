@@ -7,6 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "platform/graphics.h"
 #include "platform/sdl/audio_device.h"
@@ -19,6 +26,29 @@
 #include "platform/world.h"
 
 namespace kestrune {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check runs after the window has closed its display, which unloads the GL driver, so
+// what the driver still held looks lost. Kept loaded to the end, its allocations stay its own.
+void KeepGraphicsDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepGraphicsDriverLoaded() {}
+#endif
+
+}  // namespace
 
 struct GameWindow::Parts {
     LogRelay log;
@@ -90,6 +120,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         error = std::string("cannot use the OpenGL context (") + SDL_GetError() + ")";
         return nullptr;
     }
+    KeepGraphicsDriverLoaded();
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
