@@ -80,7 +80,7 @@ bool RenderTarget::Ensure(const RenderTargetDesc& desc, std::string& error) {
         }
         if (desc.depth) {
             depthTex_ = MakeTexture(desc.width, desc.height, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
-            // Depth is read point by point, by the effects and the shadow lookups alike.
+            // The effects read depth point by point (the shadow map is read through a sampler of its own).
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex_, 0);

@@ -51,6 +51,10 @@ std::string SceneRenderer::MeshDefines(int features) {
 SceneRenderer::SceneRenderer(LogRelay& log, GpuMeshCache& meshes, GpuTextureCache& textures)
     : log_(log), meshes_(meshes), textures_(textures) {}
 
+SceneRenderer::~SceneRenderer() {
+    if (shadowSampler_) glDeleteSamplers(1, &shadowSampler_);
+}
+
 bool SceneRenderer::Init(std::string& error) {
     // Both ends of the feature set, so a fault in the shared source shows here rather than on a
     // later draw.
@@ -60,6 +64,16 @@ bool SceneRenderer::Init(std::string& error) {
         if (!v.program.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, MeshDefines(features), error))
             return false;
     }
+    // The shadow map is read through a filtered comparison; beyond its sides everything is lit.
+    glGenSamplers(1, &shadowSampler_);
+    const float border[4] = {1, 1, 1, 1};
+    glSamplerParameteri(shadowSampler_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glSamplerParameteri(shadowSampler_, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glSamplerParameteri(shadowSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(shadowSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(shadowSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glSamplerParameteri(shadowSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glSamplerParameterfv(shadowSampler_, GL_TEXTURE_BORDER_COLOR, border);
     return sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, "", error) &&
            shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error) && effects_.Init(error);
 }
@@ -209,6 +223,7 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
                           : rs.fogMode == FogMode::Exponential ? kFogExp
                                                                : kFogExp2;
     BindTexture(1, shadowLight >= 0 ? shadowMap_.depthTexture() : 0);
+    glBindSampler(1, shadowLight >= 0 ? shadowSampler_ : 0);
     for (const Item& item : opaque_) DrawItem(item);
 
     if (camera.clearFlags == CameraClearFlags::Skybox) {
@@ -234,6 +249,7 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    glBindSampler(1, 0);
     glFrontFace(GL_CW);
     stats_.effects = effects_.Draw(world, viewProjection, {eye, camera.transform().right(), camera.transform().up()});
     glBindVertexArray(0);
@@ -266,7 +282,6 @@ ShaderProgram* SceneRenderer::MeshProgram(int features) {
         p.Set("uShadowStrength", f.shadowStrength);
         p.Set("uTexture", 0);
         p.Set("uShadowMap", 1);
-        p.Set("uShadowMapSize", float(shadowMap_.width()), float(shadowMap_.height()));
         p.SetRgb("uFogColor", f.fogColor);
         p.Set("uFogParams", f.fogParams);
     }

@@ -35,6 +35,9 @@ struct SceneStats {
 class SceneRenderer {
 public:
     SceneRenderer(LogRelay& log, GpuMeshCache& meshes, GpuTextureCache& textures);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
     bool Init(std::string& error);
 
     // Draws into `framebuffer` (0 = the window) over a `width` x `height` viewport; clears it first.
@@ -92,6 +95,7 @@ private:
     EffectRenderer effects_;
     FullScreenTriangle triangle_;
     RenderTarget shadowMap_;
+    GLuint shadowSampler_ = 0;  // the shadow map's comparison and filtering
     std::vector<const MeshRenderer*> renderers_;
     std::vector<const Light*> lights_;
     std::vector<Item> opaque_, blended_;

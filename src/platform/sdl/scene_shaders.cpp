@@ -47,29 +47,19 @@ uniform vec3 uAmbient;
 uniform int uLightCount;
 uniform vec3 uLightDir[4];     // the way the light travels
 uniform vec3 uLightColor[4];   // colour x intensity; light 0 casts the shadows
-uniform sampler2D uShadowMap;      // depth, read point by point
-uniform vec2 uShadowMapSize;
+uniform sampler2DShadow uShadowMap;  // depth, compared and filtered
 uniform float uShadowStrength;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;       // start, end, density
 out vec4 fragColor;
 
 #ifdef SHADOW
-// Bilinear percentage-closer filtering, a 2 x 2 texel soft edge, from four point reads of the
-// depth: a software rasteriser does these far faster than its filtered comparison.
+// Bilinear percentage-closer filtering, a 2 x 2 texel soft edge, in one filtered comparison: the
+// same picture as four compared point reads mixed by hand, at a fraction of their cost in software.
+// Beyond the map's sides the border (depth 1) reads as lit, and so does what lies past its far end.
 float Shadow() {
     vec3 p = vShadowPos.xyz;  // an orthographic light: w is 1
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    vec2 t = p.xy * uShadowMapSize - 0.5;
-    vec2 f = fract(t);
-    ivec2 last = ivec2(uShadowMapSize) - 1;
-    ivec2 a = clamp(ivec2(floor(t)), ivec2(0), last);
-    ivec2 b = min(a + 1, last);
-    float s00 = step(p.z, texelFetch(uShadowMap, a, 0).r);
-    float s10 = step(p.z, texelFetch(uShadowMap, ivec2(b.x, a.y), 0).r);
-    float s01 = step(p.z, texelFetch(uShadowMap, ivec2(a.x, b.y), 0).r);
-    float s11 = step(p.z, texelFetch(uShadowMap, b, 0).r);
-    float lit = mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
+    float lit = p.z >= 1.0 ? 1.0 : texture(uShadowMap, p);
     return mix(1.0, lit, uShadowStrength);
 }
 #endif
