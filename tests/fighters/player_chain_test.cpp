@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio_source.h"
 #include "platform/button.h"
 #include "platform/internal/event_system.h"
 #include "platform/rect_transform.h"
@@ -261,6 +262,63 @@ TEST(PlayerHud, TrainingKeepsTheManaBarFull) {
         EXPECT_FLOAT_EQ(f.gm().manaBarPlayer->sizeDelta.x, training ? 360 : 36);
         EXPECT_EQ(f.gm().attackSkill->gameObject().activeSelf(), training);
         EXPECT_EQ(f.gm().defenseSkill->gameObject().activeSelf(), training);
+    }
+}
+
+// The trailing bar waits for the opponent's combo on this fighter to end; the second skill icon
+// moves to the side away from the opponent; the footsteps sound while the Run state plays.
+TEST(PlayerHud, TrailingBarSkillIconAndFootsteps) {
+    FightWorld f{FightKind::Local};
+    GameManager& gm = f.gm();
+    f.world->prefs.SetFloat("EffectSoundVolume", 0.6f);
+    f.Stats().maxHP = 1000;
+    f.Stats().currentHP = 500;
+    f.enemy().countCombo = 3;
+    f.Frames(1);
+    EXPECT_FLOAT_EQ(gm.hpBarPlayer->sizeDelta.x, 445);
+    EXPECT_FLOAT_EQ(gm.damagedBarPlayer->sizeDelta.x, 890);
+    f.enemy().countCombo = 0;
+    f.Frames(1);
+    EXPECT_FLOAT_EQ(gm.damagedBarPlayer->sizeDelta.x, 445);
+
+    RectTransform& icon = *gm.iconSkill2->GetComponent<RectTransform>();
+    EXPECT_FLOAT_EQ(icon.anchoredPosition.x, -100);
+    f.PlaceEnemy(-6);
+    f.Frames(3);
+    EXPECT_FLOAT_EQ(icon.anchoredPosition.x, 100);
+    f.PlaceEnemy(3);
+
+    f.world->input.QueueKey(KeyCode::D, true);
+    f.Frames(3);
+    ASSERT_EQ(f.State(), "Run");
+    EXPECT_FLOAT_EQ(gm.runningSoundPlayer->volume, 0.6f);
+    f.world->input.QueueKey(KeyCode::D, false);
+    f.Seconds(1);
+    EXPECT_FLOAT_EQ(gm.runningSoundPlayer->volume, 0);
+}
+
+// One-shot requests end on their own: "Skill" 0.1 s into the Skill, "Evade" and "Step Back" 0.2 s
+// into their states, so the move does not start again when it ends.
+TEST(PlayerRecord, OneShotRequestsClearThemselves) {
+    struct Case {
+        KeyCode key;
+        const char* name;
+        float life;
+    };
+    for (const Case& c : {Case{KeyCode::E, "Evade", 0.2f}, Case{KeyCode::Q, "Step Back", 0.2f},
+                          Case{KeyCode::M, "Skill", 0.1f}}) {
+        SCOPED_TRACE(c.name);
+        FightWorld f{FightKind::Local};
+        f.Stats().currentMana = f.Stats().maxMana;
+        TapKey(f, c.key);
+        f.Frames(1);
+        ASSERT_EQ(f.State(), c.name);
+        f.Seconds(c.life - 0.05f);
+        EXPECT_TRUE(f.Param(c.name));
+        f.Seconds(0.1f);
+        EXPECT_FALSE(f.Param(c.name));
+        f.Seconds(1.5f);
+        EXPECT_EQ(f.State(), "Idle");
     }
 }
 
