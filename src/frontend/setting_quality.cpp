@@ -159,12 +159,11 @@ void SettingQuality::Start() {
     } else if (typeQuality != TypeQuality::Custom) {
         WriteRow(PresetRow(typeQuality));
     }
-    const std::string& scene = w.activeSceneName();
-    if (scene == "Gameplay" || scene == "Menu") {
-        if (bgmSlider) bgmSlider->SetValueWithoutNotify(w.prefs.GetFloat(pref::kBackgroundSoundVolume));
-        if (sfxSlider) sfxSlider->SetValueWithoutNotify(w.prefs.GetFloat(pref::kEffectSoundVolume));
-    }
-    if (scene == "Menu") MarkButton();
+    // Every scene that carries the panel (the menu's, and the fights' behind the pause panel) shows
+    // the stored volumes and the preset in force.
+    if (bgmSlider) bgmSlider->SetValueWithoutNotify(w.prefs.GetFloat(pref::kBackgroundSoundVolume));
+    if (sfxSlider) sfxSlider->SetValueWithoutNotify(w.prefs.GetFloat(pref::kEffectSoundVolume));
+    MarkButton();
     for (const Effect* e = Effects(); e->key; ++e) ApplyEffect(*e, w.prefs.GetInt(e->key) != 0);
     const int level = w.prefs.GetInt(pref::kAntiAliasing);
     if (level >= 0 && level <= 3) w.graphics().quality.antiAliasing = AntiAliasingSamples(level);

@@ -1,8 +1,8 @@
 // SettingQuality: the settings controller. It keeps the five screen effects of the shared
 // post-processing profiles and the multisample level in line with the preferences, offers four
 // presets and a custom state (the preset shown is whatever the six stored values match), lets each
-// effect be switched on its own, and carries the music and effects volume sliders. Its start step
-// knows the main menu ("Menu") and the fight ("Gameplay"). Depends on behaviour.h, the UI model,
+// effect be switched on its own, and carries the music and effects volume sliders; at its start
+// the panel shows what is stored, wherever it sits. Depends on behaviour.h, the UI model,
 // the post-processing profiles, the quality settings and the sound manager.
 #pragma once
 
