@@ -6,6 +6,8 @@
 #include "rooms/protocol_limits.h"
 #include "rooms/raw_datagram.h"
 
+#include <random>
+
 namespace kestrune::rooms {
 
 namespace {
@@ -18,8 +20,16 @@ constexpr std::uint64_t kCookieRetryMs = 250;
 // The relay takes a cookie for two to four seconds: a connect still unanswered after this starts
 // over with a fresh one rather than repeat an expired one.
 constexpr std::uint64_t kConnectWithCookieMs = 1500;
-// Bundles go outside ENet: it hears from the relay only in its keep-alive, every second.
+// Bundles go outside ENet: it hears from the relay only in its keep-alive, about every second.
+// Each connection draws its own interval, 0.75-1.25 s: with one interval for all, clients that
+// connected together (or were answered in one relay round) pinged together for good, and the
+// relay answered a thousand pings in one round while every room's traffic waited.
 constexpr enet_uint32 kPingIntervalMs = 1000;
+
+enet_uint32 PingInterval() {
+    std::random_device device;
+    return kPingIntervalMs * 3 / 4 + device() % (kPingIntervalMs / 2);
+}
 
 // A raw datagram from the relay: its token offer, or a bundle. True when it was one of those.
 bool TakeRaw(EnetClientTransport::Challenge& c, std::span<const std::uint8_t> d, const ENetAddress& from) {
@@ -152,7 +162,7 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
                 e.kind = TransportEventKind::Connected;
                 connected_ = true;
                 challenge_.connected = true;
-                enet_peer_ping_interval(peer_, kPingIntervalMs);
+                enet_peer_ping_interval(peer_, PingInterval());
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 e.kind = TransportEventKind::Received;
