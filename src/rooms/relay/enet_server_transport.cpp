@@ -444,10 +444,10 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
             do c.token = NewToken();
             while (c.token == 0 || by_token_.count(c.token) != 0);
             by_token_[c.token] = &c;
-            // Its own interval, 0.75-1.25 s (drawn from the token): one for all kept peers that
-            // connected together pinging, and being answered, in one round.
+            // Its own interval, 0.75-1.25 s (a draw of its own: the token stays secret): one for
+            // all kept peers that connected together pinging, and being answered, in one round.
             enet_peer_ping_interval(event.peer, static_cast<enet_uint32>(kPingIntervalMs * 3 / 4 +
-                                                                         (c.token >> 32) % (kPingIntervalMs / 2)));
+                                                                         NewToken() % (kPingIntervalMs / 2)));
             Offer(c);
             // ENet's throttle drops unreliable packets when round trips grow; our bundles carry
             // what must arrive again anyway, and a dropped state record only hurts. Both ends.
