@@ -93,6 +93,9 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kFightHudCanvasOrder);
     BuildFightHud(w, hudCanvas, gm, InterfaceText(w, TextId::You), InterfaceText(w, TextId::Opponent));
     GameObject& hud = *gm.hudGO;
+    // The back button stands beside the HUD, not in it: it is the way out while the HUD is hidden
+    // during the search (the round's start hides it).
+    if (GameObject* back = gm.buttonBackGO.Get()) back->SetParent(&hudCanvas, false);
 
     GameObject& roomObject = w.CreateObject("OnlineRoomManager");
     roomObject.AddComponent<NetworkView>().viewID = kOnlineRoomManagerViewID;

@@ -52,6 +52,7 @@ TEST(RoomStart, SeatsPositionsStageAndHudMirror) {
     EXPECT_FLOAT_EQ(b->room()->hpBarPlayer->transform().localScale.x, -1);
     EXPECT_FLOAT_EQ(b->room()->manaBarEnemy->transform().localScale.x, -1);
     EXPECT_FLOAT_EQ(b->room()->countHitPlayer->anchoredPosition.x, -a->room()->countHitPlayer->anchoredPosition.x);
+    EXPECT_FALSE(a->gm()->buttonBackGO->activeInHierarchy()) << "hidden once the round starts";
     EXPECT_EQ(a->gm()->namePlayerText->text, "YOU");
     EXPECT_EQ(b->gm()->nameEnemyText->text, "YOU");
     EXPECT_EQ(b->gm()->namePlayerText->text, "OPPONENT");
@@ -282,6 +283,15 @@ TEST(MatchFlow, SearchingClockAndStatusLine) {
     EXPECT_EQ(lone.gm()->statusNetworkText->text.rfind("SEARCHING FOR PLAYER [1/2]", 0), 0u)
         << lone.gm()->statusNetworkText->text;
     EXPECT_EQ(lone.gm()->timeSearchingText->text, GameManager::SearchingClock(lone.gm()->timeSearching));
+    // While the HUD is hidden the back button is still there, and opens the exit panel.
+    GameObject* back = lone.gm()->buttonBackGO.Get();
+    ASSERT_TRUE(back && back->activeInHierarchy());
+    {
+        World::Scope scope(*lone.world);
+        back->GetComponent<Button>()->Click();
+    }
+    rig.Step();
+    EXPECT_TRUE(lone.world->GetInstance<Menu>()->panelExitGame->activeSelf());
 }
 
 // While searching the back key opens the exit panel, and the arrows, Return and Escape or pad B
