@@ -108,6 +108,7 @@ void BuildCharacterSelectScene(World& w, const FrontSceneKit& kit) {
         Image& background = MakeImage(w, canvas, "CharacterButton" + std::to_string(i),
                                       {kCenter, kCenter, at, {kCell, kCell}}, Color::White());
         background.picture = select.normalSprite;
+        background.raycastTarget = true;  // the button's face takes the pointer
         Image& portrait = MakeImage(w, background.gameObject(), "Portrait",
                                     {kCenter, kCenter, {}, {kCell - 16, kCell - 16}}, Color::White(), 10);
         portrait.raycastTarget = false;
