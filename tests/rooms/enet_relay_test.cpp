@@ -149,9 +149,12 @@ TEST(EnetRelay, JunkDatagramsLeaveTheServerRunning) {
 
 // In a room, the bundles leave ENet for raw datagrams both ways; raw-shaped datagrams with a
 // token the relay never gave, or from an address that is not the connection's, are dropped
-// without harm to the room.
-TEST(EnetRelay, BundlesGoOutsideEnetAndForgedOnesAreDropped) {
-    TestNet n(Net::Enet);
+// without harm to the room; with the port split (raw bundles on a socket of their own) and where
+// the kernel allows no split (one socket, ENet's intercept sorting them).
+class EnetRelaySockets : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EnetRelaySockets, BundlesGoOutsideEnetAndForgedOnesAreDropped) {
+    TestNet n(Net::Enet, {}, {}, GetParam());
     ASSERT_TRUE(n.Ok());
     Room room = two_in_a_room(n);
     ASSERT_TRUE(still_talking(n, room));
@@ -164,10 +167,10 @@ TEST(EnetRelay, BundlesGoOutsideEnetAndForgedOnesAreDropped) {
     TrafficCounters before = n.Server().Stats().traffic;
     EXPECT_GT(before.raw_received, 0u);
     EXPECT_GT(before.raw_sent, 0u);
-    // Here the kernel sorts them onto a socket of their own.
+    // Here the kernel sorts them onto a socket of their own when asked to.
     auto* enet = dynamic_cast<EnetServerTransport*>(&n.Server().Transport());
     ASSERT_NE(enet, nullptr);
-    EXPECT_TRUE(enet->SplitSockets());
+    EXPECT_EQ(enet->SplitSockets(), GetParam());
 
     std::vector<std::uint8_t> forged(kRawHeaderBytes + 8, 0x11);
     UdpSocket sender;
@@ -183,6 +186,9 @@ TEST(EnetRelay, BundlesGoOutsideEnetAndForgedOnesAreDropped) {
     EXPECT_TRUE(still_talking(n, room));
     EXPECT_EQ(room.a->Count(EventKind::Disconnected) + room.b->Count(EventKind::Disconnected), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitOrNot, EnetRelaySockets, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Split" : "OneSocket"; });
 
 // ENet hands out a connect as soon as it reads one and leaves the rest of its socket for the next
 // call: a relay that took one connect a round let a burst wait past the half-open reset.

@@ -66,7 +66,8 @@ struct RawPeer {
 
 class TestNet {
 public:
-    explicit TestNet(Net kind, RoomCoreSettings settings = {}, MemoryNetwork network = {})
+    // `split_sockets`: over ENet, raw bundles on a socket of their own (the relay's default).
+    explicit TestNet(Net kind, RoomCoreSettings settings = {}, MemoryNetwork network = {}, bool split_sockets = true)
         : kind_(kind), hub_(network) {
         std::unique_ptr<ServerTransport> transport;
         if (kind == Net::Memory) {
@@ -76,6 +77,7 @@ public:
             options.port = 0;
             options.max_connections = settings.max_clients;
             options.max_per_address = settings.max_clients_per_address;
+            options.split_sockets = split_sockets;
             std::string error;
             auto enet = EnetServerTransport::Open(options, error);
             if (enet) port_ = enet->Port();

@@ -157,7 +157,7 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, static_cast<int>(kSocketBufferBytes));
     auto transport =
         std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options.log, options.connect_guard));
-    transport->SplitPort(address);
+    if (options.split_sockets) transport->SplitPort(address);
     if (static_cast<int>(host->socket) < 0) {
         cannot_listen();
         return nullptr;

@@ -33,6 +33,9 @@ struct EnetServerOptions {
     std::size_t max_connections = 4000;
     std::size_t max_per_address = 16;
     ConnectGuardSettings connect_guard;
+    // Raw bundles on a socket of their own when the kernel allows it (false: one socket, as where
+    // it does not).
+    bool split_sockets = true;
     // Called for the transport's own notes (survived service failures); may be empty.
     std::function<void(const std::string&)> log;
 };
