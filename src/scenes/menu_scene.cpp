@@ -6,6 +6,7 @@
 #include "content/content.h"
 #include "content/fighter_model.h"
 #include "content/part_mesh.h"
+#include "fighters/skin_character.h"
 #include "frontend/interface_texts.h"
 #include "frontend/menu.h"
 #include "frontend/orbit_camera.h"
@@ -129,6 +130,8 @@ void BuildBackdrop(World& w, const MenuAssets& a, Menu& menu) {
             animator.SetController(content.localController, c.clips);
             animator.animateBones = true;
         }
+        // In the skin the player chose for it.
+        root.AddComponent<SkinCharacter>().type = SkinCharacter::SkinType::Player;
         root.SetActive(false);
         menu.listCharacter.emplace_back(&root);
     }
