@@ -96,6 +96,17 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     // The back button stands beside the HUD, not in it: it is the way out while the HUD is hidden
     // during the search (the round's start hides it).
     if (GameObject* back = gm.buttonBackGO.Get()) back->SetParent(&hudCanvas, false);
+    // The rating line stands on a dark plate: a knock-out leaves the stage in the bright skill look,
+    // where white letters alone cannot be read.
+    if (Text* elo = gm.eloText.Get()) {
+        Image& plate =
+            MakeImage(w, hud, "EloPlate", {kCenter, kCenter, {0, -160}, {760, 110}}, Rgba(14, 16, 26, 0.95f), 18);
+        elo->gameObject().SetParent(&plate.gameObject(), false);
+        if (auto* rect = elo->GetComponent<RectTransform>()) rect->anchoredPosition = {0, 0};
+        elo->gameObject().SetActive(true);
+        plate.gameObject().SetActive(false);
+        gm.eloGO = &plate.gameObject();
+    }
 
     GameObject& roomObject = w.CreateObject("OnlineRoomManager");
     roomObject.AddComponent<NetworkView>().viewID = kOnlineRoomManagerViewID;
@@ -128,7 +139,8 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     searching.gameObject().SetActive(false);
     gm.timeSearchingForPlayer = &searching.gameObject();
 
-    Text& ping = Label(w, panelCanvas, "PingText", {kTopRight, {1, 1}, {-30, -20}, {360, 60}}, "PING: 0", 40);
+    // Under the right-hand name, clear of the bars.
+    Text& ping = Label(w, panelCanvas, "PingText", {kTopRight, {1, 1}, {-40, -196}, {300, 50}}, "PING: 0", 34);
     ping.gameObject().AddComponent<ShowPing>();
 
     GameObject& pause = BuildPausePanel(w, panelCanvas, gm);

@@ -168,6 +168,7 @@ TEST(MatchFlow, LeaverHandsTheWinToTheOtherSide) {
     ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::End; }, 300));
     EXPECT_EQ(a->gm()->titleText->text, "WIN!");
     EXPECT_EQ(a->gm()->eloText->text, "ELO: 1215 [+15]");
+    EXPECT_TRUE(a->gm()->eloText->gameObject().activeInHierarchy());
     EXPECT_EQ(a->prefs().Elo(), 1215);
     EXPECT_EQ(a->prefs().ScorePlayer(), 2);
     ASSERT_TRUE(rig.RunUntil([&] { return a->world->activeSceneName() == "Menu"; }, 400));
