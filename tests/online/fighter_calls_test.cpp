@@ -66,6 +66,24 @@ TEST(FighterCalls, ReceivedZeroHPKillsTheCopyAndBothSidesAgree) {
     EXPECT_EQ(a->prefs().ScoreEnemy(), 2);
 }
 
+// A hit taken on one phone moves both manas on both: the victim's own, and the attacker's, which
+// the victim's phone computes and sends through the attacker's fighter to its owner.
+TEST(FighterCalls, AHitMovesBothManasOnBothPhones) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    for (Phone* p : {a, b}) p->mine()->statusCharacter->currentMana = p->copy()->statusCharacter->currentMana = 0;
+    Player& victim = *b->mine();
+    b->copy()->isInscreaseMana = true;
+    victim.damaged = 100;
+    victim.Hit(0);
+    rig.Run(20);
+    EXPECT_FLOAT_EQ(victim.statusCharacter->currentMana, 5);
+    EXPECT_FLOAT_EQ(a->copy()->statusCharacter->currentMana, 5);
+    EXPECT_FLOAT_EQ(b->copy()->statusCharacter->currentMana, 10);
+    EXPECT_FLOAT_EQ(a->mine()->statusCharacter->currentMana, 10) << "the attacker's own phone";
+}
+
 // The blow that ends the round also empties the fallen fighter's bar, on its own phone too.
 TEST(FighterCalls, AKnockOutEmptiesTheBarOnBothPhones) {
     OnlineRig rig;
