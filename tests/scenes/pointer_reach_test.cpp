@@ -1,5 +1,5 @@
 // Every control a player sees on the front-end screens can be reached with the mouse: a pointer at
-// the middle of each usable button or slider of the screen (or of the panel on top) lands on it,
+// the middle of each usable button, slider or pressable arrow of the screen (or of the panel on top) lands on it,
 // not on a picture, label or panel drawn over it.
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "platform/internal/event_system.h"
 #include "platform/button.h"
 #include "platform/game_object.h"
+#include "platform/pointer_handlers.h"
 #include "platform/rect_transform.h"
 #include "platform/slider.h"
 #include "platform/world.h"
@@ -22,7 +23,8 @@ void CollectControls(GameObject& o, std::vector<GameObject*>& out) {
     if (!o.activeSelf()) return;
     Button* b = o.GetComponent<Button>();
     Slider* s = o.GetComponent<Slider>();
-    if ((b && b->IsUsable()) || (s && s->isActiveAndEnabled())) out.push_back(&o);
+    PointerHandlers* h = o.GetComponent<PointerHandlers>();
+    if ((b && b->IsUsable()) || (s && s->isActiveAndEnabled()) || (h && h->isActiveAndEnabled())) out.push_back(&o);
     for (GameObject* c : o.children()) CollectControls(*c, out);
 }
 
