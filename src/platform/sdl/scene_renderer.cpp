@@ -75,6 +75,7 @@ bool SceneRenderer::Init(std::string& error) {
     glSamplerParameteri(shadowSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     glSamplerParameterfv(shadowSampler_, GL_TEXTURE_BORDER_COLOR, border);
     return sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, "", error) &&
+           skyGrid_.Build("sky grid", shaders::kSkyGridVertex, shaders::kSkyGridFragment, "", error) &&
            shadow_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error) && effects_.Init(error);
 }
 
@@ -229,14 +230,21 @@ void SceneRenderer::Draw(World& world, const Camera& camera, GLuint framebuffer,
     if (camera.clearFlags == CameraClearFlags::Skybox) {
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        sky_.Use();
         boundMesh_ = nullptr;
-        sky_.Set("uInverseViewProjection", inverseViewProjection);
-        sky_.Set("uCameraPos", eye);
-        sky_.SetRgb("uSkyTop", rs.skyTop);
-        sky_.SetRgb("uSkyHorizon", rs.skyHorizon);
-        sky_.SetRgb("uSkyBottom", rs.skyBottom);
-        triangle_.Draw();
+        auto useSky = [&](ShaderProgram& sky) {
+            sky.Use();
+            sky.Set("uInverseViewProjection", inverseViewProjection);
+            sky.Set("uCameraPos", eye);
+            sky.SetRgb("uSkyTop", rs.skyTop);
+            sky.SetRgb("uSkyHorizon", rs.skyHorizon);
+            sky.SetRgb("uSkyBottom", rs.skyBottom);
+        };
+        useSky(skyGrid_);
+        // Per pixel only when the grid cannot follow the horizon (a camera rolled past 45 degrees).
+        if (!skyMesh_.Draw(inverseViewProjection, eye)) {
+            useSky(sky_);
+            triangle_.Draw();
+        }
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
     }

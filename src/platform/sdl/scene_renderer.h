@@ -14,6 +14,7 @@
 #include "platform/sdl/effect_renderer.h"
 #include "platform/sdl/gl_shader.h"
 #include "platform/sdl/render_target.h"
+#include "platform/sdl/sky_grid.h"
 
 namespace kestrune {
 
@@ -91,7 +92,8 @@ private:
     int frame_ = 0;
     int frameFeatures_ = 0;  // the fog, shadow and light bits every lit draw of this frame shares
     const ShaderProgram* boundMesh_ = nullptr;
-    ShaderProgram sky_, shadow_;
+    ShaderProgram sky_, skyGrid_, shadow_;  // the sky per pixel, the sky per grid corner, depth only
+    SkyGrid skyMesh_;
     EffectRenderer effects_;
     FullScreenTriangle triangle_;
     RenderTarget shadowMap_;

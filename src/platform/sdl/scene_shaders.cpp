@@ -146,6 +146,33 @@ void main() {
 }
 )";
 
+// The same gradient worked out at the corners of the sky grid (sky_grid.h), the pixels between
+// only interpolating it.
+const char* const kSkyGridVertex = R"(
+layout(location = 0) in vec2 aPosition;  // normalized device x, y
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyBottom;
+out vec3 vColor;
+void main() {
+    vec4 clip = vec4(aPosition, 1.0, 1.0);
+    vec4 far = uInverseViewProjection * clip;
+    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    bool up = dir.y >= 0.0;
+    float t = pow(abs(dir.y), up ? 0.6 : 0.45);
+    vColor = mix(uSkyHorizon, up ? uSkyTop : uSkyBottom, t);
+    gl_Position = clip;
+}
+)";
+
+const char* const kSkyGridFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
 const char* const kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uLightModelViewProjection;

@@ -96,6 +96,46 @@ TEST_F(RenderTest, SkyGradientFillsWhatNoMeshCovers) {
     EXPECT_GT(d[0], d[2]) << "below the horizon it is red";
 }
 
+// The sky is shaded at the corners of a mesh that follows the horizon; its pixels must still show
+// the gradient worked out for their own view ray, also near the horizon where it bends sharply,
+// for level, pitched, turned and rolled cameras (rolled past 45 degrees it is shaded per pixel).
+TEST_F(RenderTest, SkyShowsTheGradientOfEachPixelsViewRay) {
+    Camera& cam = AddCamera();
+    cam.clearFlags = CameraClearFlags::Skybox;
+    RenderSettings& rs = world->graphics().renderSettings;
+    rs.skyTop = {0.1f, 0.2f, 0.9f, 1};
+    rs.skyHorizon = {0.9f, 0.9f, 0.8f, 1};
+    rs.skyBottom = {0.3f, 0.1f, 0.05f, 1};
+    const Vector3 poses[] = {{0, 0, 0}, {12, 0, 0}, {-25, 30, 0}, {8, 0, 30}, {0, 0, 70}, {5, 0, 180}};
+    for (Vector3 euler : poses) {
+        SCOPED_TRACE("camera at " + std::to_string(euler.x) + ", " + std::to_string(euler.y) + ", " +
+                     std::to_string(euler.z));
+        cam.transform().SetLocalEulerAngles(euler);
+        Pixels p = Render();
+        const Matrix4 inverse =
+            (cam.ProjectionMatrix(float(kWidth) / float(kHeight)) * cam.ViewMatrix()).Inverse();
+        const Vector3 eye = cam.transform().position();
+        int worst = 0;
+        for (int y = 0; y < kHeight; y += 3)
+            for (int x = 0; x < kWidth; x += 5) {
+                const float nx = (float(x) + 0.5f) / kWidth * 2 - 1, ny = 1 - (float(y) + 0.5f) / kHeight * 2;
+                const float* m = inverse.m;
+                float far[4];
+                for (int r = 0; r < 4; ++r) far[r] = m[r] * nx + m[4 + r] * ny + m[8 + r] + m[12 + r];
+                Vector3 dir = (Vector3{far[0], far[1], far[2]} * (1 / far[3]) - eye).Normalized();
+                const bool up = dir.y >= 0;
+                const float t = std::pow(std::fabs(dir.y), up ? 0.6f : 0.45f);
+                const Color& end = up ? rs.skyTop : rs.skyBottom;
+                const float want[3] = {rs.skyHorizon.r + (end.r - rs.skyHorizon.r) * t,
+                                       rs.skyHorizon.g + (end.g - rs.skyHorizon.g) * t,
+                                       rs.skyHorizon.b + (end.b - rs.skyHorizon.b) * t};
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(int(p.At(x, y)[k]) - int(std::lround(want[k] * 255))));
+            }
+        EXPECT_LE(worst, 3) << "largest difference from the gradient, in levels";
+    }
+}
+
 TEST_F(RenderTest, MeshFollowsItsParentsWorldTransform) {
     AddCamera();
     GameObject& parent = world->CreateObject("Parent");
