@@ -12,6 +12,7 @@
 #include "platform/network_view.h"
 #include "platform/rect_transform.h"
 #include "platform/reflect.h"
+#include "platform/text.h"
 #include "platform/transform.h"
 #include "platform/world.h"
 #include "state/game_prefs.h"
@@ -29,6 +30,18 @@ void MirrorX(RectTransform* r, bool scaleToo) {
     if (!r) return;
     r->anchoredPosition.x = -r->anchoredPosition.x;
     if (scaleToo) r->transform().localScale.x = -r->transform().localScale.x;
+}
+
+// A counter's texts keep to its outer edge: left-aligned ones become right-aligned and back.
+void MirrorTextAlignment(RectTransform* r) {
+    if (!r) return;
+    for (GameObject* child : r->gameObject().children()) {
+        Text* text = child->GetComponent<Text>();
+        if (!text) continue;
+        int a = int(text->alignment);
+        int column = a % 3;  // left, centre, right within each row of the anchor table
+        if (column != 1) text->alignment = TextAnchor(a - column + (2 - column));
+    }
 }
 
 }  // namespace
@@ -164,7 +177,10 @@ void OnlineRoomManager::CreateOwnFighter() {
 void OnlineRoomManager::MirrorHud() {
     for (RectTransform* bar : {hpBarPlayer.Get(), hpBarEnemy.Get(), manaBarPlayer.Get(), manaBarEnemy.Get()})
         MirrorX(bar, true);
-    for (RectTransform* counter : {countHitPlayer.Get(), countHitEnemy.Get()}) MirrorX(counter, false);
+    for (RectTransform* counter : {countHitPlayer.Get(), countHitEnemy.Get()}) {
+        MirrorX(counter, false);
+        MirrorTextAlignment(counter);
+    }
 }
 
 void OnlineRoomManager::CheckStart() {

@@ -117,8 +117,11 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     room.templateEulerAngles = assets.startEuler;
     room.hpBarPlayer = &Band(w, hud, "HPBandPlayer", {"HPFramePlayer", "DamagedBarPlayer", "HPBarPlayer"});
     room.hpBarEnemy = &Band(w, hud, "HPBandEnemy", {"HPFrameEnemy", "DamagedBarEnemy", "HPBarEnemy"});
-    room.manaBarPlayer = &Band(w, hud, "ManaBandPlayer", {"ManaFramePlayer", "ManaBarPlayer"});
-    room.manaBarEnemy = &Band(w, hud, "ManaBandEnemy", {"ManaFrameEnemy", "ManaBarEnemy"});
+    // The round-win marks ride with the mana bars, so they stay by their owner's bars on seat 1.
+    room.manaBarPlayer =
+        &Band(w, hud, "ManaBandPlayer", {"ManaFramePlayer", "ManaBarPlayer", "ScorePlayer0", "ScorePlayer1"});
+    room.manaBarEnemy =
+        &Band(w, hud, "ManaBandEnemy", {"ManaFrameEnemy", "ManaBarEnemy", "ScoreEnemy0", "ScoreEnemy1"});
     room.countHitPlayer = CentreAnchored(gm.countHitPlayer.Get());
     room.countHitEnemy = CentreAnchored(gm.countHitEnemy.Get());
     roomObject.AddComponent<RandomMatchConnector>();

@@ -9,6 +9,7 @@
 #include "platform/button.h"
 #include "online_fixture.h"
 #include "platform/game_object.h"
+#include "platform/internal/event_system.h"
 #include "platform/rect_transform.h"
 #include "platform/text.h"
 #include "platform/transform.h"
@@ -52,6 +53,22 @@ TEST(RoomStart, SeatsPositionsStageAndHudMirror) {
     EXPECT_FLOAT_EQ(b->room()->hpBarPlayer->transform().localScale.x, -1);
     EXPECT_FLOAT_EQ(b->room()->manaBarEnemy->transform().localScale.x, -1);
     EXPECT_FLOAT_EQ(b->room()->countHitPlayer->anchoredPosition.x, -a->room()->countHitPlayer->anchoredPosition.x);
+    // On the screen each side's bars and round-win marks stand together, mirrored on seat 1.
+    auto centreX = [](Phone& p, GameObject& o) {
+        p.world->input.SetScreenSize(1920, 1080);
+        Rect r = p.world->events().ScreenRect(*o.GetComponent<RectTransform>());
+        return r.x + r.width / 2;
+    };
+    for (GameObject* (*of)(Phone&) : {+[](Phone& p) { return &p.gm()->hpBarPlayer->gameObject(); },
+                                      +[](Phone& p) { return p.gm()->listScorePlayer[0].Get(); },
+                                      +[](Phone& p) { return p.gm()->listScoreEnemy[1].Get(); }})
+        EXPECT_NEAR(centreX(*b, *of(*b)), 1920 - centreX(*a, *of(*a)), 1) << of(*a)->name;
+    // The counters' numbers keep to the outer edge, as the other side's do.
+    auto numberAlignment = [](RectTransform* counter) {
+        return counter->gameObject().GetChild(1)->GetComponent<Text>()->alignment;
+    };
+    EXPECT_EQ(numberAlignment(b->room()->countHitPlayer.Get()), numberAlignment(a->room()->countHitEnemy.Get()));
+    EXPECT_EQ(numberAlignment(b->room()->countHitEnemy.Get()), numberAlignment(a->room()->countHitPlayer.Get()));
     EXPECT_FALSE(a->gm()->buttonBackGO->activeInHierarchy()) << "hidden once the round starts";
     EXPECT_EQ(a->gm()->namePlayerText->text, "YOU");
     EXPECT_EQ(b->gm()->nameEnemyText->text, "YOU");
