@@ -72,6 +72,10 @@ bool ByteReader::Boolean() {
 }
 
 std::string ByteReader::String(std::size_t max_length, Charset charset, bool allow_empty) {
+    return std::string(StringView(max_length, charset, allow_empty));
+}
+
+std::string_view ByteReader::StringView(std::size_t max_length, Charset charset, bool allow_empty) {
     std::uint16_t length = U16();
     if (error_ != DecodeError::None) return {};
     if (length > max_length) {
@@ -83,7 +87,7 @@ std::string ByteReader::String(std::size_t max_length, Charset charset, bool all
         return {};
     }
     if (!Need(length)) return {};
-    std::string s(reinterpret_cast<const char*>(data_.data() + pos_), length);
+    std::string_view s(reinterpret_cast<const char*>(data_.data() + pos_), length);
     pos_ += length;
     if (charset == Charset::Printable) {
         for (unsigned char c : s) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrune::rooms {
@@ -37,6 +38,8 @@ public:
     float F32();  // finite values only
     bool Boolean();
     std::string String(std::size_t max_length, Charset charset, bool allow_empty);
+    // The same checks without a copy: a view into the input, valid while the input is.
+    std::string_view StringView(std::size_t max_length, Charset charset, bool allow_empty);
     std::vector<std::uint8_t> Bytes(std::size_t max_length);
     // The same framing without a copy: a view into the input, valid while the input is.
     std::span<const std::uint8_t> View(std::size_t max_length);
@@ -45,6 +48,7 @@ public:
 
     void Fail(DecodeError e);
     DecodeError Error() const { return error_; }
+    std::size_t Position() const { return pos_; }
     // The final check: no earlier error and every byte consumed.
     DecodeError Finish();
 

@@ -163,6 +163,25 @@ std::vector<Value> ReadValues(ByteReader& r) {
     return values;
 }
 
+// ReadValues' checks, keeping nothing.
+void SkipValues(ByteReader& r) {
+    std::size_t n = r.Count(kMaxArguments);
+    for (std::size_t i = 0; i < n && r.Error() == DecodeError::None; ++i) {
+        switch (static_cast<ValueTag>(r.U8())) {
+            case ValueTag::Int: r.I32(); break;
+            case ValueTag::Float: r.F32(); break;
+            case ValueTag::Bool: r.Boolean(); break;
+            case ValueTag::String: r.StringView(kMaxStringArgumentLength, Charset::Any, true); break;
+            default: r.Fail(DecodeError::BadValue); break;
+        }
+    }
+}
+
+void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+
 void WritePose(ByteWriter& w, const Vec3& p, const Quat& q) {
     w.F32(p.x);
     w.F32(p.y);
@@ -629,6 +648,47 @@ DecodeError Decode(std::span<const std::uint8_t> bytes, Redirect& out) {
     out.address = ReadName(r);
     out.room_name = ReadName(r);
     return r.Finish();
+}
+
+DecodeError Decode(std::span<const std::uint8_t> bytes, StateRecordView& out) {
+    ByteReader r = Begin(bytes, MessageKind::StateRecord);
+    out.view_id = r.I32();
+    out.data = r.View(kMaxStateRecordBytes);
+    return r.Finish();
+}
+
+DecodeError Decode(std::span<const std::uint8_t> bytes, RemoteCallView& out) {
+    ByteReader r = Begin(bytes, MessageKind::RemoteCall);
+    out.view_id = r.I32();
+    std::size_t first = r.Position();
+    out.method = r.StringView(kMaxNameLength, Charset::Printable, false);
+    SkipValues(r);
+    std::size_t last = r.Position();
+    out.buffered = r.Boolean();
+    DecodeError e = r.Finish();
+    out.method_and_args = e == DecodeError::None ? bytes.subspan(first, last - first) : std::span<const std::uint8_t>();
+    return e;
+}
+
+// A state record is a view id and the data; its relayed form puts the sender before them.
+void EncodeRelayed(std::int32_t sender, const StateRecordView& m, std::vector<std::uint8_t>& out) {
+    out.clear();
+    out.push_back(static_cast<std::uint8_t>(MessageKind::RelayedState));
+    PutI32(out, sender);
+    PutI32(out, m.view_id);
+    auto length = static_cast<std::uint16_t>(m.data.size());
+    out.push_back(static_cast<std::uint8_t>(length));
+    out.push_back(static_cast<std::uint8_t>(length >> 8));
+    out.insert(out.end(), m.data.begin(), m.data.end());
+}
+
+// The call's method and arguments go on as they came; the buffered flag stays with the relay.
+void EncodeRelayed(std::int32_t sender, const RemoteCallView& m, std::vector<std::uint8_t>& out) {
+    out.clear();
+    out.push_back(static_cast<std::uint8_t>(MessageKind::RelayedCall));
+    PutI32(out, sender);
+    PutI32(out, m.view_id);
+    out.insert(out.end(), m.method_and_args.begin(), m.method_and_args.end());
 }
 
 }  // namespace kestrune::rooms

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrune::rooms {
@@ -279,5 +280,24 @@ std::vector<std::uint8_t> Encode(const JoinRoom& message);
 DecodeError Decode(std::span<const std::uint8_t> bytes, JoinRoom& out);
 std::vector<std::uint8_t> Encode(const Redirect& message);
 DecodeError Decode(std::span<const std::uint8_t> bytes, Redirect& out);
+
+// The relay's forward path: a state record and a remote call read with every check of their full
+// decode but without copying (views into the message, valid while it is), and their relayed forms
+// written from those views into a buffer whose capacity is kept. The bytes are those of
+// Encode(RelayedState{...}) and Encode(RelayedCall{...}).
+struct StateRecordView {
+    std::int32_t view_id = 0;
+    std::span<const std::uint8_t> data;
+};
+struct RemoteCallView {
+    std::int32_t view_id = 0;
+    std::string_view method;
+    bool buffered = false;
+    std::span<const std::uint8_t> method_and_args;  // as encoded
+};
+DecodeError Decode(std::span<const std::uint8_t> bytes, StateRecordView& out);
+DecodeError Decode(std::span<const std::uint8_t> bytes, RemoteCallView& out);
+void EncodeRelayed(std::int32_t sender, const StateRecordView& m, std::vector<std::uint8_t>& out);
+void EncodeRelayed(std::int32_t sender, const RemoteCallView& m, std::vector<std::uint8_t>& out);
 
 }  // namespace kestrune::rooms

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes through every message decoder. A decoder must return an error or a
 // message; a message it accepts must encode back to exactly the same bytes (one encoding per
-// message), except a hello or probe of another protocol version, which decodes to its preamble.
+// message), except a hello or probe of another protocol version, which decodes to its preamble;
+// the relay's forward views agree with the full decoders.
 #include "rooms/protocol.h"
 
 #include <cstdint>
@@ -37,6 +38,30 @@ void check_bundle(std::span<const std::uint8_t> bytes) {
     if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) std::abort();
 }
 
+// The relay's forward views take exactly what the full decoders take, and what it sends on from
+// them is the relayed message built from the full decode.
+void check_forward_views(std::span<const std::uint8_t> bytes) {
+    StateRecord state;
+    StateRecordView state_view;
+    DecodeError e = Decode(bytes, state);
+    if (Decode(bytes, state_view) != e) std::abort();
+    std::vector<std::uint8_t> relayed;
+    if (e == DecodeError::None) {
+        EncodeRelayed(9, state_view, relayed);
+        if (relayed != Encode(RelayedState{9, state.view_id, state.data})) std::abort();
+    }
+    RemoteCall call;
+    RemoteCallView call_view;
+    e = Decode(bytes, call);
+    if (Decode(bytes, call_view) != e) std::abort();
+    if (e == DecodeError::None) {
+        EncodeRelayed(9, call_view, relayed);
+        if (call_view.method != call.method || call_view.buffered != call.buffered ||
+            relayed != Encode(RelayedCall{9, call.view_id, call.method, call.args}))
+            std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check<CreateObject>(bytes);
     check<RemoteCall>(bytes);
     check<StateRecord>(bytes);
+    check_forward_views(bytes);
     check<Welcome>(bytes);
     check_versioned<ProbeReply>(bytes);
     check<Pong>(bytes);

@@ -106,6 +106,59 @@ TEST(Protocol, EveryCutAndEveryExtraByteIsRefused) {
     }
 }
 
+// The relay forwards state records and calls from views of the bytes: every cut, extra byte and
+// changed byte of a sample must meet the same verdict as the full decode, and what the relay
+// sends on must be exactly the relayed message built from the full decode.
+TEST(Protocol, TheForwardViewsAgreeWithTheFullDecode) {
+    const std::vector<std::vector<std::uint8_t>> messages = {
+        Encode(RemoteCall{1001, text(kMaxNameLength), full_arguments(), true}),
+        Encode(RemoteCall{5, "SetBoolAnimator", {std::int32_t{-7}, 2.5f, true, std::string("NiceBoy")}, false}),
+        Encode(RemoteCall{-3, "SyncHP", {}, false}),
+        Encode(StateRecord{1001, std::vector<std::uint8_t>(kMaxStateRecordBytes, 0xAB)}),
+        Encode(StateRecord{7, {1, 2, 3}}),
+        Encode(StateRecord{7, {}}),
+    };
+    constexpr std::int32_t kSender = 3;
+    auto check = [&](std::span<const std::uint8_t> b) {
+        std::vector<std::uint8_t> relayed;
+        if (b.size() > 1 && b[0] == static_cast<std::uint8_t>(MessageKind::StateRecord)) {
+            StateRecord full;
+            StateRecordView view;
+            DecodeError e = Decode(b, full);
+            ASSERT_EQ(Decode(b, view), e);
+            if (e != DecodeError::None) return;
+            EncodeRelayed(kSender, view, relayed);
+            EXPECT_EQ(relayed, Encode(RelayedState{kSender, full.view_id, full.data}));
+        } else {
+            RemoteCall full;
+            RemoteCallView view;
+            DecodeError e = Decode(b, full);
+            ASSERT_EQ(Decode(b, view), e);
+            if (e != DecodeError::None) return;
+            EXPECT_EQ(view.method, full.method);
+            EXPECT_EQ(view.buffered, full.buffered);
+            EncodeRelayed(kSender, view, relayed);
+            EXPECT_EQ(relayed, Encode(RelayedCall{kSender, full.view_id, full.method, full.args}));
+        }
+    };
+    for (const std::vector<std::uint8_t>& m : messages) {
+        SCOPED_TRACE(std::to_string(m.size()) + " bytes of kind " + std::to_string(m[0]));
+        check(m);
+        for (std::size_t n = 0; n < m.size(); ++n) check(std::span<const std::uint8_t>(m.data(), n));
+        std::vector<std::uint8_t> longer = m;
+        longer.push_back(0);
+        check(longer);
+        for (std::size_t at = 1; at < m.size(); ++at) {
+            for (std::uint8_t v : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{0x7F}, std::uint8_t{0xFF},
+                                   static_cast<std::uint8_t>(m[at] + 1)}) {
+                std::vector<std::uint8_t> changed = m;
+                changed[at] = v;
+                check(changed);
+            }
+        }
+    }
+}
+
 // Bytes of a message with one field changed, to show each check on its own.
 struct BadCase {
     const char* what;

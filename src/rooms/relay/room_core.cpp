@@ -18,8 +18,12 @@ void Push(CoreOutput& out, ClientId to, std::vector<std::uint8_t> bytes, bool bu
 }
 
 void Broadcast(CoreOutput& out, const Room& room, ClientId except, const std::vector<std::uint8_t>& bytes) {
-    for (const Member& m : room.members)
-        if (m.client != except) Push(out, m.client, bytes);
+    for (const Member& m : room.members) {
+        if (m.client == except) continue;
+        std::vector<std::uint8_t> copy = out.Buffer();
+        copy.assign(bytes.begin(), bytes.end());
+        Push(out, m.client, std::move(copy));
+    }
 }
 
 // The same for a message nobody keeps: the last member gets the bytes themselves.
@@ -27,7 +31,11 @@ void Broadcast(CoreOutput& out, const Room& room, ClientId except, std::vector<s
     const Member* last = nullptr;
     for (const Member& m : room.members) {
         if (m.client == except) continue;
-        if (last) Push(out, last->client, bytes);
+        if (last) {
+            std::vector<std::uint8_t> copy = out.Buffer();
+            copy.assign(bytes.begin(), bytes.end());
+            Push(out, last->client, std::move(copy));
+        }
         last = &m;
     }
     if (last) Push(out, last->client, std::move(bytes));
@@ -445,7 +453,8 @@ void RoomCore::OnCreateObject(ClientId id, ClientRecord& c, std::span<const std:
 }
 
 void RoomCore::OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
-    RemoteCall m;
+    // Read in place and passed on as it came: a call is checked, never rebuilt.
+    RemoteCallView m;
     if (!Decoded(id, bytes, m, out)) return;
     constexpr auto kind = static_cast<std::uint8_t>(MessageKind::RemoteCall);
     if (c.phase != Phase::InRoom) return Reject(id, c, kind, "not in a room", out);
@@ -453,12 +462,15 @@ void RoomCore::OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::u
     if (!IsSceneView(m.view_id)) {
         auto obj = room.objects.find(m.view_id);
         if (obj == room.objects.end())
-            return Reject(id, c, kind, "call " + m.method + " on unknown view id " + std::to_string(m.view_id), out);
-        if (obj->second.owner != c.actor && !AnyMemberMayCall(m.method))
             return Reject(id, c, kind,
-                          "call " + m.method + " on view id " + std::to_string(m.view_id) + " it does not own", out);
+                          "call " + std::string(m.method) + " on unknown view id " + std::to_string(m.view_id), out);
+        if (obj->second.owner != c.actor && !AnyMemberMayCall(m.method))
+            return Reject(
+                id, c, kind,
+                "call " + std::string(m.method) + " on view id " + std::to_string(m.view_id) + " it does not own", out);
     }
-    std::vector<std::uint8_t> relayed = Encode(RelayedCall{c.actor, m.view_id, m.method, std::move(m.args)});
+    std::vector<std::uint8_t> relayed = out.Buffer();
+    EncodeRelayed(c.actor, m, relayed);
     if (!m.buffered) return Broadcast(out, room, id, std::move(relayed));
     if (!CacheHasRoom(room, relayed.size()))
         return Kick(id, DisconnectCause::CacheLimit, room.name + " cache is full", out);
@@ -468,7 +480,7 @@ void RoomCore::OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::u
 }
 
 void RoomCore::OnStateRecord(ClientId id, ClientRecord& c, std::span<const std::uint8_t> bytes, CoreOutput& out) {
-    StateRecord m;
+    StateRecordView m;
     if (!Decoded(id, bytes, m, out)) return;
     // State records are unreliable and frequent: refusals are dropped silently, never answered.
     if (c.phase != Phase::InRoom) return Drop(id, c, "state record outside a room", out);
@@ -482,7 +494,9 @@ void RoomCore::OnStateRecord(ClientId id, ClientRecord& c, std::span<const std::
         if (obj->second.owner != c.actor)
             return Drop(id, c, "state record for view id " + std::to_string(m.view_id) + " it does not own", out);
     }
-    Broadcast(out, room, id, Encode(RelayedState{c.actor, m.view_id, std::move(m.data)}));
+    std::vector<std::uint8_t> relayed = out.Buffer();
+    EncodeRelayed(c.actor, m, relayed);
+    Broadcast(out, room, id, std::move(relayed));
 }
 
 void RoomCore::Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out, bool report) {
@@ -552,7 +566,7 @@ bool RoomCore::CacheHasRoom(const Room& room, std::size_t bytes) const {
     return room.cache.size() < settings_.max_cache_entries && room.cache_bytes + bytes <= settings_.max_cache_bytes;
 }
 
-bool RoomCore::AnyMemberMayCall(const std::string& method) const {
+bool RoomCore::AnyMemberMayCall(std::string_view method) const {
     const auto& calls = settings_.any_member_calls;
     return std::find(calls.begin(), calls.end(), method) != calls.end();
 }

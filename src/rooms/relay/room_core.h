@@ -15,6 +15,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -75,13 +76,24 @@ struct DirectoryCreate {
 // What one step produced: messages to send (in order), connections to end, and log lines; with a
 // directory, the joins and new rooms to place and the names of rooms that opened, changed or went.
 struct CoreOutput {
+    static constexpr std::size_t kSpareBuffers = 4096;
     std::vector<Outgoing> messages;
     std::vector<Kick> kicks;
     std::vector<std::string> log;
     std::vector<DirectoryJoin> directory_joins;
     std::vector<DirectoryCreate> directory_creates;
     std::vector<std::string> changed_rooms;
+    // Buffers of messages already sent, for the next ones: the forward path allocates nothing.
+    std::vector<std::vector<std::uint8_t>> spare;
+    std::vector<std::uint8_t> Buffer() {
+        if (spare.empty()) return {};
+        std::vector<std::uint8_t> b = std::move(spare.back());
+        spare.pop_back();
+        return b;
+    }
     void Clear() {
+        for (Outgoing& m : messages)
+            if (m.bytes.capacity() != 0 && spare.size() < kSpareBuffers) spare.push_back(std::move(m.bytes));
         messages.clear();
         kicks.clear();
         log.clear();
@@ -178,7 +190,7 @@ private:
     void Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out, bool report = true);
     void Leave(ClientId id, ClientRecord& c, CoreOutput& out);
     bool CacheHasRoom(const Room& room, std::size_t bytes) const;
-    bool AnyMemberMayCall(const std::string& method) const;
+    bool AnyMemberMayCall(std::string_view method) const;
 
     RoomCoreSettings settings_;
     std::unordered_map<ClientId, ClientRecord> clients_;
