@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "frontend/dynamic_resolution.h"
 #include "frontend/localize_text.h"
 #include "frontend/setup_localize.h"
 #include "frontend/sound_manager.h"
@@ -157,6 +158,9 @@ void DesktopSettings::NextRenderScale() {
     const float scale = float(tenths) / 10.0f;
     w.prefs.SetFloat(pref::kRenderScale, scale);
     w.graphics().ResizeBuffers(scale, scale);
+    // The scene's F7 / F8 readout steps from the scale in force, so it takes the new one too.
+    if (DynamicResolution* steps = w.FindObjectOfType<DynamicResolution>())
+        steps->m_widthScale = steps->m_heightScale = scale;
     Done();
 }
 

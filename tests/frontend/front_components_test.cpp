@@ -162,6 +162,21 @@ TEST(DynamicResolution, TheReadoutStepsFromTheRenderScaleTheSettingsPutInForce) 
     EXPECT_NEAR(w.graphics().heightScaleFactor(), 0.6f, 1e-6f);
 }
 
+TEST(DynamicResolution, TheSettingsRenderScaleButtonMovesTheReadoutsScaleWithIt) {
+    FrontWorld f;
+    World& w = *f.world;
+    AddFrontServices(w);
+    f.Frames(1);
+    auto* dyn = w.Find("ResolutionReadout")->GetComponent<DynamicResolution>();
+    // RENDER SCALE from 100 % gives 90 %; the next F7 then steps on to 0.8 instead of doing nothing.
+    w.CreateObject("Settings").AddComponent<DesktopSettings>().NextRenderScale();
+    f.Frames(1);
+    EXPECT_NE(dyn->screenText->text.find("Scale: 0.900x0.900"), std::string::npos) << dyn->screenText->text;
+    w.input.QueueKey(KeyCode::F7, true);
+    f.Frames(1);
+    EXPECT_NEAR(w.graphics().widthScaleFactor(), 0.8f, 1e-6f);
+}
+
 TEST(SettingQuality, StoredValuesClassifyIntoPresetsInOrder) {
     struct Case {
         QualityRow row;
