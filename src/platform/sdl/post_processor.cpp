@@ -118,8 +118,8 @@ void PostProcessor::Apply(const PostProcessProfile& profile, const PostInputs& i
         ShaderProgram& ao = in.depthMultisampled ? aoMultisampled_ : ao_;
         ao.Use();
         ao.Set("uDepth", 0);
-        ao.Set("uProjection", in.projection);
-        ao.Set("uInverseProjection", in.projection.Inverse());
+        const float* pm = in.projection.m;
+        ao.Set("uProjection", pm[0], pm[5], pm[10], pm[14]);
         ao.Set("uRadius", std::max(profile.ambientOcclusion.radius, 0.01f));
         ao.Set("uFadeDistance", std::max(profile.ambientOcclusion.radius, 0.01f) * 60.0f);
         BindTexture(0, in.depth, DepthTarget(in));

@@ -4,20 +4,20 @@
 namespace kestrune::shaders {
 
 // Eight samples in the hemisphere around the surface normal (rebuilt from depth), turned per
-// pixel by a noise angle; the blur pass below hides the noise.
+// pixel by a noise angle; the blur pass below hides the noise. The camera's projection is a
+// perspective one, so view positions and their projections take its four non-zero terms instead
+// of whole matrix products (a software rasteriser pays for every one, nine times a pixel).
 const char* const kAmbientOcclusionFragment = R"(
 in vec2 uv;
-uniform mat4 uProjection;
-uniform mat4 uInverseProjection;
+uniform vec4 uProjection;      // x, y scale; depth scale and offset (z' = z.z * z + z.w, w' = -z)
 uniform float uRadius;
 uniform float uFadeDistance;   // occlusion fades out towards this distance
 out vec4 fragColor;
 DEPTH_READER
 
 vec3 ViewPos(vec2 p) {
-    float d = Depth(p);
-    vec4 v = uInverseProjection * vec4(p * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-    return v.xyz / v.w;
+    float z = -uProjection.w / (Depth(p) * 2.0 - 1.0 + uProjection.z);
+    return vec3((p * 2.0 - 1.0) * -z / uProjection.xy, z);
 }
 
 void main() {
@@ -40,8 +40,7 @@ void main() {
     for (int i = 0; i < 8; ++i) {
         float scale = mix(0.2, 1.0, float(i * i) / 49.0);
         vec3 s = p + (t * kernel[i].x + b * kernel[i].y + n * kernel[i].z) * uRadius * scale;
-        vec4 clip = uProjection * vec4(s, 1.0);
-        vec2 sp = clip.xy / clip.w * 0.5 + 0.5;
+        vec2 sp = uProjection.xy * s.xy / -s.z * 0.5 + 0.5;
         if (sp.x < 0.0 || sp.x > 1.0 || sp.y < 0.0 || sp.y > 1.0) continue;
         float sceneZ = ViewPos(sp).z;
         float range = smoothstep(0.0, 1.0, uRadius / max(abs(p.z - sceneZ), 1e-4));
