@@ -221,7 +221,8 @@ TEST(EnetRelay, ABurstOfConnectsIsTakenInAFewRounds) {
         for (std::size_t i = 0; i < kClients; ++i) {
             events.clear();
             clients[i]->Service(events);
-            for (const TransportEvent& e : events) connected[i] = connected[i] || e.kind == TransportEventKind::Connected;
+            for (const TransportEvent& e : events)
+                connected[i] = connected[i] || e.kind == TransportEventKind::Connected;
         }
     }
     EXPECT_EQ(server.Stats().clients, kClients) << "after " << rounds << " rounds";

@@ -289,7 +289,8 @@ void EnetServerTransport::ReadRaw() {
             ++oversized_dropped_;  // sent here by the filter so that ENet never reads it
             continue;
         }
-        std::span<const std::uint8_t> datagram(static_cast<const std::uint8_t*>(m.msg_hdr.msg_iov->iov_base), m.msg_len);
+        std::span<const std::uint8_t> datagram(static_cast<const std::uint8_t*>(m.msg_hdr.msg_iov->iov_base),
+                                               m.msg_len);
         // The filter sent it here, so it says "KSTB"; one that is not a good bundle is dropped.
         if (!TakeRawBundle(datagram, from)) ++traffic_.raw_dropped;
     }
@@ -446,8 +447,8 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
             by_token_[c.token] = &c;
             // Its own interval, 0.75-1.25 s (a draw of its own: the token stays secret): one for
             // all kept peers that connected together pinging, and being answered, in one round.
-            enet_peer_ping_interval(event.peer, static_cast<enet_uint32>(kPingIntervalMs * 3 / 4 +
-                                                                         NewToken() % (kPingIntervalMs / 2)));
+            enet_peer_ping_interval(
+                event.peer, static_cast<enet_uint32>(kPingIntervalMs * 3 / 4 + NewToken() % (kPingIntervalMs / 2)));
             Offer(c);
             // ENet's throttle drops unreliable packets when round trips grow; our bundles carry
             // what must arrive again anyway, and a dropped state record only hurts. Both ends.

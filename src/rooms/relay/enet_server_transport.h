@@ -105,7 +105,7 @@ private:
     std::function<void(const std::string&)> log_;
     std::unordered_map<ConnectionId, Connection> peers_;
     std::unordered_map<std::uint64_t, Connection*> by_token_;  // into peers_, whose nodes stay put
-    std::vector<TransportEvent>* receiving_ = nullptr;  // during Service: where raw bundles go
+    std::vector<TransportEvent>* receiving_ = nullptr;         // during Service: where raw bundles go
     std::vector<std::uint8_t> raw_out_;
     std::vector<RawSend> raw_sends_;
     ConnectionId next_connection_ = 1;
@@ -117,8 +117,8 @@ private:
     std::uint64_t last_failure_note_ms_ = 0;
     std::uint64_t failures_since_note_ = 0;
     std::size_t peer_capacity_ = 0;  // the table ENet allocated; host_->peerCount is the walk bound
-    int raw_fd_ = -1;   // raw bundles, when the port is split
-    int wait_fd_ = -1;  // epoll over both sockets, for WaitHandle
+    int raw_fd_ = -1;                // raw bundles, when the port is split
+    int wait_fd_ = -1;               // epoll over both sockets, for WaitHandle
     std::uint64_t last_enet_ms_ = 0;
     bool enet_queued_ = false;  // packets handed to ENet since the last flush
     // Receive batch of the raw socket.
