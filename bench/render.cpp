@@ -58,16 +58,18 @@ MeshRenderer& Part(World& w, GameObject* parent, const MeshPtr& mesh, Vector3 at
     return r;
 }
 
-// 22 parts in a three-level hierarchy, as the fighter models are.
+// 22 parts in a three-level hierarchy, as the fighter models are, tessellated as the game's part
+// meshes are (content/part_mesh.cpp).
 GameObject& Figure(World& w, float x, Color cloth) {
     GameObject& root = w.CreateObject("Figure");
     root.transform().localPosition = {x, 0.2f, 0};
-    MeshPtr limb = MakeCapsule(0.07f, 0.42f), joint = MakeSphere(0.08f), box = MakeBox({0.3f, 0.25f, 0.2f});
+    MeshPtr limb = MakeCapsule(0.07f, 0.42f, 12, 4), joint = MakeSphere(0.08f, 14, 10),
+            box = MakeBox({0.3f, 0.25f, 0.2f});
     GameObject* hips = &Part(w, &root, box, {0, 0.95f, 0}, cloth).gameObject();
     GameObject* chest = &Part(w, hips, box, {0, 0.45f, 0}, cloth).gameObject();
     Part(w, chest, joint, {0, 0.32f, 0}, {0.9f, 0.75f, 0.6f, 1});
-    Part(w, chest, MakeCone(0.12f, 0.15f), {0, 0.45f, 0}, {0.9f, 0.7f, 0.2f, 1});
-    Part(w, hips, MakeTorus(0.16f, 0.03f), {0, 0.07f, 0}, {0.9f, 0.7f, 0.2f, 1});
+    Part(w, chest, MakeCone(0.12f, 0.15f, 14), {0, 0.45f, 0}, {0.9f, 0.7f, 0.2f, 1});
+    Part(w, hips, MakeTorus(0.16f, 0.03f, 20, 8), {0, 0.07f, 0}, {0.9f, 0.7f, 0.2f, 1});
     for (float s : {-1.0f, 1.0f}) {
         Part(w, chest, joint, {0.25f * s, 0.08f, 0}, cloth);
         GameObject* arm = &Part(w, chest, limb, {0.27f * s, -0.1f, 0}, cloth).gameObject();
@@ -76,7 +78,7 @@ GameObject& Figure(World& w, float x, Color cloth) {
         GameObject* thigh = &Part(w, hips, limb, {0.1f * s, -0.26f, 0}, cloth).gameObject();
         GameObject* shin = &Part(w, thigh, limb, {0, -0.42f, 0}, cloth).gameObject();
         Part(w, shin, MakeBox({0.1f, 0.07f, 0.22f}), {0, -0.27f, 0.05f}, {0.3f, 0.3f, 0.3f, 1});
-        Part(w, hips, MakeCylinder(0.05f, 0.1f), {0.1f * s, -0.05f, 0}, cloth);
+        Part(w, hips, MakeCylinder(0.05f, 0.1f, 14), {0.1f * s, -0.05f, 0}, cloth);
     }
     Part(w, chest, MakeBox({0.03f, 0.08f, 0.8f}), {0.3f, -0.6f, 0.4f}, {0.85f, 0.88f, 0.92f, 1});
     return root;
