@@ -17,6 +17,10 @@ class Camera : public Component {
     KESTRUNE_COMPONENT(Camera)
 public:
     float fieldOfView = 60;  // degrees, vertical
+    // The scenes are framed for a 16:9 screen. On a narrower one (4:3, 5:4) the view widens up and
+    // down instead of losing its sides, so what stands at the edges stays in sight; at 0 the
+    // vertical field of view holds at every aspect (pictures drawn to a fixed size).
+    float framedAspect = 16.0f / 9.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     float depth = 0;
@@ -27,6 +31,8 @@ public:
     // World -> view space (OpenGL's: looking down -z), from the object's world pose.
     Matrix4 ViewMatrix() const;
     Matrix4 ProjectionMatrix(float aspect) const;
+    // The vertical field of view, in degrees, used at this aspect.
+    float FieldOfViewAt(float aspect) const;
 };
 
 }  // namespace kestrune

@@ -129,6 +129,7 @@ bool PortraitGallery::Render(World& world) {
     GameObject& camera = booth.CreateObject("Camera");
     camera.tag = "MainCamera";
     Camera& lens = camera.AddComponent<Camera>();
+    lens.framedAspect = 0;  // square portraits and stage cards keep the framing chosen below
     GameObject& sun = booth.CreateObject("Sun");
     sun.transform().localRotation = LookRotation({0.45f, -0.7f, -0.55f});
     sun.AddComponent<Light>().shadows = false;
