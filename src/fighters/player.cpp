@@ -11,6 +11,8 @@
 #include "fighters/gamepad.h"
 #include "fighters/status_character.h"
 #include "frontend/desktop_settings.h"
+#include "frontend/menu.h"
+#include "frontend/ui_navigation.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
 #include "online/online_room_manager.h"
@@ -326,10 +328,13 @@ void Player::Update() {
     bool controlling = !online || (typeController == TypeController::Player && owned);
     Fighter* opponent = gm->enemy.Get();
 
-    // The offline pause (time scale 0) lends the keys, the arrows and the pad to its panel: nothing
-    // pressed there, nor the press that closes it, reaches the fighter; a key let go still does.
-    bool paused = w.time.timeScale == 0 || pausedLastFrame_;
-    pausedLastFrame_ = w.time.timeScale == 0;
+    // A panel that has the keys, the arrows and the pad keeps them: the offline pause (time scale
+    // 0), and online, where nothing pauses, the exit panel and what it opens. Nothing pressed there,
+    // nor the press that closes it, reaches the fighter; a key let go still does.
+    Menu* menu = Menu::Instance();
+    bool lent = w.time.timeScale == 0 || (menu && menu->navigation && menu->navigation->PanelOpen());
+    bool paused = lent || pausedLastFrame_;
+    pausedLastFrame_ = lent;
     // The pad and the arrow keys act like the on-screen controls' events, ahead of the step.
     if (controlling && typeController == TypeController::Player) ApplyPadAndArrowKeys(*this, w.input, *gm, paused);
     // This frame's arrows: held, or pressed and let go since the last frame.

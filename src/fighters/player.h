@@ -127,7 +127,7 @@ private:
     void TintArrow(size_t child, bool isPress, float releasedAlpha);
     int CountAttackParametersSet() const;
 
-    bool pausedLastFrame_ = false;  // the global time scale was 0 at the last step
+    bool pausedLastFrame_ = false;  // a panel had the keys at the last step
 };
 
 }  // namespace kestrune

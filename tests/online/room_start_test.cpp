@@ -346,6 +346,39 @@ TEST(MatchFlow, ThePanelsAnswerTheKeysAndThePad) {
     EXPECT_FLOAT_EQ(lone.world->time.timeScale, 1) << "no pause online";
 }
 
+// Online nothing pauses, but a panel that is open has the arrows and the pad: they move its focus
+// ring and leave the fighter alone, until the panel closes.
+TEST(MatchFlow, AnOpenPanelKeepsTheKeysFromTheFighter) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::Playing; }));
+    auto key = [&](KeyCode k, bool down) {
+        a->world->input.QueueKey(k, down);
+        rig.Step();
+    };
+    Player* fighter = a->mine();
+    GameObject* moves = a->gm()->commandListPanel.Get();
+    ASSERT_TRUE(fighter && moves);
+    {
+        World::Scope scope(*a->world);
+        a->gm()->ShowCommandList();
+    }
+    rig.Step();
+    ASSERT_TRUE(moves->activeSelf());
+    for (KeyCode k : {KeyCode::RightArrow, KeyCode::LeftArrow}) {
+        key(k, true);
+        EXPECT_FALSE(fighter->isPressRight || fighter->isPressLeft) << "an arrow pressed on the move list";
+        key(k, false);
+    }
+    key(KeyCode::PadB, true);  // closes the move list; that press is the panel's too
+    key(KeyCode::PadB, false);
+    EXPECT_FALSE(moves->activeSelf());
+    key(KeyCode::RightArrow, true);
+    EXPECT_TRUE(fighter->isPressRight) << "with the panel closed the arrow is the fighter's again";
+    key(KeyCode::RightArrow, false);
+    EXPECT_FLOAT_EQ(a->world->time.timeScale, 1);
+}
+
 TEST(Matchmaking, KeyVersionAndKindsThatNeverMeet) {
     EXPECT_EQ(RandomMatchConnector::MatchmakingKey(0, 2), "KestruneTypeGame0SizeRoom2");
     OnlineRig rig;
