@@ -346,12 +346,15 @@ TEST(MatchFlow, ThePanelsAnswerTheKeysAndThePad) {
     EXPECT_FLOAT_EQ(lone.world->time.timeScale, 1) << "no pause online";
 }
 
-// Online nothing pauses, but a panel that is open has the arrows and the pad: they move its focus
-// ring and leave the fighter alone, until the panel closes.
+// Online nothing pauses, but a panel that is open has the arrows, the keys and the pad: they move its
+// focus ring and leave the fighter alone, until the panel closes.
 TEST(MatchFlow, AnOpenPanelKeepsTheKeysFromTheFighter) {
     OnlineRig rig;
     auto [a, b] = rig.Meet();
-    ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::Playing; }));
+    ASSERT_TRUE(rig.RunUntil([&] {
+        CameraFollow* camera = a->gm()->FightCamera();
+        return a->gm()->statusGame == StatusGame::Playing && camera && !camera->isReadyCamera;
+    }));
     auto key = [&](KeyCode k, bool down) {
         a->world->input.QueueKey(k, down);
         rig.Step();
@@ -370,12 +373,17 @@ TEST(MatchFlow, AnOpenPanelKeepsTheKeysFromTheFighter) {
         EXPECT_FALSE(fighter->isPressRight || fighter->isPressLeft) << "an arrow pressed on the move list";
         key(k, false);
     }
+    key(KeyCode::E, true);
+    EXPECT_FALSE(fighter->animator->GetBool("Evade")) << "a fight key pressed on the move list";
+    key(KeyCode::E, false);
     key(KeyCode::PadB, true);  // closes the move list; that press is the panel's too
     key(KeyCode::PadB, false);
     EXPECT_FALSE(moves->activeSelf());
     key(KeyCode::RightArrow, true);
     EXPECT_TRUE(fighter->isPressRight) << "with the panel closed the arrow is the fighter's again";
     key(KeyCode::RightArrow, false);
+    key(KeyCode::E, true);
+    EXPECT_TRUE(fighter->animator->GetBool("Evade")) << "and so are the fight keys";
     EXPECT_FLOAT_EQ(a->world->time.timeScale, 1);
 }
 
