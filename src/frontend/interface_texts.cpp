@@ -68,6 +68,7 @@ const Entry kEntries[] = {
     {TextId::MoreGamesTitle, "MORE GAMES", "更多游戏"},
     {TextId::MoreGamesBody, "Nothing to show in this build.", "此版本暂无内容。"},
     {TextId::Paused, "PAUSED", "暂停"},
+    {TextId::FightMenu, "MENU", "菜单"},
     {TextId::Resume, "RESUME", "继续"},
     {TextId::MoveList, "MOVE LIST", "出招表"},
     {TextId::MainMenu, "MAIN MENU", "主菜单"},

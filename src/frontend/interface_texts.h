@@ -64,6 +64,7 @@ enum class TextId {
     MoreGamesTitle,
     MoreGamesBody,
     Paused,
+    FightMenu,  // the online fight's panel: nothing pauses there
     Resume,
     MoveList,
     MainMenu,

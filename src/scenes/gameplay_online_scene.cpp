@@ -146,7 +146,7 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     Text& ping = Label(w, panelCanvas, "PingText", {kTopRight, {1, 1}, {-40, -196}, {300, 50}}, "PING: 0", 34);
     ping.gameObject().AddComponent<ShowPing>();
 
-    GameObject& pause = BuildPausePanel(w, panelCanvas, gm);
+    GameObject& pause = BuildPausePanel(w, panelCanvas, gm, TextId::FightMenu);
     BuildMoveList(w, panelCanvas, gm, setup.characters);
     Menu& menu = AddMenu(w, &pause);
     // The panels answer the keys and the pad as in the offline fight.

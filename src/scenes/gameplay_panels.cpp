@@ -53,12 +53,12 @@ ButtonLabels ShownButtonLabels(const World& w) {
 
 }  // namespace
 
-GameObject& BuildPausePanel(World& w, GameObject& canvas, GameManager& gm) {
+GameObject& BuildPausePanel(World& w, GameObject& canvas, GameManager& gm, TextId title) {
     GameObject& panel = Dimmer(w, canvas, "PanelExitGame");
     Image& window = MakeImage(w, panel, "Window", {kCenter, kCenter, {}, {720, 620}}, kWindow, 28);
     Localized(MakeText(w, window.gameObject(), "Title", {kTop, {0.5f, 1}, {0, -40}, {640, 100}}, "",
                        TextStyle{84, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()}),
-              TextId::Paused);
+              title);
     Ref<GameManager> match(&gm);
     Button& resume = MakeButton(w, window.gameObject(), "ButtonResume", {kCenter, kCenter, {0, 60}, {440, 110}},
                                 Rgba(56, 170, 110), "", kButtonStyle);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/interface_texts.h"
+
 namespace kestrune {
 
 class GameManager;
@@ -20,8 +22,9 @@ struct CharacterSheet {
     std::array<std::vector<int>, 10> combos;  // from0 .. from9
 };
 
-// Hidden; its buttons call the match controller's ResumeGame, ShowCommandList and ExitGame.
-GameObject& BuildPausePanel(World& world, GameObject& canvas, GameManager& gm);
+// Hidden; its buttons call the match controller's ResumeGame, ShowCommandList and ExitGame. `title`
+// heads it: "PAUSED" offline; online, where the fight goes on behind it, a plain menu title.
+GameObject& BuildPausePanel(World& world, GameObject& canvas, GameManager& gm, TextId title = TextId::Paused);
 // Fills commandListPanel and listCommandList (one hidden page per sheet, index = character).
 void BuildMoveList(World& world, GameObject& canvas, GameManager& gm, const std::vector<CharacterSheet>& sheets);
 // Fills `tutorial` (hidden, child i the page of character i).

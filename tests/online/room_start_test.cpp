@@ -329,6 +329,7 @@ TEST(MatchFlow, ThePanelsAnswerTheKeysAndThePad) {
     ASSERT_TRUE(pause && moves);
     tap(KeyCode::Escape);
     EXPECT_TRUE(pause->activeSelf());
+    EXPECT_EQ(pause->FindDeep("Title")->GetComponent<Text>()->text, "MENU") << "nothing pauses online";
     tap(KeyCode::DownArrow);  // the first key shows the ring on RESUME
     tap(KeyCode::DownArrow);
     auto* nav = lone.world->FindObjectOfType<UINavigation>();
