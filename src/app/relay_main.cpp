@@ -2,7 +2,8 @@
 // --directory node options and the --fault-* test settings (a worse network on purpose, logged loudly), runs the relay on its own
 // thread, logs plain lines, prints a status line every 10 s, and stops cleanly on SIGINT / SIGTERM
 // (waited for with sigtimedwait, so no signal handler and no global flag).
-// Depends on rooms/relay_runner.h.
+// Depends on rooms/relay_runner.h and rooms/enet_support.h (the bind address is read as the relay reads it).
+#include "rooms/enet_support.h"
 #include "rooms/relay/relay_runner.h"
 
 #include <cerrno>
@@ -73,6 +74,13 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
         }
         std::string v = argv[++i];
         if (a == "--bind") {
+            // Checked here, so a mistyped address is a usage error like any other bad value.
+            ENetAddress address{};
+            std::string why;
+            if (!kestrune::rooms::ParseEnetHost(v, address, why)) {
+                error = "--bind: " + why;
+                return false;
+            }
             args.bind = v;
         } else if (a == "--directory") {
             std::string host;
