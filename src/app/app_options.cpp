@@ -1,6 +1,8 @@
 // Command-line parsing for `kestrune`.
 #include "app/app_options.h"
 
+#include "rooms/enet_support.h"
+
 #include <cstdlib>
 
 namespace kestrune {
@@ -15,6 +17,21 @@ static bool ParseSize(const std::string& s, int& w, int& h) {
     if (*end != '\0' || a < 320 || b < 200 || a > 16384 || b > 16384) return false;
     w = int(a);
     h = int(b);
+    return true;
+}
+
+bool ValidServerAddress(const std::string& server, std::string& error) {
+    // The client reads numeric addresses only: a name lookup could hold the game's frame.
+    ENetAddress address{};
+    std::string why;
+    if (server.find(':') == std::string::npos) {
+        error = "--server takes IPV4:PORT, for example 127.0.0.1:7777";
+        return false;
+    }
+    if (!rooms::ParseEnetAddress(server, 0, address, why)) {
+        error = "--server: " + why;
+        return false;
+    }
     return true;
 }
 
@@ -33,10 +50,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
             o.help = true;
         } else if (a == "--server") {
             if (!value(o.server)) return false;
-            if (o.server.find(':') == std::string::npos) {
-                error = "--server takes HOST:PORT";
-                return false;
-            }
+            if (!ValidServerAddress(o.server, error)) return false;
         } else if (a == "--prefs") {
             if (!value(o.prefsPath)) return false;
         } else if (a == "--data") {
@@ -85,12 +99,12 @@ std::string AppUsage() {
            "       kestrune [options] simulate --arcade [--player N] [--level L] [--seed S]\n"
            "                                               a whole Arcade ladder, the local fighter\n"
            "                                               played by the computer at level L\n"
-           "       kestrune [options] simulate --online [--server HOST:PORT] [--player N] [--level L]\n"
+           "       kestrune [options] simulate --online [--server IPV4:PORT] [--player N] [--level L]\n"
            "                                   [--seed S] [--skin K] [--stage S] [--wait SECONDS]\n"
            "                                               one phone of an online match, headless\n"
            "\n"
            "options:\n"
-           "  --server HOST:PORT   relay server for online play (default: one on 127.0.0.1:7777,\n"
+           "  --server IPV4:PORT   relay server for online play (default: one on 127.0.0.1:7777,\n"
            "                       started by the game when none is running)\n"
            "  --prefs PATH         preference store (default: $XDG_DATA_HOME/kestrune/prefs.sqlite3)\n"
            "  --data DIR           content folder (default: the game's data/)\n"

@@ -24,6 +24,8 @@ struct AppOptions {
 
 // False with a one-line reason on a bad option.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
+// A relay address as --server takes it, IPV4:PORT (or localhost:PORT); false with a message.
+bool ValidServerAddress(const std::string& server, std::string& error);
 std::string AppUsage();
 
 }  // namespace kestrune

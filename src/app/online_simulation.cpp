@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ai/local_pilot.h"
+#include "app/app_options.h"
 #include "fighters/enemy.h"
 #include "fighters/player.h"
 #include "fighters/status_character.h"
@@ -89,6 +90,7 @@ bool ParseOnlineSimulationArguments(const std::vector<std::string>& args, Online
             return false;
         };
         if (name == "--server") {
+            if (!ValidServerAddress(text, error)) return false;
             out.server = text;
         } else if (name == "--player") {
             if (!number(0, 15, out.player)) return false;

@@ -31,7 +31,7 @@ struct RelayArgs {
 
 const char* kUsage =
     "usage: kestrune-relay [--port N] [--bind ADDR] [--max-clients N] [--overload-cpu S]\n"
-    "                      [--directory redis://HOST:PORT [--node-name N] [--public-address HOST:PORT]] [--help]\n"
+    "                      [--directory redis://HOST:PORT [--node-name N] [--public-address IPV4:PORT]] [--help]\n"
     "  --port N         UDP port to listen on (default 7777)\n"
     "  --bind ADDR      IPv4 address to listen on (default 127.0.0.1; 0.0.0.0 for LAN play)\n"
     "  --max-clients N  most clients served at once (default 4000, at most 4079)\n"
@@ -40,7 +40,7 @@ const char* kUsage =
     "                   share a room directory in Redis with other nodes (default: run alone)\n"
     "  --node-name N    this node's name in the directory (letters, digits, '.', '_', '-';\n"
     "                   default made from the public address)\n"
-    "  --public-address HOST:PORT\n"
+    "  --public-address IPV4:PORT\n"
     "                   where clients sent here by other nodes connect (default BIND:PORT)\n"
     "  --fault-delay MS, --fault-jitter MS, --fault-loss P\n"
     "                   test setting: hold every message MS (plus 0..MS jitter) each way and lose a\n"
@@ -94,8 +94,14 @@ bool parse_args(int argc, char** argv, RelayArgs& args, std::string& error) {
             }
             args.node_name = v;
         } else if (a == "--public-address") {
+            // Redirected clients connect to it as they connect to --server: numeric, no lookup.
+            ENetAddress address{};
             std::string why;
-            if (!kestrune::rooms::ValidHostPort(v, why)) {
+            if (v.find(':') == std::string::npos) {
+                error = "--public-address takes IPV4:PORT, not " + v;
+                return false;
+            }
+            if (!kestrune::rooms::ParseEnetAddress(v, 0, address, why)) {
                 error = "--public-address: " + why;
                 return false;
             }

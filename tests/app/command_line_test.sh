@@ -25,7 +25,9 @@ expect_usage_error() {
 expect_usage_error 'unknown option "--bogus"' "$kestrune" --bogus
 expect_usage_error 'unknown command "frob"' "$kestrune" frob
 expect_usage_error '--windowed takes WIDTHxHEIGHT' "$kestrune" --windowed 1280
-expect_usage_error '--server takes HOST:PORT' "$kestrune" --server 127.0.0.1
+expect_usage_error '--server takes IPV4:PORT' "$kestrune" --server 127.0.0.1
+expect_usage_error '--server: "relay.example.net" is not a numeric IPv4 address' "$kestrune" --server relay.example.net:7777
+expect_usage_error '--server: "127.0.0.1:0" has no valid port' "$kestrune" simulate --online --server 127.0.0.1:0
 expect_usage_error '--prefs needs a value' "$kestrune" --prefs
 expect_usage_error 'name at least one scenario file' "$kestrune" scenario
 expect_usage_error '--player takes a whole number from 0 to 15' "$kestrune" simulate --player 16
@@ -38,6 +40,8 @@ expect_usage_error '--max-clients wants 1..4079' "$relay" --max-clients 4080
 expect_usage_error '--overload-cpu wants a share from 0 to 1' "$relay" --overload-cpu 1.5
 expect_usage_error '--bind: "relay.local" is not a numeric IPv4 address' "$relay" --bind relay.local
 expect_usage_error 'need --directory' "$relay" --node-name eu-1
+expect_usage_error '--public-address: "relay1.example.net" is not a numeric IPv4 address' "$relay" \
+    --directory redis://127.0.0.1:6379 --public-address relay1.example.net:7777
 expect_usage_error '--public-address' "$relay" --bind 0.0.0.0 --directory redis://127.0.0.1:6379
 expect_usage_error 'unknown option --bogus' "$relay" --bogus
 
