@@ -59,7 +59,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
             std::string s;
             if (!value(s)) return false;
             if (!ParseSize(s, o.width, o.height)) {
-                error = "--windowed takes WIDTHxHEIGHT, for example 1280x720";
+                error = "--windowed takes WIDTHxHEIGHT from 320x200 to 16384x16384, for example 1280x720";
                 return false;
             }
             o.sizeGiven = true;

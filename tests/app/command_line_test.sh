@@ -24,7 +24,8 @@ expect_usage_error() {
 
 expect_usage_error 'unknown option "--bogus"' "$kestrune" --bogus
 expect_usage_error 'unknown command "frob"' "$kestrune" frob
-expect_usage_error '--windowed takes WIDTHxHEIGHT' "$kestrune" --windowed 1280
+expect_usage_error '--windowed takes WIDTHxHEIGHT from 320x200' "$kestrune" --windowed 1280
+expect_usage_error '--windowed takes WIDTHxHEIGHT from 320x200' "$kestrune" --windowed 200x100
 expect_usage_error '--server takes IPV4:PORT' "$kestrune" --server 127.0.0.1
 expect_usage_error '--server: "relay.example.net" is not a numeric IPv4 address' "$kestrune" --server relay.example.net:7777
 expect_usage_error '--server: "127.0.0.1:0" has no valid port' "$kestrune" simulate --online --server 127.0.0.1:0
