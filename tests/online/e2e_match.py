@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Two headless phones play one online match through a real kestrune-relay on a free loopback
 port (optionally with the relay's fault injection on) and must agree: one side's win is the
-other's loss, the HP each reports for the other is what that side reports for itself, both saw
-the same stage from different seats, and the ratings moved by +15 and -7.
+other's loss (or, when both fighters fell before either phone heard of the other's fall, both
+lose), the HP each reports for the other is what that side reports for itself, both saw the same
+stage from different seats, and the ratings moved by +15 for a win and -7 for a loss.
 With --two-nodes the phones start together, each on its own relay node, the nodes sharing a room
 directory in a redis-server of the test's own: they must still meet in one room."""
 import json
@@ -95,7 +96,14 @@ def main():
     print("A:", json.dumps(a))
     print("B:", json.dumps(b))
     problems = []
-    if sorted([a["result"], b["result"]]) != ["loss", "win"]:
+    # Each phone rules on its own fighter's fall. Two blows that cross on a slow link can fell both
+    # fighters before either phone hears of the other's fall: then both phones lose, and each must
+    # say so of a fighter it saw fall.
+    double_knockout = all(side["result"] == "loss" and side["hp"]["mine"] <= 0 and side["hp"]["opponent"] <= 0
+                          for side in (a, b))
+    if double_knockout:
+        print("double knockout: both fighters fell before either phone heard of the other's fall")
+    elif sorted([a["result"], b["result"]]) != ["loss", "win"]:
         problems.append("results %s / %s" % (a["result"], b["result"]))
     for me, other in ((a, b), (b, a)):
         if abs(me["hp"]["opponent"] - other["hp"]["mine"]) > 0.01:
