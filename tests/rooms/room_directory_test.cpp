@@ -460,10 +460,6 @@ TEST(DirectoryOptions, AddressesAreCheckedBeforeUse) {
             EXPECT_EQ(error.find("secret"), std::string::npos);
         }
     }
-    std::string error;
-    EXPECT_TRUE(ValidHostPort("relay-2.example.net:7777", error));
-    EXPECT_FALSE(ValidHostPort("relay-2:", error));
-    EXPECT_FALSE(ValidHostPort(":7777", error));
     EXPECT_TRUE(ValidNodeName("node_2.eu-west"));
     EXPECT_FALSE(ValidNodeName("a/b"));
     EXPECT_FALSE(ValidNodeName(""));

@@ -240,17 +240,6 @@ bool ParseRedisUrl(const std::string& url, std::string& host, std::uint16_t& por
     return true;
 }
 
-bool ValidHostPort(const std::string& address, std::string& error) {
-    std::size_t colon = address.rfind(':');
-    std::uint16_t port = 0;
-    if (colon == std::string::npos || !HostChars(address.substr(0, colon)) ||
-        !ParsePort(address.substr(colon + 1), port)) {
-        error = "\"" + address + "\" is not HOST:PORT";
-        return false;
-    }
-    return true;
-}
-
 bool ValidNodeName(const std::string& name) {
     return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == '_' || c == '-';

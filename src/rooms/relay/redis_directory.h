@@ -41,8 +41,6 @@ struct RedisDirectorySettings {
 // Checks a redis://HOST:PORT address (no user or password: none goes on a command line);
 // false with a message for the operator.
 bool ParseRedisUrl(const std::string& url, std::string& host, std::uint16_t& port, std::string& error);
-// host:port with a non-empty host of [A-Za-z0-9.-] and a port 1..65535.
-bool ValidHostPort(const std::string& address, std::string& error);
 bool ValidNodeName(const std::string& name);
 
 class RedisDirectory : public RoomDirectory {
