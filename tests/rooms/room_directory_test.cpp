@@ -134,6 +134,22 @@ protected:
         return d;
     }
 
+    // Node "ghost" opens room-1 and is gone without a word, as a crashed node would: returns once its
+    // liveness key has run out, its room left behind in the directory.
+    void LeaveACrashedNodesRoom(std::uint32_t liveness_ttl_ms, std::uint32_t refresh_ms) {
+        {
+            RedisDirectorySettings settings = Directory("ghost");
+            settings.public_address = "127.0.0.1:9";
+            settings.liveness_ttl_ms = liveness_ttl_ms;
+            settings.refresh_ms = refresh_ms;
+            RedisDirectory ghost(settings);
+            ghost.RegisterNode();
+            ghost.OpenRoom({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
+            ASSERT_TRUE(OpenRooms(1));
+        }
+        ASSERT_TRUE(Until([&] { return redis_.Integer({"EXISTS", "kestrune:node:ghost"}) == 0; }));
+    }
+
     // `redis_port`: where the node looks for the directory (0: the test's redis-server).
     std::unique_ptr<RelayRunner> Node(std::uint16_t redis_port = 0) {
         RelayOptions options;
@@ -273,16 +289,7 @@ TEST_F(DirectoryTest, TwoPlayersWhoMakeARoomAtTheSameInstantOnTwoNodesMeet) {
 // Straight to the directory: a new room takes a slot only in an open room made exactly like it on
 // a live node, the oldest first; otherwise it is registered, and later ones find it.
 TEST_F(DirectoryTest, ANewRoomTakesTheOldestRoomMadeLikeItOnALiveNodeOrIsRegistered) {
-    {
-        RedisDirectorySettings settings = Directory("ghost");
-        settings.public_address = "127.0.0.1:9";
-        settings.liveness_ttl_ms = 300;
-        RedisDirectory ghost(settings);
-        ghost.RegisterNode();
-        ghost.OpenRoom({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
-        ASSERT_TRUE(OpenRooms(1));
-    }  // gone without a word, as a crashed node would
-    ASSERT_TRUE(Until([&] { return redis_.Integer({"EXISTS", "kestrune:node:ghost"}) == 0; }));
+    ASSERT_NO_FATAL_FAILURE(LeaveACrashedNodesRoom(300, 1000));
     std::vector<std::unique_ptr<RedisDirectory>> nodes;
     for (auto [name, address] : {std::pair{"old", "127.0.0.1:7001"}, std::pair{"young", "127.0.0.1:7002"},
                                  std::pair{"near", "127.0.0.1:7003"}}) {
@@ -346,17 +353,7 @@ TEST_F(DirectoryTest, ANewRoomTakesTheOldestRoomMadeLikeItOnALiveNodeOrIsRegiste
 }
 
 TEST_F(DirectoryTest, ADeadNodesRoomsDropOutAndAStoppedNodeTakesItsRoomsAlong) {
-    {
-        RedisDirectorySettings settings = Directory("ghost");
-        settings.public_address = "127.0.0.1:9";
-        settings.liveness_ttl_ms = 500;
-        settings.refresh_ms = 100;
-        RedisDirectory ghost(settings);
-        ghost.RegisterNode();
-        ghost.OpenRoom({"room-1", "1.5", 2, 1, {{kKey, kKey}}});
-        ASSERT_TRUE(OpenRooms(1));
-    }  // gone without a word, as a crashed node would
-    ASSERT_TRUE(Until([&] { return redis_.Integer({"EXISTS", "kestrune:node:ghost"}) == 0; }));
+    ASSERT_NO_FATAL_FAILURE(LeaveACrashedNodesRoom(500, 100));
 
     auto a = Node();
     Player& p = Connected(*a);

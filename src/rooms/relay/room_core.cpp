@@ -17,13 +17,16 @@ void Push(CoreOutput& out, ClientId to, std::vector<std::uint8_t> bytes, bool bu
     out.messages.push_back({to, channel, std::move(bytes), bulk});
 }
 
+// The bytes again, in a buffer the output keeps from earlier messages.
+std::vector<std::uint8_t> CopyOf(CoreOutput& out, const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> copy = out.Buffer();
+    copy.assign(bytes.begin(), bytes.end());
+    return copy;
+}
+
 void Broadcast(CoreOutput& out, const Room& room, ClientId except, const std::vector<std::uint8_t>& bytes) {
-    for (const Member& m : room.members) {
-        if (m.client == except) continue;
-        std::vector<std::uint8_t> copy = out.Buffer();
-        copy.assign(bytes.begin(), bytes.end());
-        Push(out, m.client, std::move(copy));
-    }
+    for (const Member& m : room.members)
+        if (m.client != except) Push(out, m.client, CopyOf(out, bytes));
 }
 
 // The same for a message nobody keeps: the last member gets the bytes themselves.
@@ -31,11 +34,7 @@ void Broadcast(CoreOutput& out, const Room& room, ClientId except, std::vector<s
     const Member* last = nullptr;
     for (const Member& m : room.members) {
         if (m.client == except) continue;
-        if (last) {
-            std::vector<std::uint8_t> copy = out.Buffer();
-            copy.assign(bytes.begin(), bytes.end());
-            Push(out, last->client, std::move(copy));
-        }
+        if (last) Push(out, last->client, CopyOf(out, bytes));
         last = &m;
     }
     if (last) Push(out, last->client, std::move(bytes));
@@ -44,6 +43,11 @@ void Broadcast(CoreOutput& out, const Room& room, ClientId except, std::vector<s
 std::string ClientLabel(ClientId id) { return "client " + std::to_string(id); }
 
 std::string RoomName(std::uint64_t serial) { return "room-" + std::to_string(serial); }
+
+// A create that names no size asks for the largest room.
+std::uint8_t MaxPlayersOf(const CreateRoom& m) {
+    return m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+}
 
 }  // namespace
 
@@ -337,7 +341,7 @@ void RoomCore::OnCreateRoom(ClientId id, ClientRecord& c, std::span<const std::u
 }
 
 Room* RoomCore::LikeOpenRoom(const ClientRecord& c, const CreateRoom& m) {
-    std::uint8_t max = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+    std::uint8_t max = MaxPlayersOf(m);
     for (auto& [serial, room] : rooms_)
         if (room.custom == m.custom && room.lobby_properties == m.lobby_properties &&
             room.Offers(c.version, m.custom, max))
@@ -351,7 +355,7 @@ void RoomCore::PlaceCreate(ClientId id, ClientRecord& c, CreateRoom&& m, CoreOut
     c.creating = next_room_serial_++;
     d.room.name = RoomName(c.creating);
     d.room.version = c.version;
-    d.room.max_players = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+    d.room.max_players = MaxPlayersOf(m);
     d.room.free_slots = static_cast<std::uint8_t>(d.room.max_players - 1);
     // What the directory matches on: a room with the same properties, and only these, for the lobby.
     for (const std::string& key : m.lobby_properties)
@@ -375,7 +379,7 @@ void RoomCore::CreatePlaced(ClientId id, ClientRecord& c, const std::string& add
         Push(out, id, Encode(Redirect{address, room_name}));
         return;
     }
-    std::uint8_t max = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+    std::uint8_t max = MaxPlayersOf(m);
     Room* room = nullptr;
     if (!room_name.empty()) {
         room = RoomNamed(room_name);
@@ -402,7 +406,7 @@ void RoomCore::MakeRoom(ClientId id, ClientRecord& c, std::uint64_t serial, Crea
     room.serial = serial;
     room.name = RoomName(serial);
     room.version = c.version;
-    room.max_players = m.max_players == 0 ? static_cast<std::uint8_t>(kMaxRoomPlayers) : m.max_players;
+    room.max_players = MaxPlayersOf(m);
     room.custom = std::move(m.custom);
     room.lobby_properties = std::move(m.lobby_properties);
     room.visible = m.visible;
