@@ -97,6 +97,10 @@ void GameManager::StartOnlineRound() {
     World& w = world();
     Menu* menu = w.GetInstance<Menu>();
     if (menu && menu->panelExitGame && menu->panelExitGame->activeSelf()) ResumeGame();
+    // What was opened from the exit panel while searching closes with it: the round starts uncovered,
+    // and an open panel would keep the keys from the fighter.
+    SetShown(commandListPanel.Get(), false);
+    if (menu) SetShown(menu->panelSetting.Get(), false);
     SetShown(timeSearchingForPlayer.Get(), false);
     SetShown(buttonBackGO.Get(), false);
     SetShown(titleGO.Get(), false);

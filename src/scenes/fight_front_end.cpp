@@ -59,8 +59,12 @@ void AddFightFrontEnd(World& w, GameObject& panelCanvas, GameObject& pausePanel,
     Button* moves = ButtonNamed(pausePanel, "ButtonMoveList");
     Button* exit = ButtonNamed(pausePanel, "ButtonExit");
 
-    // A settings button on the pause panel, under the others.
-    SettingsPanel settings = BuildSettingsPanel(w, panelCanvas, nav, profiles, /*normalTimeScaleOnClose=*/false);
+    // A settings button on the pause panel, under the others. The settings switch every look the
+    // fight can put in force: the stages' and the skill look of a cinematic.
+    std::vector<PostProcessProfilePtr> looks = profiles;
+    if (gm.skillProfile) looks.push_back(gm.skillProfile);
+    SettingsPanel settings = BuildSettingsPanel(w, panelCanvas, nav, looks, /*normalTimeScaleOnClose=*/false);
+    menu.panelSetting = settings.panel;
     Button* open = nullptr;
     if (GameObject* window = pausePanel.FindChild("Window")) {
         if (auto* rect = window->GetComponent<RectTransform>()) rect->sizeDelta = {720, 800};

@@ -158,6 +158,49 @@ TEST(RoomStart, LateJoinerGetsTheHistoryButNoPassingCalls) {
     EXPECT_FALSE(seat0->animator->GetBool("Gaurd"));
 }
 
+// From the start of Playing, by the announcement clock: the status panel goes, "READY" at 2.6 s,
+// "FIGHT!!!" at 4.1 s on the second title element, hidden at 4.7 s, the ready message at 5.0 s; the
+// round clock runs from the start and the fighters wait for both ready messages.
+TEST(MatchFlow, TheRoundsOpeningByTheAnnouncementClock) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    GameManager& gm = *a->gm();
+    GameObject* first = a->world->FindIncludingInactive("Title");
+    ASSERT_TRUE(first && gm.titleGO2 && gm.titleGO.Get() == gm.titleGO2.Get());
+    EXPECT_TRUE(gm.hudGO->activeSelf());
+    EXPECT_FALSE(gm.timeSearchingForPlayer->activeSelf());
+    ASSERT_TRUE(gm.FightCamera()->animator);
+    EXPECT_TRUE(gm.FightCamera()->animator->enabled()) << "the opening plays from the start";
+    float clockAtStart = gm.timeGameplay;
+    bool readySent = false;
+    while (gm.timeStart < 5.3f) {
+        rig.Step();
+        float t = gm.timeStart;
+        SCOPED_TRACE("t " + std::to_string(t));
+        EXPECT_FALSE(first->activeSelf());
+        if (t < 2.6f) {
+            EXPECT_FALSE(gm.statusNetworkText->gameObject().parent()->activeSelf());
+            EXPECT_FALSE(gm.titleGO->activeSelf());
+        } else if (t < 4.1f) {
+            EXPECT_TRUE(gm.titleGO->activeSelf());
+            EXPECT_EQ(gm.titleText->text, "READY");
+        } else if (t < 4.7f) {
+            EXPECT_TRUE(gm.titleGO->activeSelf());
+            EXPECT_EQ(gm.titleText->text, "FIGHT!!!");
+        } else {
+            EXPECT_FALSE(gm.titleGO->activeSelf());
+        }
+        EXPECT_EQ(!gm.onceTime3, t >= 5.0f) << "the ready message goes at 5.0 s";
+        if (!gm.onceTime3 && !readySent) {
+            readySent = true;
+            EXPECT_GE(gm.countReady, 1) << "its own message counts at once";
+        }
+        if (gm.countReady < 2) EXPECT_TRUE(gm.FightCamera()->isReadyCamera);
+    }
+    EXPECT_NEAR(clockAtStart - gm.timeGameplay, gm.timeStart, 0.05f) << "the clock runs from the start of Playing";
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+}
+
 TEST(MatchFlow, ReadyHandshakeReleasesOnlyOnTheSecondMessage) {
     OnlineRig rig;
     auto [a, b] = rig.Meet();
@@ -345,6 +388,45 @@ TEST(MatchFlow, ThePanelsAnswerTheKeysAndThePad) {
     EXPECT_FALSE(pause->activeSelf());
     EXPECT_EQ(lone.gm()->statusGame, StatusGame::SearchingForPlayer);
     EXPECT_FLOAT_EQ(lone.world->time.timeScale, 1) << "no pause online";
+}
+
+// The exit panel left open while searching closes when the round starts, and so does what was opened
+// from it (the move list, the settings): the fight starts uncovered, its keys the fighter's.
+TEST(MatchFlow, TheRoundStartClosesTheExitPanelAndWhatWasOpenedFromIt) {
+    for (const char* opened : {"", "ButtonMoveList", "ButtonSetting"}) {
+        SCOPED_TRACE(std::string("opened from the exit panel: ") + opened);
+        OnlineRig rig;
+        Phone& a = rig.Add({0, 0, 1});
+        ASSERT_TRUE(rig.RunUntil([&] { return a.mine() != nullptr; }));
+        GameObject* pause = a.world->GetInstance<Menu>()->panelExitGame.Get();
+        ASSERT_NE(pause, nullptr);
+        a.world->input.QueueKey(KeyCode::Escape, true);
+        rig.Step();
+        a.world->input.QueueKey(KeyCode::Escape, false);
+        rig.Step();
+        ASSERT_TRUE(pause->activeSelf());
+        GameObject* sub = nullptr;
+        if (*opened) {
+            GameObject* button = pause->FindDeep(opened);
+            ASSERT_NE(button, nullptr);
+            {
+                World::Scope scope(*a.world);
+                button->GetComponent<Button>()->Click();
+            }
+            rig.Step();
+            auto* nav = a.world->FindObjectOfType<UINavigation>();
+            ASSERT_TRUE(nav && nav->PanelOpen());
+            sub = std::string(opened) == "ButtonMoveList" ? a.gm()->commandListPanel.Get()
+                                                          : a.world->FindIncludingInactive("PanelSetting");
+            ASSERT_TRUE(sub && sub->activeSelf());
+        }
+        Phone& b = rig.Add({1, 0, 2});
+        ASSERT_TRUE(rig.RunUntil([&] { return OnlineRig::Playing(a) && OnlineRig::Playing(b); }));
+        rig.Step();
+        EXPECT_FALSE(pause->activeSelf());
+        if (sub) EXPECT_FALSE(sub->activeSelf()) << sub->name << " stays over the fight";
+        EXPECT_FALSE(a.world->FindObjectOfType<UINavigation>()->PanelOpen());
+    }
 }
 
 // Online nothing pauses, but a panel that is open has the arrows, the keys and the pad: they move its
