@@ -95,8 +95,9 @@ void Menu::Update() {
     // In "GameplayOnline" the match controller owns the back key.
     if (world().activeSceneName() == kGameplayOnlineScene) return;
     if (!world().input.GetBackKeyDown() || ExitPanelShown()) return;
-    // Another panel is open: the back key closes it (the navigation's business), not the game.
-    if (navigation && navigation->PanelOpen()) return;
+    // Another panel with a close button is open: the back key closes it (the navigation's
+    // business). One without (the level panel) leaves the key to the exit panel.
+    if (navigation && navigation->BackTaken()) return;
     OpenExitPanel();
     PlayClick();
 }

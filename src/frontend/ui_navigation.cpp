@@ -69,6 +69,12 @@ bool UINavigation::PanelOpen() const {
     return false;
 }
 
+bool UINavigation::BackTaken() const {
+    if (stack_.empty()) return false;
+    const Panel& top = panels_[size_t(stack_.back())];
+    return !top.screen && top.back;
+}
+
 const NavItem* UINavigation::Current(const Panel& p) const {
     if (p.row < 0 || p.row >= int(p.rows.size())) return nullptr;
     const std::vector<NavItem>& r = p.rows[size_t(p.row)];

@@ -63,6 +63,8 @@ public:
     int TopPanel() const { return stack_.empty() ? -1 : stack_.back(); }
     // True when a panel with a root (not the bare screen) is open.
     bool PanelOpen() const;
+    // True when the focused panel has a back button, so Escape and pad B are its to press.
+    bool BackTaken() const;
     // The focused control of the top panel, or null.
     Button* FocusedButton() const;
     Slider* FocusedSlider() const;
