@@ -128,6 +128,102 @@ TEST(AI, SkillOnlyAtFullManaAndNotAsAnOpenerFromLevelThree) {
     }
 }
 
+// One frame of the attack status inside the range: a follow-up is chosen when the driven fighter's
+// attack order has changed, the string ends when it was chosen from neutral or its count is spent,
+// and an attack already used twice since Idle is not asked for again.
+TEST(AI, AttackStringsCountTheirFollowUpsAndEndInDefence) {
+    struct Case {
+        const char* what;
+        LevelAI level;
+        int order;      // the driven fighter's thuTuAttack
+        int lastOrder;  // tempThuTuAttack before the frame
+        int usedTwice;  // an attack entered twice since Idle (0: none)
+        bool asksAttack2;
+        int countAfter;
+        AI::Status statusAfter;
+    };
+    for (const Case& c : {
+             Case{"from neutral the string ends at once", LevelAI::Level5, 0, -1, 0, true, 0, AI::Status::PhongThu},
+             Case{"one follow-up at Level1 spends it", LevelAI::Level1, 1, -1, 0, true, 0, AI::Status::PhongThu},
+             Case{"Level5 goes on", LevelAI::Level5, 1, -1, 0, true, 10, AI::Status::TanCong},
+             Case{"a twice-used attack is not asked for", LevelAI::Level5, 1, -1, 2, false, 10, AI::Status::TanCong},
+             Case{"the same order chooses nothing new", LevelAI::Level5, 1, 1, 0, false, 11, AI::Status::TanCong},
+         }) {
+        SCOPED_TRACE(c.what);
+        AIWorld w(c.level, 0);  // 3 away: inside every level's attack range, outside the close one
+        Enemy& e = w.enemy();
+        e.listCombo->from0 = {2};
+        e.listCombo->from1 = {2};
+        e.thuTuAttack = c.order;
+        e.countAttack2 = c.usedTwice;
+        w.ai->status = AI::Status::TanCong;
+        w.ai->isAttack = true;
+        w.ai->countAttack = w.ai->maxCountAttack;
+        w.ai->tempThuTuAttack = c.lastOrder;
+        w.ai->timeTanCong = 0;
+        w.ai->maxTimeTanCong = 10;
+        w.ai->cooldownIdle = -10;  // no idle due
+        w.h.Frames(1);
+        bool asked = w.h.State(e) == "Attack2" || e.animator->GetBool(e.idAttack2);
+        EXPECT_EQ(asked, c.asksAttack2);
+        EXPECT_EQ(w.ai->countAttack, c.countAfter);
+        EXPECT_EQ(w.ai->status, c.statusAfter);
+        if (c.statusAfter == AI::Status::PhongThu) {
+            EXPECT_FALSE(w.ai->isAttack);
+            EXPECT_EQ(w.ai->tempThuTuAttack, -1);
+        } else {
+            EXPECT_FLOAT_EQ(w.ai->timeTanCong, 0.1f) << "a running string keeps the attack status";
+            EXPECT_EQ(w.ai->tempThuTuAttack, c.order);
+        }
+    }
+}
+
+// The status times: the attack status gives way to defence after its time, defence to attack, an
+// idle to attack; beyond 6 the computer closes in unless an idle is due; at End it stops for good.
+TEST(AI, StatusTimesAndRanges) {
+    {
+        AIWorld w(LevelAI::Level3, 3, -1);  // 4 away: no close-range rule, and no string (isAttack off)
+        w.ai->status = AI::Status::TanCong;
+        w.ai->isAttack = false;
+        w.ai->timeTanCong = 0;
+        w.ai->maxTimeTanCong = 0.05f;
+        w.ai->cooldownIdle = -10;
+        w.h.Frames(4);
+        EXPECT_EQ(w.ai->status, AI::Status::PhongThu);
+        EXPECT_GE(w.ai->maxTimePhongThu, 0.2f);
+        EXPECT_LE(w.ai->maxTimePhongThu, 0.7f);
+        w.h.Frames(1);
+        EXPECT_TRUE(w.ai->isAttack) << "defence makes attacks possible again";
+        w.ai->maxTimePhongThu = 0.05f;
+        for (int frame = 0; frame < 5 && w.ai->status == AI::Status::PhongThu; ++frame) w.h.Frames(1);
+        EXPECT_EQ(w.ai->status, AI::Status::TanCong);
+        EXPECT_GE(w.ai->maxTimeTanCong, 0.35f);
+        EXPECT_LE(w.ai->maxTimeTanCong, 0.95f);
+    }
+    {
+        AIWorld w(LevelAI::Level3, 5, -3);  // 8 away
+        w.ai->status = AI::Status::PhongThu;
+        w.ai->cooldownIdle = 0;
+        w.h.Frames(1);
+        EXPECT_EQ(w.ai->status, AI::Status::TanCong) << "far away it closes in";
+        w.ai->cooldownIdle = w.ai->maxCooldownIdle + 1;
+        w.h.Frames(1);
+        EXPECT_EQ(w.ai->status, AI::Status::Idle) << "unless an idle is due";
+        w.ai->timeIdle = w.ai->maxTimeIdle + 0.001f;
+        w.h.Frames(1);
+        EXPECT_EQ(w.ai->status, AI::Status::TanCong);
+        EXPECT_FLOAT_EQ(w.ai->cooldownIdle, w.h.world->time.deltaTime) << "the idle's end restarts the cooldown";
+    }
+    {
+        AIWorld w(LevelAI::Level3, 0);
+        w.h.gm().statusGame = StatusGame::End;
+        w.enemy().animator->SetTrigger(w.enemy().idAttack1);
+        w.h.Frames(1);
+        EXPECT_FALSE(w.ai->enabled());
+        EXPECT_FALSE(w.enemy().animator->GetBool(w.enemy().idAttack1));
+    }
+}
+
 TEST(AI, NearTheArenaEdgeNothingMeansEvade) {
     for (float x : {7.5f, -7.5f}) {
         AIWorld w(LevelAI::Level3, x, x > 0 ? 5.5f : -5.5f);
