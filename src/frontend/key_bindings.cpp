@@ -40,6 +40,26 @@ int FindAction(const std::string& name) {
     return -1;
 }
 
+std::string KeyCapName(KeyCode key) {
+    switch (key) {
+        case KeyCode::Space: return "SPACE";
+        case KeyCode::LeftShift: return "LSHIFT";
+        case KeyCode::RightShift: return "RSHIFT";
+        case KeyCode::LeftControl: return "LCTRL";
+        case KeyCode::RightControl: return "RCTRL";
+        case KeyCode::LeftAlt: return "LALT";
+        case KeyCode::RightAlt: return "RALT";
+        default: break;
+    }
+    std::string name = KeyName(key);
+    return name.rfind("Pad", 0) == 0 ? name.substr(3) : name;  // "PadA" shows as "A"
+}
+
+int KeyCapFontSize(const std::string& cap, int large) {
+    // Two thirds of the size hold six capitals where one or two of the full size fit.
+    return cap.size() <= 2 ? large : large * 2 / 3;
+}
+
 bool IsPadButton(KeyCode key) {
     return key == KeyCode::PadA || key == KeyCode::PadB || key == KeyCode::PadX || key == KeyCode::PadY ||
            key == KeyCode::PadLeftShoulder || key == KeyCode::PadRightShoulder;

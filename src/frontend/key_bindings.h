@@ -29,6 +29,13 @@ int FindAction(const std::string& name);  // -1 when there is none
 KeyCode BoundKey(const World& world, int action);
 KeyCode BoundPad(const World& world, int action);
 
+// The name a key cap shows: short enough for the controls page's key buttons and the fight
+// buttons' corner caps ("LSHIFT", "RCTRL", "SPACE"; a pad button without its "Pad"). The store
+// keeps KeyName.
+std::string KeyCapName(KeyCode key);
+// The cap's font size: `large` for one or two characters, smaller for a longer name.
+int KeyCapFontSize(const std::string& cap, int large);
+
 // A key the game keeps for itself: never bound to an action.
 bool IsReservedKey(KeyCode key);
 bool IsPadButton(KeyCode key);

@@ -32,12 +32,13 @@ const TypeInfo& KeyBindingsPanel::StaticType() {
 
 void KeyBindingsPanel::RefreshLabels() {
     const World& w = world();
+    auto show = [](Text& label, const std::string& cap) {
+        label.text = cap;
+        label.fontSize = KeyCapFontSize(cap, kCapFontSize);
+    };
     for (size_t i = 0; i < BindableActions().size(); ++i) {
-        if (i < keyLabels.size() && keyLabels[i]) keyLabels[i]->text = KeyName(BoundKey(w, int(i)));
-        if (i < padLabels.size() && padLabels[i]) {
-            std::string name = KeyName(BoundPad(w, int(i)));
-            padLabels[i]->text = name.rfind("Pad", 0) == 0 ? name.substr(3) : name;  // "PadA" shows as "A"
-        }
+        if (i < keyLabels.size() && keyLabels[i]) show(*keyLabels[i], KeyCapName(BoundKey(w, int(i))));
+        if (i < padLabels.size() && padLabels[i]) show(*padLabels[i], KeyCapName(BoundPad(w, int(i))));
     }
 }
 

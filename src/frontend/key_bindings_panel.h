@@ -19,6 +19,7 @@ class UINavigation;
 class KeyBindingsPanel : public Behaviour {
     KESTRUNE_COMPONENT(KeyBindingsPanel)
 public:
+    static constexpr int kCapFontSize = 30;  // a key button's label, one or two characters
     std::vector<Ref<Text>> keyLabels;  // index = action
     std::vector<Ref<Text>> padLabels;  // index = action; empty refs for actions without a pad button
     Ref<Text> statusText;

@@ -49,7 +49,10 @@ void TouchControls::Update() {
         if (!hint) continue;
         const bool show = on && !pointerUsedLast;
         hint->SetEnabled(show);
-        if (show && i < hintActions.size()) hint->text = KeyName(BoundKey(world(), hintActions[i]));
+        if (show && i < hintActions.size()) {
+            hint->text = KeyCapName(BoundKey(world(), hintActions[i]));
+            hint->fontSize = KeyCapFontSize(hint->text, kHintFontSize);
+        }
     }
 }
 

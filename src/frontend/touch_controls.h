@@ -17,6 +17,7 @@ class Text;
 class TouchControls : public Behaviour {
     KESTRUNE_COMPONENT(TouchControls)
 public:
+    static constexpr int kHintFontSize = 34;  // a key hint of one or two characters
     std::vector<Ref<GameObject>> controls;  // the on-screen arrows and buttons
     std::vector<Ref<Text>> keyHints;        // one per button that has a key; hidden until keys are used
     std::vector<int> hintActions;           // the bindable action of each hint

@@ -38,10 +38,10 @@ void AddTouchControls(World& w, GameManager& gm) {
                           Hint{gm.attackSkill, "SkillButton"}, Hint{gm.defenseSkill, "DefenseButton"}}) {
         Button* b = h.button.Get();
         if (!b) continue;
-        // A key cap in the button's top corner.
-        Text& hint =
-            MakeText(w, b->gameObject(), "KeyHint", {kTopRight, {1, 1}, {-6, -6}, {70, 50}}, "",
-                     TextStyle{34, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(255, 240, 170)});
+        // A key cap in the button's top corner, growing inwards for a longer name ("RCTRL").
+        Text& hint = MakeText(w, b->gameObject(), "KeyHint", {kTopRight, {1, 1}, {-18, -6}, {132, 50}}, "",
+                              TextStyle{TouchControls::kHintFontSize, TextFont::Body, FontStyle::Bold,
+                                        TextAnchor::MiddleRight, Rgba(255, 240, 170)});
         hint.SetEnabled(false);
         touch.keyHints.emplace_back(&hint);
         touch.hintActions.push_back(FindAction(h.action));

@@ -259,9 +259,10 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
         const float x = float(column - 1) * 570, y = -290 - float(row) * 76;
         MakeText(w, controls, std::string("Action") + actions[i].name, {kTop, {0, 0.5f}, {x - 270, y}, {290, 66}},
                  actions[i].label, kSmall);
-        Button& key = MakeButton(
-            w, controls, std::string("Key") + actions[i].name, {kTop, {0.5f, 0.5f}, {x + 80, y}, {130, 64}}, kButton,
-            "", TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+        const TextStyle capStyle{KeyBindingsPanel::kCapFontSize, TextFont::Body, FontStyle::Bold,
+                                 TextAnchor::MiddleCenter, Color::White()};
+        Button& key = MakeButton(w, controls, std::string("Key") + actions[i].name,
+                                 {kTop, {0.5f, 0.5f}, {x + 80, y}, {130, 64}}, kButton, "", capStyle);
         bindings.keyLabels[i] = &ButtonLabel(key);
         Ref<KeyBindingsPanel> panelRef(&bindings);
         const int action = int(i);
@@ -270,10 +271,8 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
         });
         rows[size_t(row)].emplace_back(&key);
         if (actions[i].defaultPad != KeyCode::None) {
-            Button& pad =
-                MakeButton(w, controls, std::string("Pad") + actions[i].name,
-                           {kTop, {0.5f, 0.5f}, {x + 220, y}, {130, 64}}, Rgba(84, 64, 120), "",
-                           TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+            Button& pad = MakeButton(w, controls, std::string("Pad") + actions[i].name,
+                                     {kTop, {0.5f, 0.5f}, {x + 220, y}, {130, 64}}, Rgba(84, 64, 120), "", capStyle);
             bindings.padLabels[i] = &ButtonLabel(pad);
             pad.onClick.AddListener([panelRef, action] {
                 if (panelRef) panelRef->Listen(action, true);

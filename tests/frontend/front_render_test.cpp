@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -13,9 +14,12 @@
 
 #include "platform/button.h"
 #include "platform/game_object.h"
+#include "platform/internal/event_system.h"
+#include "platform/rect_transform.h"
 #include "platform/sdl/game_window.h"
 #include "platform/sdl/virtual_display.h"
 #include "platform/world.h"
+#include "state/settings_keys.h"
 #include "support/shipped_content.h"
 
 namespace kestrune::test {
@@ -126,6 +130,34 @@ TEST_F(FrontRender, TheMenuAndItsSettingsDrawWithTheirText) {
     EXPECT_GT(settings.BrightIn(0.06f, 0.40f, 0.30f, 0.70f, 150), 10) << "effect labels";
     EXPECT_LT(settings.BrightIn(0.60f, 0.20f, 0.94f, 0.70f, 230), menu.BrightIn(0.60f, 0.20f, 0.94f, 0.70f, 230))
         << "the mode buttons are behind the panel";
+}
+
+TEST_F(FrontRender, ALongKeyNameStaysInsideItsKeyButton) {
+    World::Scope scope(*world);
+    world->prefs.SetString(pref::KeyBindingKey("Combo1"), "RightControl");
+    world->LoadSceneNow("Menu");
+    Frames(70);
+    world->Find("ButtonSetting")->GetComponent<Button>()->Click();
+    Frames(1);
+    world->Find("Tab2")->GetComponent<Button>()->Click();
+    Frames(2);
+    GameObject* key = world->Find("KeyCombo1");
+    ASSERT_TRUE(key && key->activeInHierarchy());
+    const Rect r = world->events().ScreenRect(*key->GetComponent<RectTransform>());
+    Shot shot = Take();
+    auto bright = [&shot](float x0, float x1, float y0, float y1) {
+        int n = 0;
+        for (int y = std::max(0, int(y0)); y < std::min(shot.height, int(y1)); ++y)
+            for (int x = std::max(0, int(x0)); x < std::min(shot.width, int(x1)); ++x) {
+                const uint8_t* p = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+                n += p[0] > 180 && p[1] > 180 && p[2] > 180;
+            }
+        return n;
+    };
+    const float top = r.y + r.height * 0.25f, bottom = r.y + r.height * 0.75f;
+    EXPECT_GT(bright(r.x + 2, r.x + r.width - 2, top, bottom), 0) << "the key's name is drawn";
+    // Left of the button, up to where the action's own label ends, only the window's dark colour.
+    EXPECT_EQ(bright(r.x - r.width * 0.3f, r.x - 1, top, bottom), 0) << "the key's name spills out of its button";
 }
 
 }  // namespace
