@@ -234,6 +234,22 @@ TEST(MatchFlow, LeaverHandsTheWinToTheOtherSide) {
     ASSERT_TRUE(rig.RunUntil([&] { return a->world->activeSceneName() == "Menu"; }, 400));
 }
 
+// The round's start closes the room: a phone that comes while the winner of a deserted round is
+// still in it makes a room of its own instead of joining a match that is over.
+TEST(MatchFlow, AStartedRoomTakesNoOneElse) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    b->net().Disconnect();
+    ASSERT_TRUE(rig.RunUntil([&] { return a->gm()->statusGame == StatusGame::End; }, 300));
+    Phone& c = rig.Add({2, 0, 3});
+    ASSERT_TRUE(rig.RunUntil([&] { return c.net().InRoom(); }, 300));
+    rig.Run(30);
+    EXPECT_EQ(a->world->activeSceneName(), "GameplayOnline") << "the winner is still in its room";
+    EXPECT_EQ(c.net().PlayerCount(), 1);
+    EXPECT_EQ(c.gm()->statusGame, StatusGame::SearchingForPlayer);
+}
+
 // A phone whose own connection ends loses the copy with the room, but its opponent has not left:
 // that phone declares no winner, keeps its rating and returns to the menu; the other phone, whose
 // opponent is gone, wins.
