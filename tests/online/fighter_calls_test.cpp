@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/fighter_skin.h"
+#include "fighters/throw_weapon.h"
 #include "frontend/sound_gameplay.h"
 #include "online_fixture.h"
 #include "platform/animator.h"
@@ -209,6 +210,49 @@ TEST(OnlineCopy, ASlashEventSpawnsOneSlashOnEachPhone) {
             Quaternion m = lastSlash(mineAnchor), c = lastSlash(copyAnchor);
             EXPECT_NEAR(std::abs(m.x * c.x + m.y * c.y + m.z * c.z + m.w * c.w), 1.0f, 1e-3f) << event;
         }
+    }
+}
+
+// A throw event on each phone: one weapon from the owner, of its own side, and one from the copy
+// (both of its controllers hear the event), of the opponent's side; each flies at the other
+// fighter and ends on it.
+TEST(OnlineCopy, AThrowMakesOneWeaponOnEachPhoneThatHitsTheOtherFighter) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({3, 0, 0}, {1, 0, 0});  // Vesna throws
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    // Close enough for a second's flight.
+    a->mine()->transform().SetPosition({-1.2f, 0, 0});
+    a->mine()->firstPosition = a->mine()->transform().position();
+    b->mine()->transform().SetPosition({1.2f, 0, 0});
+    b->mine()->firstPosition = b->mine()->transform().position();
+    rig.Run(60);
+    struct Side {
+        Phone* phone;
+        Fighter* thrower;
+        const char* tag;
+        int direction;
+    };
+    for (Side s : {Side{a, a->mine(), "ThrowWeaponPlayer", 1}, Side{b, b->copy(), "ThrowWeaponEnemy", 1}}) {
+        SCOPED_TRACE(s.tag);
+        World& w = *s.phone->world;
+        ASSERT_TRUE(w.FindGameObjectsWithTag(s.tag).empty());
+        {
+            World::Scope scope(w);
+            w.CallOperation(s.thrower->gameObject(), "CreateThrowWeapon", Value::Int(0));
+        }
+        std::vector<GameObject*> thrown = w.FindGameObjectsWithTag(s.tag);
+        ASSERT_EQ(thrown.size(), 1u) << "one weapon";
+        ThrowWeapon* weapon = thrown[0]->GetComponent<ThrowWeapon>();
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->direction, s.direction) << "toward the other fighter";
+        EXPECT_EQ(weapon->owner, s.phone == a ? Owner::Player : Owner::Enemy);
+        Ref<GameObject> flying(thrown[0]);
+        int frames = 0;
+        while (flying && frames < 50) {
+            rig.Step();
+            ++frames;
+        }
+        EXPECT_FALSE(flying) << "it ends on the other fighter before its second is up";
     }
 }
 
