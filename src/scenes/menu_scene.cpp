@@ -229,9 +229,10 @@ void BuildMenuScene(World& w, const MenuAssets& a) {
     LocalText(w, *window, "Body", {kTop, {0.5f, 1}, {0, -120}, {900, 60}}, TextId::EnterNameBody, kBody);
     Image& fieldBox = MakeImage(w, *window, "NameField", {kCenter, kCenter, {0, -10}, {700, 96}}, Rgba(12, 14, 26), 16);
     fieldBox.raycastTarget = true;
+    // In the lettering of the fight's name labels, where the longest name fits the same width.
     Text& fieldText =
         MakeText(w, fieldBox.gameObject(), "Text", {kCenter, kCenter, {}, {660, 90}}, "",
-                 TextStyle{44, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
+                 TextStyle{44, TextFont::Display, FontStyle::Bold, TextAnchor::MiddleCenter, Color::White()});
     auto& field = fieldBox.gameObject().AddComponent<TextField>();
     field.textComponent = &fieldText;
     field.prefKey = pref::kPlayerName;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "frontend/text_field.h"
 #include "platform/button.h"
 #include "platform/game_object.h"
 #include "platform/internal/event_system.h"
@@ -158,6 +159,33 @@ TEST_F(FrontRender, ALongKeyNameStaysInsideItsKeyButton) {
     EXPECT_GT(bright(r.x + 2, r.x + r.width - 2, top, bottom), 0) << "the key's name is drawn";
     // Left of the button, up to where the action's own label ends, only the window's dark colour.
     EXPECT_EQ(bright(r.x - r.width * 0.3f, r.x - 1, top, bottom), 0) << "the key's name spills out of its button";
+}
+
+TEST_F(FrontRender, TheLongestNameStaysInsideTheNameField) {
+    World::Scope scope(*world);
+    world->prefs.SetString(pref::kPlayerName, std::string(TextField::kMaxLength, 'W'));
+    world->LoadSceneNow("Menu");
+    Frames(70);
+    world->Find("ButtonEnterName")->GetComponent<Button>()->Click();
+    Frames(2);
+    GameObject* field = world->Find("NameField");
+    ASSERT_TRUE(field && field->activeInHierarchy());
+    const Rect r = world->events().ScreenRect(*field->GetComponent<RectTransform>());
+    Shot shot = Take();
+    const int top = int(r.y + r.height * 0.2f), bottom = int(r.y + r.height * 0.8f);
+    auto bright = [&](float x0, float x1) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = std::max(0, int(x0)); x < std::min(shot.width, int(x1)); ++x) {
+                const uint8_t* p = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+                n += p[0] > 180 && p[1] > 180 && p[2] > 180;
+            }
+        return n;
+    };
+    EXPECT_GT(bright(r.x + 2, r.x + r.width - 2), 0) << "the name is drawn";
+    // Either side of the field, inside the panel's window, only the window's dark colour.
+    EXPECT_EQ(bright(r.x - r.width * 0.15f, r.x - 1) + bright(r.x + r.width + 1, r.x + r.width * 1.15f), 0)
+        << "the name spills out of its field";
 }
 
 }  // namespace
