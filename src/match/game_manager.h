@@ -132,6 +132,7 @@ private:
     void SetUpOnline();
     void ShowStage(int key, bool destroyOthers);
     void RunOnlineStates();
+    void StopSearching();
     void StartOnlineRound();
     void RunOnlinePlaying();
     void CheckDeparture();

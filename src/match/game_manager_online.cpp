@@ -76,6 +76,10 @@ void GameManager::RunOnlineStates() {
         case StatusGame::Nothing: backKey(); break;
         case StatusGame::SearchingForPlayer: {
             backKey();
+            if (!w.network().InRoom()) {
+                StopSearching();
+                break;
+            }
             timeSearching += w.time.deltaTime;
             if (timeSearchingText) timeSearchingText->text = SearchingClock(timeSearching);
             OnlineRoomManager* room = w.GetInstance<OnlineRoomManager>();
@@ -91,6 +95,18 @@ void GameManager::RunOnlineStates() {
         case StatusGame::Playing: RunOnlinePlaying(); break;
         case StatusGame::End: break;
     }
+}
+
+void GameManager::StopSearching() {
+    World& w = world();
+    // Out of the room no one can come: the connection state shows again, as before the room was
+    // entered, and the exit panel is the way out (the connector makes one attempt per scene).
+    w.log.Warning("GameManager: this phone left the room while searching (" +
+                  NetworkStatusLabel::SpacedName(ConnectionStateName(w.network().connectionState())) + ")");
+    SetShown(timeSearchingForPlayer.Get(), false);
+    if (statusNetworkText)
+        if (auto* label = statusNetworkText->GetComponent<NetworkStatusLabel>()) label->SetEnabled(true);
+    statusGame = StatusGame::Nothing;
 }
 
 void GameManager::StartOnlineRound() {

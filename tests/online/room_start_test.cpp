@@ -371,6 +371,36 @@ TEST(MatchFlow, SearchingClockAndStatusLine) {
     EXPECT_TRUE(lone.world->GetInstance<Menu>()->panelExitGame->activeSelf());
 }
 
+// A phone that leaves its room while searching (its link or the relay gone) can meet no one: it
+// shows the connection state again instead of searching on for ever, and the exit panel takes it
+// back to the menu.
+TEST(MatchFlow, LosingTheRoomWhileSearchingShowsTheConnectionState) {
+    OnlineRig rig;
+    Phone& lone = rig.Add();
+    ASSERT_TRUE(rig.RunUntil([&] { return lone.mine() != nullptr; }));
+    rig.Run(10);
+    lone.net().Disconnect();
+    rig.Run(10);
+    GameManager& gm = *lone.gm();
+    EXPECT_EQ(gm.statusGame, StatusGame::Nothing);
+    EXPECT_EQ(gm.statusNetworkText->text.rfind(" Disconnected", 0), 0u) << gm.statusNetworkText->text;
+    EXPECT_TRUE(gm.statusNetworkText->gameObject().parent()->activeSelf());
+    EXPECT_FALSE(gm.timeSearchingForPlayer->activeSelf()) << "the searching clock stops showing";
+    lone.world->input.QueueKey(KeyCode::Escape, true);
+    rig.Step();
+    lone.world->input.QueueKey(KeyCode::Escape, false);
+    rig.Step();
+    GameObject* pause = lone.world->GetInstance<Menu>()->panelExitGame.Get();
+    ASSERT_TRUE(pause && pause->activeSelf());
+    {
+        World::Scope scope(*lone.world);
+        pause->FindDeep("ButtonExit")->GetComponent<Button>()->Click();
+    }
+    rig.Step();
+    EXPECT_EQ(lone.world->activeSceneName(), "Menu");
+    EXPECT_EQ(lone.prefs().Elo(), 1000);
+}
+
 // While searching the back key opens the exit panel, and the arrows, Return and Escape or pad B
 // work the panels as in the offline fight.
 TEST(MatchFlow, ThePanelsAnswerTheKeysAndThePad) {
