@@ -103,6 +103,28 @@ enum class TextId {
     TutorialTry,
     TutorialMana,
     MoveListFooter,
+    // The controls page: the actions, its reset button and why a key was refused.
+    ActionRunRight,
+    ActionRunLeft,
+    ActionEvade,
+    ActionStepBack,
+    ActionGuard,
+    ActionSkillAnyChain,
+    ActionDefenseHold,
+    ActionAttack1,
+    ActionAttack2,
+    ActionAttack3,
+    ActionAttack4,
+    ActionAttack5,
+    ActionAttack6,
+    ActionAttack7,
+    ActionAttack8,
+    ActionAttack9,
+    ResetKeys,
+    KeyKeptForGame,
+    KeyIsPadButton,
+    KeyIsNoPadButton,
+    NoPadButton,
     Count
 };
 

@@ -8,27 +8,27 @@ namespace kestrune {
 
 const std::vector<BindableAction>& BindableActions() {
     static const std::vector<BindableAction> actions = {
-        {"RunRight", "RUN / WALK RIGHT", KeyCode::D, KeyCode::None},
-        {"RunLeft", "RUN / WALK LEFT", KeyCode::A, KeyCode::None},
-        {"Evade", "EVADE", KeyCode::E, KeyCode::None},
-        {"StepBack", "STEP BACK", KeyCode::Q, KeyCode::None},
-        {"Guard", "GUARD (HOLD)", KeyCode::Z, KeyCode::None},
-        {"Combo1", "COMBO 1", KeyCode::Alpha1, KeyCode::PadA},
-        {"Combo2", "COMBO 2", KeyCode::Alpha2, KeyCode::PadB},
-        {"Heavy", "HEAVY", KeyCode::Alpha3, KeyCode::PadX},
-        {"SkillButton", "SKILL", KeyCode::Alpha4, KeyCode::PadY},
-        {"DefenseButton", "DEFENSE", KeyCode::Alpha5, KeyCode::PadLeftShoulder},
-        {"SkillAnyChain", "SKILL, ANY CHAIN", KeyCode::M, KeyCode::PadRightShoulder},
-        {"DefenseHold", "DEFENSE (HOLD)", KeyCode::R, KeyCode::None},
-        {"Attack1", "ATTACK 1", KeyCode::H, KeyCode::None},
-        {"Attack2", "ATTACK 2", KeyCode::J, KeyCode::None},
-        {"Attack3", "ATTACK 3", KeyCode::K, KeyCode::None},
-        {"Attack4", "ATTACK 4", KeyCode::L, KeyCode::None},
-        {"Attack5", "ATTACK 5", KeyCode::U, KeyCode::None},
-        {"Attack6", "ATTACK 6", KeyCode::I, KeyCode::None},
-        {"Attack7", "ATTACK 7", KeyCode::O, KeyCode::None},
-        {"Attack8", "ATTACK 8", KeyCode::P, KeyCode::None},
-        {"Attack9", "ATTACK 9", KeyCode::F, KeyCode::None},
+        {"RunRight", TextId::ActionRunRight, KeyCode::D, KeyCode::None},
+        {"RunLeft", TextId::ActionRunLeft, KeyCode::A, KeyCode::None},
+        {"Evade", TextId::ActionEvade, KeyCode::E, KeyCode::None},
+        {"StepBack", TextId::ActionStepBack, KeyCode::Q, KeyCode::None},
+        {"Guard", TextId::ActionGuard, KeyCode::Z, KeyCode::None},
+        {"Combo1", TextId::Combo1, KeyCode::Alpha1, KeyCode::PadA},
+        {"Combo2", TextId::Combo2, KeyCode::Alpha2, KeyCode::PadB},
+        {"Heavy", TextId::Heavy, KeyCode::Alpha3, KeyCode::PadX},
+        {"SkillButton", TextId::Skill, KeyCode::Alpha4, KeyCode::PadY},
+        {"DefenseButton", TextId::DefenseSkill, KeyCode::Alpha5, KeyCode::PadLeftShoulder},
+        {"SkillAnyChain", TextId::ActionSkillAnyChain, KeyCode::M, KeyCode::PadRightShoulder},
+        {"DefenseHold", TextId::ActionDefenseHold, KeyCode::R, KeyCode::None},
+        {"Attack1", TextId::ActionAttack1, KeyCode::H, KeyCode::None},
+        {"Attack2", TextId::ActionAttack2, KeyCode::J, KeyCode::None},
+        {"Attack3", TextId::ActionAttack3, KeyCode::K, KeyCode::None},
+        {"Attack4", TextId::ActionAttack4, KeyCode::L, KeyCode::None},
+        {"Attack5", TextId::ActionAttack5, KeyCode::U, KeyCode::None},
+        {"Attack6", TextId::ActionAttack6, KeyCode::I, KeyCode::None},
+        {"Attack7", TextId::ActionAttack7, KeyCode::O, KeyCode::None},
+        {"Attack8", TextId::ActionAttack8, KeyCode::P, KeyCode::None},
+        {"Attack9", TextId::ActionAttack9, KeyCode::F, KeyCode::None},
     };
     return actions;
 }
@@ -115,23 +115,24 @@ RebindResult Rebind(World& world, int action, KeyCode key, bool pad) {
         return r;
     }
     const BindableAction& a = actions[size_t(action)];
+    auto refuse = [&r](std::string subject, TextId why) {
+        r.reason = subject + " " + EnglishTexts()[size_t(why)];
+        r.subject = std::move(subject);
+        r.why = why;
+        return r;
+    };
     if (pad && a.defaultPad == KeyCode::None) {
-        r.reason = std::string(a.label) + " has no pad button";
+        refuse(EnglishTexts()[size_t(a.label)], TextId::NoPadButton);
+        r.subject.clear();  // the action itself, named in the reader's language
         return r;
     }
-    if (IsReservedKey(key)) {
-        r.reason = KeyName(key) + " is kept for the game";
-        return r;
-    }
-    if (IsPadButton(key) != pad) {
-        r.reason = pad ? KeyName(key) + " is not a pad button" : KeyName(key) + " is a pad button";
-        return r;
-    }
+    if (IsReservedKey(key)) return refuse(KeyName(key), TextId::KeyKeptForGame);
+    if (IsPadButton(key) != pad) return refuse(KeyName(key), pad ? TextId::KeyIsNoPadButton : TextId::KeyIsPadButton);
     for (size_t i = 0; i < actions.size(); ++i) {
         if (int(i) == action) continue;
         if ((pad ? BoundPad(world, int(i)) : BoundKey(world, int(i))) == key) {
             r.clashWith = int(i);
-            r.reason = KeyName(key) + " is taken by " + actions[i].label;
+            r.reason = KeyName(key) + " is taken by " + EnglishTexts()[size_t(actions[i].label)];
             return r;
         }
     }

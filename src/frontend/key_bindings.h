@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/interface_texts.h"
 #include "platform/input.h"
 
 namespace kestrune {
@@ -16,7 +17,7 @@ class World;
 
 struct BindableAction {
     const char* name;   // the preference suffix: "KestruneKey" + name
-    const char* label;  // as the controls page shows it
+    TextId label;       // as the controls page shows it
     KeyCode defaultKey;
     KeyCode defaultPad;  // KeyCode::None: no pad button of its own
 };
@@ -43,7 +44,11 @@ bool IsPadButton(KeyCode key);
 struct RebindResult {
     bool ok = false;
     int clashWith = -1;  // the action that holds the key already
-    std::string reason;  // why it was refused
+    std::string reason;  // why it was refused, in English (the log's)
+    // The same reason in the lists' words: `subject` (a key's name, or empty for the action's
+    // label) followed by text `why`; TextId::Count when the refusal has none.
+    std::string subject;
+    TextId why = TextId::Count;
 };
 // Binds the action's key (`pad` false) or pad button to `key` and stores it; refuses a reserved
 // key, a pad button for a key (or the other way round) and a key another action holds.

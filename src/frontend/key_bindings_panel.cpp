@@ -95,7 +95,12 @@ void KeyBindingsPanel::Update() {
     if (statusText) {
         if (r.ok) statusText->text = "";
         else if (r.clashWith >= 0)
-            statusText->text = Localized(w, TextId::KeyTaken) + " " + BindableActions()[size_t(r.clashWith)].label;
+            statusText->text =
+                Localized(w, TextId::KeyTaken) + " " + Localized(w, BindableActions()[size_t(r.clashWith)].label);
+        else if (r.why != TextId::Count)
+            statusText->text = (r.subject.empty() ? Localized(w, BindableActions()[size_t(listeningAction)].label)
+                                                  : r.subject) +
+                               " " + Localized(w, r.why);
         else statusText->text = r.reason;
     }
     SoundManager* sound = SoundManager::Instance();

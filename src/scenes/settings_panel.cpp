@@ -257,8 +257,8 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
     for (size_t i = 0; i < actions.size(); ++i) {
         const int column = int(i) / perColumn, row = int(i) % perColumn;
         const float x = float(column - 1) * 570, y = -290 - float(row) * 76;
-        MakeText(w, controls, std::string("Action") + actions[i].name, {kTop, {0, 0.5f}, {x - 270, y}, {290, 66}},
-                 actions[i].label, kSmall);
+        Label(w, controls, std::string("Action") + actions[i].name, {kTop, {0, 0.5f}, {x - 270, y}, {290, 66}},
+              actions[i].label, kSmall);
         const TextStyle capStyle{KeyBindingsPanel::kCapFontSize, TextFont::Body, FontStyle::Bold,
                                  TextAnchor::MiddleCenter, Color::White()};
         Button& key = MakeButton(w, controls, std::string("Key") + actions[i].name,
@@ -286,7 +286,8 @@ SettingsPanel BuildSettingsPanel(World& w, GameObject& canvas, UINavigation& nav
                  TextStyle{30, TextFont::Body, FontStyle::Bold, TextAnchor::MiddleCenter, Rgba(255, 200, 90)});
     bindings.statusText = &status;
     Button& reset = MakeButton(w, controls, "ButtonResetKeys", {kBottomLeft, {0, 0}, {60, 34}, {330, 96}},
-                               Rgba(120, 70, 60), "RESET", kButtonText);
+                               Rgba(120, 70, 60), EnglishTexts()[size_t(TextId::ResetKeys)], kButtonText);
+    Localize(ButtonLabel(reset), int(TextId::ResetKeys));
     OnClick(reset, &bindings, &KeyBindingsPanel::ResetAll);
     nav.AddRow(navPanel, {&reset, &close});  // on the other pages reset is hidden: close alone
 

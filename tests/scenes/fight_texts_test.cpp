@@ -10,6 +10,7 @@
 
 #include "frontend/interface_texts.h"
 #include "frontend/setup_localize.h"
+#include "platform/button.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/text.h"
@@ -140,6 +141,33 @@ TEST(FightTexts, AScreensExitPanelFollowsTheLanguage) {
     w.prefs.SetInt(pref::kLanguage, 0);
     RefreshLocalizedLabels(w);
     EXPECT_EQ(exitPanel->FindDeep("ButtonClose")->GetChild(0)->GetComponent<Text>()->text, "STAY");
+}
+
+TEST(FightTexts, TheControlsPageSpeaksTheLanguageChosenOnTheSettings) {
+    ASSERT_TRUE(Shipped());
+    std::unique_ptr<World> world = ShippedGameWorld();
+    World& w = *world;
+    w.LoadScene("Menu");
+    for (int i = 0; i < 3; ++i) w.Step(1.0f / 60);
+    auto label = [&w](const char* object) {
+        GameObject* o = w.FindIncludingInactive(object);
+        if (o && o->childCount() > 0 && !o->GetComponent<Text>()) o = o->GetChild(0);
+        Text* t = o ? o->GetComponent<Text>() : nullptr;
+        return t ? t->text : std::string("<no label ") + object + ">";
+    };
+    EXPECT_EQ(label("ActionRunRight"), "RUN / WALK RIGHT");
+    // The language button, as a player presses it: every action, the reset button, in Chinese.
+    for (const char* button : {"ButtonSetting", "Tab1", "ButtonLanguage", "Tab2"}) {
+        GameObject* o = w.Find(button);
+        ASSERT_TRUE(o && o->GetComponent<Button>()) << button;
+        o->GetComponent<Button>()->Click();
+        w.Step(1.0f / 60);
+    }
+    EXPECT_EQ(label("ActionRunRight"), "向右跑 / 走");
+    EXPECT_EQ(label("ActionGuard"), "格挡（按住）");
+    EXPECT_EQ(label("ActionCombo1"), Zh(TextId::Combo1));
+    EXPECT_EQ(label("ActionAttack9"), "招式 9");
+    EXPECT_EQ(label("ButtonResetKeys"), "重置");
 }
 
 }  // namespace
