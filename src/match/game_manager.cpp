@@ -179,6 +179,14 @@ void GameManager::SetUpOffline() {
     HandleScoreUI();
 
     std::string mode = prefs.ModeGame();
+    // The offline fight reached with another mode saved (a direct load after an online match) is a
+    // match against the computer: without it there would be no opponent to fight.
+    if (mode != pref::kModeArcade && mode != pref::kModeVersusComputer && mode != pref::kModeTraining) {
+        w.log.Info("GameManager: \"ModeGame\" was \"" + mode + "\"; the offline fight sets \"" +
+                   pref::kModeVersusComputer + "\"");
+        prefs.SetModeGame(pref::kModeVersusComputer);
+        mode = pref::kModeVersusComputer;
+    }
     int opponentCount = int(listEnemy.size());
     int opponent = -1;
     int stageKey = -1;
@@ -189,8 +197,6 @@ void GameManager::SetUpOffline() {
     } else if (mode == pref::kModeVersusComputer || mode == pref::kModeTraining) {
         opponent = prefs.Enemy(opponentCount);
         stageKey = prefs.Stage(int(listStage.size()));
-    } else {
-        w.log.Warning("GameManager: \"ModeGame\" is \"" + mode + "\", not an offline mode; no opponent");
     }
     if (opponent >= 0 && opponent < opponentCount) {
         if (GameObject* made = InstantiateAtOwnPose(w, listEnemy[size_t(opponent)])) {

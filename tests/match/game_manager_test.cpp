@@ -49,7 +49,10 @@ TEST(GameManager, PreferencesPickFightersAndStage) {
     };
     for (const Case& c :
          {Case{"VersusComputer", 0, "TestPlayer5", "TestEnemy9", 2},
-          Case{"Training", 0, "TestPlayer5", "TestEnemy9", 2}, Case{"Arcade", 3, "TestPlayer5", "TestEnemy14", 6}}) {
+          Case{"Training", 0, "TestPlayer5", "TestEnemy9", 2}, Case{"Arcade", 3, "TestPlayer5", "TestEnemy14", 6},
+          // The offline fight reached with the online mode saved (a direct load after an online
+          // match) is a match against the computer.
+          Case{"Multiplayer", 0, "TestPlayer5", "TestEnemy9", 2}, Case{"", 0, "TestPlayer5", "TestEnemy9", 2}}) {
         FightWorld m;
         Prefs& p = m.world->prefs;
         p.SetInt("MainIDSkin", 5);
@@ -72,6 +75,8 @@ TEST(GameManager, PreferencesPickFightersAndStage) {
         EXPECT_TRUE(gm.listStage[size_t(c.stage)]->activeSelf());
         EXPECT_EQ(gm.postProcessVolume->profile, gm.listProfile[size_t(c.stage)]);
         EXPECT_EQ(gm.commandList->name, "CommandList5");
+        if (std::string(c.mode) != "Training" && std::string(c.mode) != "Arcade")
+            EXPECT_EQ(m.world->prefs.GetString("ModeGame"), "VersusComputer");
     }
 }
 
