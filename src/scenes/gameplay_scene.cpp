@@ -57,8 +57,11 @@ void BuildGameplay(World& w, const SceneAssets& assets) {
     GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kFightHudCanvasOrder);
     // The name typed in the main menu stands over the local fighter's bars.
     std::string name = w.prefs.GetString(pref::kPlayerName);
-    if (name.find_first_not_of(' ') == std::string::npos) name = InterfaceText(w, TextId::PlayerOne);
-    BuildFightHud(w, hudCanvas, gm, name, InterfaceText(w, TextId::Computer));
+    const bool typed = name.find_first_not_of(' ') != std::string::npos;
+    BuildFightHud(w, hudCanvas, gm, typed ? name : "", "");
+    // The names of the lists follow a language chosen on the pause's settings; a typed one stays.
+    if (!typed && gm.namePlayerText) Localized(*gm.namePlayerText, TextId::PlayerOne);
+    if (gm.nameEnemyText) Localized(*gm.nameEnemyText, TextId::Computer);
     BuildTutorial(w, hudCanvas, gm, setup.characters);
     GameObject& panelCanvas = MakeCanvas(w, "PanelCanvas", kFightPanelCanvasOrder);
     GameObject& pause = BuildPausePanel(w, panelCanvas, gm);

@@ -114,6 +114,12 @@ TEST(FightTexts, TheNameTypedInTheMenuStandsOnTheLocalSide) {
         w.Step(1.0f / 60);
         EXPECT_EQ(TextAt(w, "HUD", "NamePlayer"), std::string(typed) == "Ann" ? "Ann" : "PLAYER 1")
             << '"' << typed << '"';
+        // A language chosen in the pause's settings renames the sides at once; the typed name stays.
+        w.prefs.SetInt(pref::kLanguage, 1);
+        RefreshLocalizedLabels(w);
+        EXPECT_EQ(TextAt(w, "HUD", "NamePlayer"), std::string(typed) == "Ann" ? "Ann" : Zh(TextId::PlayerOne))
+            << '"' << typed << '"';
+        EXPECT_EQ(TextAt(w, "HUD", "NameEnemy"), Zh(TextId::Computer));
     }
 }
 
