@@ -71,6 +71,8 @@ void Enemy::Start() {
 
     firstPosition = transform().position();
     tempDirection = 1;
+    // The layer matrix outlives the round: one that ended in the middle of an evade left it open.
+    CollideWithOpponent();
     BindChainData();
     firstScaleZ = transform().localScale.z;
     DrawHUDAtStart();

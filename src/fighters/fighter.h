@@ -146,6 +146,8 @@ public:
     // 0: this side's layer pairs stop colliding and the facing is kept in beforeDirection;
     // non-zero: they collide again unless the opponent is evading, knocked down or getting up.
     void SetLayerCollisionPlayerEnemy(int value);
+    // This side's layer pairs collide, whatever an earlier round left in the World's matrix.
+    void CollideWithOpponent();
     void AddForceAttackX(float forceX);  // along the facing
     void AddForceAttackXNguoc();         // backwards, 200 per unit of extraForce
     void AddForceAttackY(float forceY);

@@ -109,6 +109,11 @@ void Fighter::SetLayerCollisionPlayerEnemy(int value) {
     if (bodiesWereApart && offline && opponent) SeparateFrom(*hits::OpponentOf(*this));
 }
 
+void Fighter::CollideWithOpponent() {
+    Physics& physics = world().physics();
+    for (const auto& pair : side_->collisionPairs) physics.IgnoreLayerCollision(pair[0], pair[1], false);
+}
+
 namespace {
 
 // A body's hull as the physics sees it: its box projected onto the x-y plane.

@@ -173,6 +173,8 @@ void Player::Start() {
     if (online && !(typeController == TypeController::Player && owned)) return;
 
     tempDirection = -1;
+    // The layer matrix outlives the round: one that ended in the middle of an evade left it open.
+    CollideWithOpponent();
     WireControls();
     BindChainData();
     firstPosition = transform().position();

@@ -151,6 +151,23 @@ TEST(FighterLayers, PassThroughEndsOnEnteringIdleUnlessTheOpponentEvades) {
     }
 }
 
+// The layer matrix belongs to the World and outlives a round: a round that ends with the bodies
+// passing through each other (a knock-out in the middle of an evade, whose clip never reaches its
+// restoring event) must not hand that to the next round, whose fighters start in Idle and would
+// not collide, nor touch each other with their damage boxes, before their first return to Idle.
+TEST(FighterLayers, ANewRoundStartsWithTheBodiesColliding) {
+    FightWorld f{FightKind::Local};
+    Physics& physics = f.world->physics();
+    f.player().SetLayerCollisionPlayerEnemy(0);
+    f.enemy().SetLayerCollisionPlayerEnemy(0);
+    ASSERT_TRUE(physics.GetIgnoreLayerCollision(10, 12));
+    f.world->LoadSceneNow("Gameplay");
+    f.Frames(1);
+    ASSERT_EQ(f.State(), "Idle");
+    for (auto [a, b] : {std::pair{10, 12}, std::pair{10, 11}, std::pair{9, 12}})
+        EXPECT_FALSE(physics.GetIgnoreLayerCollision(a, b)) << a << "-" << b;
+}
+
 // Collisions back on with the bodies inside each other (the computer's evade ending over a fallen
 // fighter): they come apart along x, half each, and one against a wall stays on its side of it
 // while the other goes the rest of the way. Walls' inner faces at x -5 and 5, bodies 1 wide.
