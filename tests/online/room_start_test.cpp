@@ -10,6 +10,7 @@
 #include "online_fixture.h"
 #include "platform/game_object.h"
 #include "platform/internal/event_system.h"
+#include "platform/pointer_handlers.h"
 #include "platform/rect_transform.h"
 #include "platform/text.h"
 #include "platform/transform.h"
@@ -514,6 +515,76 @@ TEST(MatchFlow, AnOpenPanelKeepsTheKeysFromTheFighter) {
     key(KeyCode::E, true);
     EXPECT_TRUE(fighter->animator->GetBool("Evade")) << "and so are the fight keys";
     EXPECT_FLOAT_EQ(a->world->time.timeScale, 1);
+}
+
+// The controls under `top` that a pointer at their middle misses (named with what it lands on).
+std::string Unreachable(World& w, GameObject& top) {
+    std::vector<GameObject*> controls;
+    std::function<void(GameObject&)> collect = [&](GameObject& o) {
+        if (!o.activeSelf()) return;
+        Button* b = o.GetComponent<Button>();
+        PointerHandlers* h = o.GetComponent<PointerHandlers>();
+        if ((b && b->IsUsable()) || (h && h->isActiveAndEnabled())) controls.push_back(&o);
+        for (GameObject* c : o.children()) collect(*c);
+    };
+    collect(top);
+    if (controls.empty()) return "no control to reach";
+    std::string out;
+    for (GameObject* c : controls) {
+        RectTransform* rect = c->GetComponent<RectTransform>();
+        if (!rect) continue;
+        Rect r = w.events().ScreenRect(*rect);
+        GameObject* hit = w.events().Raycast({r.x + r.width / 2, r.y + r.height / 2});
+        bool inside = false;
+        for (Transform* t = hit ? &hit->transform() : nullptr; t && !inside; t = t->parent())
+            inside = &t->gameObject() == c;
+        if (!inside) out += " " + c->name + " (under " + (hit ? hit->name : std::string("nothing")) + ")";
+    }
+    return out;
+}
+
+// The online screens with the mouse: the back button and the exit panel while searching, the
+// on-screen controls in the round, on both seats.
+TEST(MatchFlow, EveryControlTakesThePointer) {
+    OnlineRig rig;
+    Phone& a = rig.Add({0, 0, 1});
+    ASSERT_TRUE(rig.RunUntil([&] { return a.mine() != nullptr; }));
+    rig.Run(90);  // past the scene's fade-in
+    a.world->input.SetScreenSize(1280, 720);
+    GameObject* back = a.gm()->buttonBackGO.Get();
+    ASSERT_TRUE(back && back->activeInHierarchy());
+    GameObject* hudCanvas = a.world->Find("HUDCanvas");
+    ASSERT_NE(hudCanvas, nullptr);
+    EXPECT_EQ(Unreachable(*a.world, *hudCanvas), "") << "searching";
+    {
+        World::Scope scope(*a.world);
+        ASSERT_TRUE(a.world->events().Click(*back));
+    }
+    rig.Step();
+    GameObject* pause = a.world->GetInstance<Menu>()->panelExitGame.Get();
+    ASSERT_TRUE(pause->activeSelf()) << "the back button opens the exit panel";
+    EXPECT_EQ(Unreachable(*a.world, *pause), "") << "the exit panel";
+    {
+        World::Scope scope(*a.world);
+        ASSERT_TRUE(a.world->events().Click(*pause->FindDeep("ButtonResume")));
+    }
+    rig.Step();
+    EXPECT_FALSE(pause->activeSelf());
+
+    Phone& b = rig.Add({1, 0, 2});
+    ASSERT_TRUE(rig.RunUntilFighting(a, b));
+    for (Phone* p : {&a, &b}) {
+        p->world->input.SetScreenSize(1280, 720);
+        Player* fighter = p->mine();
+        GameObject* right = p->gm()->dpadGO ? p->gm()->dpadGO->GetChild(3) : nullptr;
+        ASSERT_TRUE(right);
+        ASSERT_TRUE(p->world->events().PointerDown(*right));  // the pointer shows the controls
+        rig.Step();
+        EXPECT_TRUE(fighter->isPressRight);
+        ASSERT_TRUE(p->world->events().PointerUp(*right));
+        rig.Run(20);
+        EXPECT_EQ(Unreachable(*p->world, *p->world->Find("HUDCanvas")), "") << (p == &a ? "seat 0" : "seat 1");
+    }
 }
 
 TEST(Matchmaking, KeyVersionAndKindsThatNeverMeet) {
