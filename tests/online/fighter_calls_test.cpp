@@ -10,6 +10,7 @@
 #include "platform/animator.h"
 #include "platform/game_object.h"
 #include "platform/rect_transform.h"
+#include "platform/rigidbody.h"
 #include "platform/reflect.h"
 #include "platform/transform.h"
 
@@ -253,6 +254,53 @@ TEST(OnlineCopy, AThrowMakesOneWeaponOnEachPhoneThatHitsTheOtherFighter) {
             ++frames;
         }
         EXPECT_FALSE(flying) << "it ends on the other fighter before its second is up";
+    }
+}
+
+// A skill's cinematic on each phone: the owner's freezes the copy, the copy's freezes this phone's
+// own fighter and holds it still; its end brings the main camera back blending from the
+// cinematic camera's pose, and the frozen fighter moves again.
+TEST(OnlineCopy, ACinematicFreezesTheOtherFighterOnEachPhone) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet();
+    ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+    rig.Run(10);
+    struct Side {
+        Phone* phone;
+        Fighter* performer;
+        Fighter* frozen;
+    };
+    for (Side s : {Side{a, a->mine(), a->copy()}, Side{b, b->copy(), b->mine()}}) {
+        SCOPED_TRACE(s.phone == a ? "the owner's cinematic" : "the copy's cinematic");
+        World& w = *s.phone->world;
+        GameManager& gm = *s.phone->gm();
+        auto event = [&](int value) {
+            World::Scope scope(w);
+            w.CallOperation(s.performer->gameObject(), "SetActiveCameraMain", Value::Int(value));
+        };
+        event(1);
+        EXPECT_FALSE(gm.mainCamera->activeSelf());
+        EXPECT_FLOAT_EQ(s.frozen->animator->speed, 0);
+        GameObject* left = s.performer->cinematicCameraLeft.Get();
+        GameObject* right = s.performer->cinematicCameraRight.Get();
+        ASSERT_TRUE(left && right);
+        EXPECT_NE(left->activeSelf(), right->activeSelf()) << "one cinematic camera";
+        GameObject* shown = left->activeSelf() ? left : right;
+        for (int i = 0; i < 20; ++i) {
+            s.frozen->rigidbody->SetVelocity({3, 0, 0});
+            rig.Step();
+            if (s.phone == b) EXPECT_FLOAT_EQ(s.frozen->rigidbody->velocity().x, 0) << "held still, frame " << i;
+        }
+        Vector3 pose = shown->transform().position();
+        event(0);
+        EXPECT_TRUE(gm.mainCamera->activeSelf());
+        EXPECT_FLOAT_EQ(s.frozen->animator->speed, 1);
+        EXPECT_FALSE(left->activeSelf() || right->activeSelf());
+        CameraFollow& follow = *gm.FightCamera();
+        EXPECT_FALSE(follow.isNormal);
+        EXPECT_EQ(follow.firstPosition2, pose);
+        rig.Run(30);
+        EXPECT_TRUE(follow.isNormal) << "the blend hands over after 0.27 s";
     }
 }
 
