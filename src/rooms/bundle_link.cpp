@@ -72,31 +72,34 @@ void BundleLink::Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool 
     header.after_reliable = after_reliable;
     header.first = first_unsent_ < pending_.size() ? pending_[first_unsent_].seq : next_seq_;
     std::size_t bytes = kHeaderBytes;
-    ordered_view_.clear();
+    BundleScratch& scratch = Scratch();
+    std::vector<std::span<const std::uint8_t>>& ordered_view = scratch.ordered;
+    std::vector<std::span<const std::uint8_t>>& loose_view = scratch.loose;
+    ordered_view.clear();
     // In order from the first not sent yet (after a resend is due: from the oldest unacknowledged).
     while (with_ordered && first_unsent_ < pending_.size()) {
         Pending& p = pending_[first_unsent_];
         std::size_t size = kFrameBytes + p.bytes.size();
-        if (!ordered_view_.empty() &&
-            (bytes + size > kHeaderBytes + settings_.ordered_bytes || ordered_view_.size() >= kMaxInner))
+        if (!ordered_view.empty() &&
+            (bytes + size > kHeaderBytes + settings_.ordered_bytes || ordered_view.size() >= kMaxInner))
             break;
-        ordered_view_.emplace_back(p.bytes);
+        ordered_view.emplace_back(p.bytes);
         p.sent_ms = now_ms;
         bytes += size;
         ++first_unsent_;
     }
-    loose_view_.clear();
-    while (loose_next_ < loose_.size() && loose_view_.size() < kMaxInner) {
+    loose_view.clear();
+    while (loose_next_ < loose_.size() && loose_view.size() < kMaxInner) {
         auto [offset, length] = loose_[loose_next_];
         std::size_t size = kFrameBytes + length;
-        bool empty = ordered_view_.empty() && loose_view_.empty();
+        bool empty = ordered_view.empty() && loose_view.empty();
         if (!empty && bytes + size > settings_.datagram_bytes) break;
-        loose_view_.emplace_back(loose_bytes_.data() + offset, length);
+        loose_view.emplace_back(loose_bytes_.data() + offset, length);
         bytes += size;
         ++loose_next_;
     }
-    writer_.Reset();
-    EncodeBundle(header, ordered_view_, loose_view_, writer_);
+    scratch.writer.Reset();
+    EncodeBundle(header, ordered_view, loose_view, scratch.writer);
     owe_ack_ = false;
 }
 

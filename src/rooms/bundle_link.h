@@ -31,9 +31,19 @@ struct BundleLinkSettings {
     std::uint32_t resend_ms = 100;
 };
 
+// Where bundles are built before they are handed on: one per thread can serve every link it
+// flushes (the relay's thousands then share one that stays in cache).
+struct BundleScratch {
+    ByteWriter writer;
+    std::vector<std::span<const std::uint8_t>> ordered;
+    std::vector<std::span<const std::uint8_t>> loose;
+};
+
 class BundleLink {
 public:
     explicit BundleLink(BundleLinkSettings settings = {}) : settings_(settings) {}
+    // Builds in `scratch` (which outlives this link) instead of a scratch of its own.
+    void ShareScratch(BundleScratch* scratch) { shared_scratch_ = scratch; }
 
     // ---- sending ----
     // False when the unacknowledged messages would pass max_pending_bytes (nothing is queued).
@@ -55,7 +65,7 @@ public:
         int bundles = 0;
         do {
             Build(now_ms, after_reliable, bundles < kMaxOrderedBundles);
-            send(writer_.Written());
+            send(Scratch().writer.Written());
             ++bundles;
         } while (loose_next_ < loose_.size() || (first_unsent_ < pending_.size() && bundles < kMaxOrderedBundles));
         loose_.clear();
@@ -107,25 +117,26 @@ private:
     bool ResendDue(std::uint64_t now_ms) const;
     void Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool with_ordered);
 
+    // The counters every bundle in or out reads come first, so they share a cache line or two.
     BundleLinkSettings settings_;
     // Sending: unacknowledged ordered messages, oldest first, of which the first `first_unsent_`
     // have been sent; spare buffers keep their capacity.
-    std::deque<Pending> pending_;
     std::size_t first_unsent_ = 0;
-    std::vector<std::vector<std::uint8_t>> spare_;
     std::size_t pending_bytes_ = 0;
     std::uint32_t next_seq_ = 0;
-    std::vector<std::uint8_t> loose_bytes_;
-    std::vector<std::pair<std::size_t, std::size_t>> loose_;  // offset and length in loose_bytes_
-    std::size_t loose_next_ = 0;
     // Receiving: the next ordered number wanted, and whether an acknowledgement is owed.
     std::uint32_t expected_ = 0;
     bool owe_ack_ = false;
     std::uint64_t owe_since_ms_ = 0;
+    std::size_t loose_next_ = 0;
+    std::deque<Pending> pending_;
+    std::vector<std::pair<std::size_t, std::size_t>> loose_;  // offset and length in loose_bytes_
+    std::vector<std::uint8_t> loose_bytes_;
+    std::vector<std::vector<std::uint8_t>> spare_;
     // Scratch for building.
-    ByteWriter writer_;
-    std::vector<std::span<const std::uint8_t>> ordered_view_;
-    std::vector<std::span<const std::uint8_t>> loose_view_;
+    BundleScratch& Scratch() { return shared_scratch_ != nullptr ? *shared_scratch_ : own_scratch_; }
+    BundleScratch* shared_scratch_ = nullptr;
+    BundleScratch own_scratch_;
 };
 
 }  // namespace kestrune::rooms

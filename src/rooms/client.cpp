@@ -46,7 +46,8 @@ bool Client::Connect(const std::string& server_address, const std::string& game_
         return Refuse("the version string must be 1.." + std::to_string(kMaxVersionLength) + " printable characters");
     std::string error;
     DisconnectCause cause = DisconnectCause::None;
-    auto transport = EnetClientTransport::Open(server_address, settings_.default_port, error, cause);
+    auto transport =
+        EnetClientTransport::Open(server_address, settings_.default_port, error, cause, settings_.raw_silent_ms);
     if (!transport) {
         last_error_ = error;
         Event e;
@@ -282,7 +283,7 @@ void Client::FollowRedirect() {
     std::string address = std::exchange(redirect_address_, {});
     std::string error;
     DisconnectCause cause = DisconnectCause::None;
-    auto next = EnetClientTransport::Open(address, settings_.default_port, error, cause);
+    auto next = EnetClientTransport::Open(address, settings_.default_port, error, cause, settings_.raw_silent_ms);
     if (!next) return End(cause, "cannot reach the room's server " + address + ": " + error);
     transport_->Disconnect(static_cast<std::uint32_t>(DisconnectCause::ClientDisconnect));
     transport_.reset();

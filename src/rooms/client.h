@@ -32,6 +32,9 @@ struct ClientSettings {
     std::uint32_t connect_timeout_ms = 5000;  // transport handshake plus the server's welcome
     std::uint32_t ping_interval_ms = 1000;
     std::uint16_t default_port = 7777;
+    // Over ENet, once bundles come outside it: a relay silent this long is lost. Well above
+    // ping_interval_ms: the relay's answer to the ping is all an idle client hears from it.
+    std::uint32_t raw_silent_ms = 6000;
 };
 
 struct RoomOptions {

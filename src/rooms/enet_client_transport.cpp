@@ -20,11 +20,16 @@ constexpr std::uint64_t kCookieRetryMs = 250;
 // The relay takes a cookie for two to four seconds: a connect still unanswered after this starts
 // over with a fresh one rather than repeat an expired one.
 constexpr std::uint64_t kConnectWithCookieMs = 1500;
-// Bundles go outside ENet: it hears from the relay only in its keep-alive, about every second.
+// ENet's keep-alive, about every second, until the relay's bundles come outside ENet.
 // Each connection draws its own interval, 0.75-1.25 s: with one interval for all, clients that
 // connected together (or were answered in one relay round) pinged together for good, and the
 // relay answered a thousand pings in one round while every room's traffic waited.
 constexpr enet_uint32 kPingIntervalMs = 1000;
+// Once the relay's bundles come raw (it answers this client's own ping, sent every second, in
+// one), they say it is alive: ENet's keep-alive (a ping out and an acknowledgement back, through
+// the relay's busiest path, for every client) is slowed to this, and a relay whose bundles stop
+// for raw_silent_ms is lost, as ENet would find it about 5 s after its last answer.
+constexpr enet_uint32 kRawPingIntervalMs = 30'000;
 
 enet_uint32 PingInterval() {
     std::random_device device;
@@ -48,6 +53,7 @@ bool TakeRaw(EnetClientTransport::Challenge& c, std::span<const std::uint8_t> d,
     if (c.raw_in && !SequenceAfter(sequence, c.in_sequence)) return true;  // older than one read already
     c.raw_in = true;
     c.in_sequence = sequence;
+    c.last_raw_ms = c.now_ms;
     TransportEvent e;
     e.kind = TransportEventKind::Received;
     e.channel = kStateChannel;
@@ -79,7 +85,8 @@ int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
 }  // namespace
 
 std::unique_ptr<EnetClientTransport> EnetClientTransport::Open(const std::string& server, std::uint16_t default_port,
-                                                               std::string& error, DisconnectCause& cause) {
+                                                               std::string& error, DisconnectCause& cause,
+                                                               std::uint64_t raw_silent_ms) {
     cause = DisconnectCause::TransportError;
     if (!EnetReady(error)) return nullptr;
     ENetAddress address{};
@@ -95,6 +102,7 @@ std::unique_ptr<EnetClientTransport> EnetClientTransport::Open(const std::string
     auto transport = std::unique_ptr<EnetClientTransport>(new EnetClientTransport(host, address));
     HardenHost(host, {kMaxPacketBytes, kMaxWaitingBytes, 0}, &transport->filter_);
     transport->challenge_.counts = &transport->filter_;
+    transport->raw_silent_ms_ = raw_silent_ms;
     host->compressor.context = &transport->challenge_;
     host->intercept = Intercept;
     transport->AskForCookie();
@@ -147,6 +155,7 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
     }
     if (peer_ == nullptr && !AwaitCookie(out)) return;
     challenge_.receiving = &out;
+    challenge_.now_ms = SteadyNowMs();
     for (int i = 0; i < kMaxEventsPerService && peer_ != nullptr; ++i) {
         ENetEvent event{};
         int result = enet_host_service(host_, &event, 0);
@@ -182,6 +191,24 @@ void EnetClientTransport::Service(std::vector<TransportEvent>& out) {
         out.push_back(std::move(e));
     }
     challenge_.receiving = nullptr;
+    WatchRaw(out);
+}
+
+void EnetClientTransport::WatchRaw(std::vector<TransportEvent>& out) {
+    if (peer_ == nullptr || !connected_ || !challenge_.raw || !challenge_.raw_in) return;
+    if (!keepalive_slowed_) {
+        keepalive_slowed_ = true;
+        enet_peer_ping_interval(peer_, kRawPingIntervalMs);
+    }
+    // Checked after the reads, so a client that was not serviced for a while reads what waited first.
+    if (challenge_.now_ms < challenge_.last_raw_ms + raw_silent_ms_) return;
+    enet_peer_disconnect_now(peer_, static_cast<std::uint32_t>(DisconnectCause::ConnectionLost));
+    peer_ = nullptr;
+    closed_ = true;
+    challenge_.raw = false;
+    TransportEvent e;
+    e.kind = TransportEventKind::Disconnected;  // code 0: lost, as an ENet timeout reports it
+    out.push_back(std::move(e));
 }
 
 void EnetClientTransport::Send(std::uint8_t channel, std::span<const std::uint8_t> bytes) {

@@ -21,10 +21,13 @@ namespace kestrune::rooms {
 
 class EnetClientTransport final : public ClientTransport {
 public:
+    // A relay whose raw bundles stop for this long is lost (see WatchRaw).
+    static constexpr std::uint64_t kRawSilentMs = 6000;
     // Starts connecting to "HOST[:PORT]". Null with `error` and `cause` set when the address
     // cannot be read or no socket can be made.
     static std::unique_ptr<EnetClientTransport> Open(const std::string& server, std::uint16_t default_port,
-                                                     std::string& error, DisconnectCause& cause);
+                                                     std::string& error, DisconnectCause& cause,
+                                                     std::uint64_t raw_silent_ms = kRawSilentMs);
     ~EnetClientTransport() override;
 
     void Service(std::vector<TransportEvent>& out) override;
@@ -48,6 +51,8 @@ public:
         std::uint64_t token = 0;
         bool raw_in = false;
         std::uint32_t in_sequence = 0;
+        std::uint64_t now_ms = 0;       // of the service call reading
+        std::uint64_t last_raw_ms = 0;  // the last raw bundle from the relay
         std::vector<TransportEvent>* receiving = nullptr;
     };
     // Bundles that went and came outside ENet.
@@ -58,11 +63,15 @@ private:
     void AskForCookie();
     // Pumps the socket until the cookie is here, then connects. False once that failed.
     bool AwaitCookie(std::vector<TransportEvent>& out);
+    // With bundles coming raw: ENet's keep-alive slowed, and a relay silent for too long lost.
+    void WatchRaw(std::vector<TransportEvent>& out);
 
     ENetHost* host_;
     ENetPeer* peer_ = nullptr;  // null until connected with the cookie, and once disconnected
     bool closed_ = false;
     bool connected_ = false;
+    bool keepalive_slowed_ = false;
+    std::uint64_t raw_silent_ms_ = kRawSilentMs;
     Challenge challenge_;
     std::uint64_t next_request_ms_ = 0;
     std::uint64_t connect_sent_ms_ = 0;

@@ -1,9 +1,10 @@
 // Bundles outside ENet: once a connection is up, the relay offers the client a random token, and
 // from then on the two ends send their bundles (the unreliable channel) as plain datagrams on the
 // same UDP sockets: "KSTB", the token, a sequence number, the bundle. ENet still carries the
-// connect, the reliable channel and its keep-alive, but no longer reads, queues and copies the
-// traffic of a room. Neither datagram can be one ENet would take (its header would say
-// compressed), and the relay takes one only from the address its connection has.
+// connect and the reliable channel, but no longer reads, queues and copies the traffic of a room;
+// once bundles flow they keep the connection alive, and ENet's keep-alive is slowed. Neither
+// datagram can be one ENet would take (its header would say compressed), and the relay takes one
+// only from the address its connection has.
 // Depends on the standard library only.
 #pragma once
 

@@ -230,6 +230,78 @@ TEST(EnetRelay, ABurstOfConnectsIsTakenInAFewRounds) {
     EXPECT_EQ(server.Stats().traffic.half_open_reset, 0u);
 }
 
+// Once bundles go outside ENet, ENet's own keep-alive is slowed and the bundles are what says an
+// end is alive: while both talk nobody is dropped; a client that goes quiet is ended by the relay
+// (its room sees it leave); a relay that goes quiet is lost to the client that is left.
+TEST(EnetRelay, AnEndWhoseRawBundlesStopIsDroppedAndOnlyThen) {
+    constexpr std::uint32_t kSilentMs = 300;
+    EnetServerOptions options;
+    options.port = 0;
+    options.raw_silent_ms = kSilentMs;
+    std::string error;
+    auto transport = EnetServerTransport::Open(options, error);
+    ASSERT_NE(transport, nullptr) << error;
+    std::string address = "127.0.0.1:" + std::to_string(transport->Port());
+    RelayServer server(std::move(transport), {}, {});
+    ClientSettings settings;
+    settings.raw_silent_ms = kSilentMs;
+    settings.ping_interval_ms = 50;  // the relay's answer is what a client alone in a room hears
+    Peer a(settings), b(settings);
+    bool serve = true, poll_a = true;
+    std::int32_t fighters[2] = {0, 0};
+    auto next_frame = std::chrono::steady_clock::now();
+    auto run_until = [&](const std::function<bool()>& done, int limit_ms) {
+        auto start = std::chrono::steady_clock::now();
+        while (!done()) {
+            auto now = std::chrono::steady_clock::now();
+            if (now - start > std::chrono::milliseconds(limit_ms)) return false;
+            if (serve) server.Service(1);
+            // A frame loop: a state record and a flush every 16 ms.
+            bool frame = now >= next_frame;
+            if (frame) next_frame = now + std::chrono::milliseconds(16);
+            for (Peer* p : {&a, &b}) {
+                if (p == &a && !poll_a) continue;
+                std::int32_t fighter = fighters[p == &b];
+                if (frame && fighter != 0) p->client.SendState(fighter, std::vector<std::uint8_t>{1, 2, 3});
+                if (frame) p->client.Flush();
+                std::vector<Event> events = p->client.Poll();
+                p->events.insert(p->events.end(), events.begin(), events.end());
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(a.client.Connect(address, "1.5"));
+    ASSERT_TRUE(b.client.Connect(address, "1.5"));
+    ASSERT_TRUE(run_until([&] { return a.client.IsConnected() && b.client.IsConnected(); }, 3000));
+    RoomOptions room;
+    room.max_players = 2;
+    room.custom = {{kKey, kKey}};
+    room.lobby_properties = {kKey};
+    ASSERT_TRUE(a.client.CreateRoom(room));
+    ASSERT_TRUE(run_until([&] { return a.client.InRoom(); }, 3000));
+    ASSERT_TRUE(b.client.JoinRandomRoom({{kKey, kKey}}, 2));
+    ASSERT_TRUE(run_until([&] { return b.client.InRoom(); }, 3000));
+    fighters[0] = a.client.CreateObject("FighterOnline0", {}, {});
+    fighters[1] = b.client.CreateObject("FighterOnline1", {}, {});
+
+    // Talking for several thresholds: nobody goes.
+    run_until([] { return false; }, 4 * kSilentMs);
+    ASSERT_GT(server.Stats().traffic.raw_received, 0u);
+    ASSERT_GT(server.Stats().traffic.raw_sent, 0u);
+    EXPECT_EQ(a.Count(EventKind::Disconnected) + b.Count(EventKind::Disconnected), 0u);
+    EXPECT_EQ(b.Count(EventKind::PlayerLeft), 0u);
+
+    poll_a = false;
+    auto quiet = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run_until([&] { return b.Count(EventKind::PlayerLeft) == 1; }, 10 * kSilentMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(kSilentMs));
+    EXPECT_EQ(server.Stats().clients, 1u);
+
+    serve = false;
+    ASSERT_TRUE(run_until([&] { return b.Count(EventKind::Disconnected) == 1; }, 10 * kSilentMs));
+    EXPECT_EQ(b.Last(EventKind::Disconnected)->cause, DisconnectCause::ConnectionLost);
+}
+
 TEST(RawDatagram, FramingIsCheckedBeforeUse) {
     std::vector<std::uint8_t> good(kRawHeaderBytes + 3, 0);
     WriteRawHeader(good.data(), 0xFEEDFACECAFEBEEFull, 0xFFFFFFFFu);

@@ -43,8 +43,18 @@ constexpr int kMaxFailuresPerService = 64;
 constexpr std::uint32_t kEnetReadBatch = 256;  // datagrams ENet 1.3.17 reads per service call
 constexpr int kMaxServiceCalls = 16;           // per round, so a flood of ENet datagrams cannot hold it
 constexpr std::uint64_t kHalfOpenScanMs = 100;
-// With bundles outside ENet it hears from a client only in its keep-alive: every second.
+// ENet's keep-alive, about every second, until a client's bundles come outside ENet.
 constexpr enet_uint32 kPingIntervalMs = 1000;
+// Once a client sends raw bundles (its own ping goes in one every second), those say it is alive:
+// ENet's keep-alive from this end (a ping out, an acknowledgement in, for every client, every
+// second) is slowed to this, and a client whose bundles stop for raw_silent_ms is ended as ENet
+// would end one that stops answering (about 5 s after its last answer).
+constexpr enet_uint32 kRawPingIntervalMs = 30'000;
+constexpr std::uint64_t kSilenceScanMs = 250;
+// A connection's slot is its ENet peer's index: the low bits of its id and its token.
+constexpr unsigned kSlotBits = 12;
+constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+static_assert(ENET_PROTOCOL_MAXIMUM_PEER_ID <= kSlotMask + 1, "every peer index fits the slot bits");
 constexpr std::uint64_t kOfferEveryMs = 250;  // again while the client still sends through ENet
 constexpr std::size_t kRawBatch = 256;        // datagrams a sendmmsg call
 // Free slots kept inside the peer walk for connects that arrive before it is widened again (before
@@ -113,6 +123,14 @@ std::uint64_t NewToken() {
     return token;
 }
 
+// A fresh token for the connection in `slot`: random but for the slot in its low bits, never 0.
+std::uint64_t TokenFor(std::size_t slot) {
+    std::uint64_t high = 0;
+    do high = NewToken() & ~static_cast<std::uint64_t>(kSlotMask);
+    while (high == 0);
+    return high | slot;
+}
+
 ConnectionId ConnectionOf(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
@@ -155,8 +173,7 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
     // A burst of a thousand rooms' datagrams waits in the kernel while a round is handled.
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, static_cast<int>(kSocketBufferBytes));
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, static_cast<int>(kSocketBufferBytes));
-    auto transport =
-        std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options.log, options.connect_guard));
+    auto transport = std::unique_ptr<EnetServerTransport>(new EnetServerTransport(host, options));
     if (options.split_sockets) transport->SplitPort(address);
     if (static_cast<int>(host->socket) < 0) {
         cannot_listen();
@@ -177,9 +194,20 @@ std::unique_ptr<EnetServerTransport> EnetServerTransport::Open(const EnetServerO
     return transport;
 }
 
-EnetServerTransport::EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log,
-                                         ConnectGuardSettings guard)
-    : host_(host), log_(std::move(log)), guard_(guard), peer_capacity_(host->peerCount) {}
+EnetServerTransport::EnetServerTransport(ENetHost* host, const EnetServerOptions& options)
+    : host_(host),
+      log_(options.log),
+      slots_(host->peerCount),
+      raw_silent_ms_(options.raw_silent_ms),
+      guard_(options.connect_guard),
+      peer_capacity_(host->peerCount) {}
+
+EnetServerTransport::Connection* EnetServerTransport::Find(ConnectionId id) {
+    std::size_t slot = id & kSlotMask;
+    if (slot >= slots_.size()) return nullptr;
+    Connection& c = slots_[slot];
+    return c.live && c.id == id ? &c : nullptr;
+}
 
 bool EnetServerTransport::SplitPort(const ENetAddress& address) {
     // ENet's plain socket gives the port up to the shared pair: first ENet's (index 0 of the
@@ -213,6 +241,21 @@ void EnetServerTransport::FitPeerWalk() {
     host_->peerCount = std::min(peer_capacity_, top + kWalkSpare);
 }
 
+void EnetServerTransport::EndSilent(std::uint64_t now, std::vector<TransportEvent>& out) {
+    for (std::size_t slot = 0; slot < host_->peerCount && slot < slots_.size(); ++slot) {
+        Connection& c = slots_[slot];
+        if (!c.live || !c.raw_in || now < c.last_raw_ms + raw_silent_ms_) continue;
+        // What a timeout looks like at both ends: code 0, and no event from ENet for it.
+        c.peer->data = nullptr;
+        enet_peer_disconnect_now(c.peer, 0);
+        c.live = false;
+        TransportEvent e;
+        e.kind = TransportEventKind::Disconnected;
+        e.connection = c.id;
+        out.push_back(std::move(e));
+    }
+}
+
 void EnetServerTransport::DropOversized() {
     std::uint8_t byte = 0;
     for (int i = 0; i < kMaxFailuresPerService; ++i) {
@@ -225,7 +268,8 @@ void EnetServerTransport::DropOversized() {
 
 EnetServerTransport::~EnetServerTransport() {
     host_->peerCount = peer_capacity_;
-    for (auto& [id, c] : peers_) {
+    for (Connection& c : slots_) {
+        if (!c.live) continue;
         c.peer->data = nullptr;
         enet_peer_disconnect_now(c.peer, static_cast<std::uint32_t>(DisconnectCause::ServerShutdown));
     }
@@ -237,6 +281,7 @@ EnetServerTransport::~EnetServerTransport() {
 
 void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out) {
     receiving_ = &out;
+    round_ms_ = SteadyNowMs();
     if (raw_fd_ < 0) {
         // One socket for both: the wait is ours, as ENet would keep waiting after reading raw
         // bundles, which make no event.
@@ -253,7 +298,13 @@ void EnetServerTransport::Service(int wait_ms, std::vector<TransportEvent>& out)
         pollfd ready[2] = {{raw_fd_, POLLIN, 0}, {static_cast<int>(host_->socket), POLLIN, 0}};
         // Inside the gap ENet's socket is not waited on: it would end every wait at once.
         if (wait > 0 && !enet_may) wait = std::min<int>(wait, static_cast<int>(last_enet_ms_ + kEnetGapMs - now));
-        if (poll(ready, enet_may ? 2 : 1, std::max(wait, 0)) < 0) ready[0].revents = ready[1].revents = 0;
+        // A full batch last round: more is waiting, so read without asking (as a busy round
+        // would be told at once anyway); ENet's socket is then looked at on its timer.
+        if (raw_full_) {
+            ready[0].revents = POLLIN;
+        } else if (poll(ready, enet_may ? 2 : 1, std::max(wait, 0)) < 0) {
+            ready[0].revents = ready[1].revents = 0;
+        }
         if (ready[0].revents != 0) ReadRaw();
         now = SteadyNowMs();
         if (now >= enet_due || (now >= last_enet_ms_ + kEnetGapMs && ready[1].revents != 0)) {
@@ -276,7 +327,9 @@ void EnetServerTransport::ReadRaw() {
     }
     // MSG_TRUNC: each length is the datagram's own, also when it did not fit.
     int got = recvmmsg(raw_fd_, raw_messages_.data(), kRawReadBatch, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    raw_full_ = got == static_cast<int>(kRawReadBatch);
     if (got <= 0) return;  // nothing after all, or an error the next round meets again
+    round_ms_ = SteadyNowMs();
     ++traffic_.service_rounds;
     for (int i = 0; i < got; ++i) {
         const mmsghdr& m = raw_messages_[static_cast<std::size_t>(i)];
@@ -305,7 +358,12 @@ void EnetServerTransport::ServiceEnet(std::vector<TransportEvent>& out) {
         next_half_open_scan_ms_ = now + kHalfOpenScanMs;
         guard_.ResetHalfOpen(host_, now);
     }
-    DropOversized();
+    if (now >= next_silence_scan_ms_) {
+        next_silence_scan_ms_ = now + kSilenceScanMs;
+        EndSilent(now, out);
+    }
+    // With the port split the filter already sends those to the raw socket, which drops them.
+    if (raw_fd_ < 0) DropOversized();
     FitPeerWalk();
     std::size_t first_event = out.size();
     int failures = 0;
@@ -347,16 +405,17 @@ bool EnetServerTransport::TakeRawBundle(std::span<const std::uint8_t> datagram, 
     std::span<const std::uint8_t> payload;
     if (!ParseRawBundle(datagram, token, sequence, payload)) return false;
     // Raw-shaped, so never ENet's: taken here whether it is good or not.
-    auto known = by_token_.find(token);
-    Connection* c = known == by_token_.end() ? nullptr : known->second;
-    if (c == nullptr || c->peer->address.host != from.host || c->peer->address.port != from.port ||
-        receiving_ == nullptr) {
+    std::size_t slot = token & kSlotMask;
+    Connection* c = slot < slots_.size() && slots_[slot].live && slots_[slot].token == token ? &slots_[slot] : nullptr;
+    if (c == nullptr || c->address.host != from.host || c->address.port != from.port || receiving_ == nullptr) {
         ++traffic_.raw_dropped;
         return true;
     }
     if (c->raw_in && !SequenceAfter(sequence, c->in_sequence)) return true;  // older than one read already
+    if (!c->raw_in) enet_peer_ping_interval(c->peer, kRawPingIntervalMs);
     c->raw_in = true;
     c->in_sequence = sequence;
+    c->last_raw_ms = round_ms_;
     ++traffic_.raw_received;
     TransportEvent e;
     e.kind = TransportEventKind::Received;
@@ -384,7 +443,7 @@ void EnetServerTransport::SendRaw(Connection& c, std::span<const std::uint8_t> b
     RawSend s;
     s.offset = raw_out_.size();
     s.length = kRawHeaderBytes + bytes.size();
-    s.to = c.peer->address;
+    s.to = c.address;
     raw_out_.resize(s.offset + s.length);
     WriteRawHeader(raw_out_.data() + s.offset, c.token, ++c.out_sequence);
     std::copy(bytes.begin(), bytes.end(), raw_out_.begin() + static_cast<std::ptrdiff_t>(s.offset + kRawHeaderBytes));
@@ -437,14 +496,18 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
     TransportEvent e;
     switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: {
-            ConnectionId id = next_connection_++;
-            event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-            Connection& c = peers_[id];
-            c.id = id;
+            auto slot = static_cast<std::size_t>(event.peer - host_->peers);
+            Connection& c = slots_[slot];
+            std::uint32_t generation = (c.generation + 1) & (~kSlotMask >> kSlotBits);
+            c = Connection{};
+            c.live = true;
+            c.generation = generation == 0 ? 1 : generation;  // so no id is 0
+            c.id = (c.generation << kSlotBits) | static_cast<std::uint32_t>(slot);
             c.peer = event.peer;
-            do c.token = NewToken();
-            while (c.token == 0 || by_token_.count(c.token) != 0);
-            by_token_[c.token] = &c;
+            c.address = event.peer->address;
+            c.token = TokenFor(slot);
+            ConnectionId id = c.id;
+            event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             // Its own interval, 0.75-1.25 s (a draw of its own: the token stays secret): one for
             // all kept peers that connected together pinging, and being answered, in one round.
             enet_peer_ping_interval(
@@ -464,9 +527,8 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
             ConnectionId id = ConnectionOf(event.peer);
             if (id != 0) {
                 if (event.channelID == kStateChannel) {
-                    auto it = peers_.find(id);
-                    if (it != peers_.end() && !it->second.raw_in && SteadyNowMs() >= it->second.next_offer_ms)
-                        Offer(it->second);
+                    Connection* c = Find(id);
+                    if (c != nullptr && !c->raw_in && SteadyNowMs() >= c->next_offer_ms) Offer(*c);
                 }
                 // Empty packets too: the room core refuses them like any other bad message.
                 e.kind = TransportEventKind::Received;
@@ -486,10 +548,7 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
             ConnectionId id = ConnectionOf(event.peer);
             event.peer->data = nullptr;
             if (id == 0) return;
-            if (auto it = peers_.find(id); it != peers_.end()) {
-                by_token_.erase(it->second.token);
-                peers_.erase(it);
-            }
+            if (Connection* c = Find(id)) c->live = false;
             e.kind = TransportEventKind::Disconnected;
             e.connection = id;
             e.code = event.data;
@@ -501,9 +560,9 @@ void EnetServerTransport::Handle(ENetEvent& event, std::vector<TransportEvent>& 
 }
 
 void EnetServerTransport::Send(ConnectionId connection, std::uint8_t channel, std::span<const std::uint8_t> bytes) {
-    auto it = peers_.find(connection);
-    if (it == peers_.end() || channel >= kChannelCount) return;
-    Connection& c = it->second;
+    Connection* found = Find(connection);
+    if (found == nullptr || channel >= kChannelCount) return;
+    Connection& c = *found;
     if (c.raw_in && channel == kStateChannel && !bytes.empty() && bytes.size() <= kMaxRawPayloadBytes &&
         c.peer->state == ENET_PEER_STATE_CONNECTED)
         return SendRaw(c, bytes);
@@ -520,11 +579,11 @@ void EnetServerTransport::Send(ConnectionId connection, std::uint8_t channel, st
 }
 
 void EnetServerTransport::Disconnect(ConnectionId connection, std::uint32_t code) {
-    auto it = peers_.find(connection);
-    if (it == peers_.end()) return;
+    Connection* c = Find(connection);
+    if (c == nullptr) return;
     // The last replies go through ENet, queued before the disconnect, so the client reads the cause.
-    it->second.raw_in = false;
-    enet_peer_disconnect_later(it->second.peer, code);
+    c->raw_in = false;
+    enet_peer_disconnect_later(c->peer, code);
     enet_queued_ = true;
 }
 

@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kestrune::rooms {
@@ -36,6 +35,8 @@ struct EnetServerOptions {
     // Raw bundles on a socket of their own when the kernel allows it (false: one socket, as where
     // it does not).
     bool split_sockets = true;
+    // A client whose raw bundles stop for this long is ended as timed out (see EndSilent).
+    std::uint64_t raw_silent_ms = 6000;
     // Called for the transport's own notes (survived service failures); may be empty.
     std::function<void(const std::string&)> log;
 };
@@ -61,7 +62,7 @@ public:
     TrafficCounters Traffic() const override;
 
 private:
-    EnetServerTransport(ENetHost* host, std::function<void(const std::string&)> log, ConnectGuardSettings guard);
+    EnetServerTransport(ENetHost* host, const EnetServerOptions& options);
     // Puts ENet's socket and the raw one on `address` (its port already known free); false, with
     // nothing changed, when the kernel will not.
     bool SplitPort(const ENetAddress& address);
@@ -74,15 +75,21 @@ private:
     // Drops datagrams too large for ENet's buffer before ENet reads them (it fails a whole
     // service call on one, after walking its peer table).
     void DropOversized();
-    // One client: its ENet peer, and its raw bundles once it uses its token.
+    // One client: its ENet peer, and its raw bundles once it uses its token. Kept in the slot of
+    // its ENet peer; the slot's number is the low bits of its connection id and of its token, so a
+    // datagram or a send finds it by index (and checks the whole id or token, and the address).
     struct Connection {
+        bool live = false;
+        std::uint32_t generation = 0;  // the slot's connections so far: the high bits of the id
         ConnectionId id = 0;
         ENetPeer* peer = nullptr;
+        ENetAddress address{};  // the peer's, kept here so a raw datagram's check reads no ENet state
         std::uint64_t token = 0;
         bool raw_in = false;  // it has sent a raw bundle: bundles to it go raw too
         std::uint32_t in_sequence = 0;
         std::uint32_t out_sequence = 0;
         std::uint64_t next_offer_ms = 0;
+        std::uint64_t last_raw_ms = 0;  // its last raw bundle
     };
     // A raw datagram waiting for the round's sendmmsg: where its bytes sit in raw_out_.
     struct RawSend {
@@ -91,6 +98,10 @@ private:
         ENetAddress to{};
     };
 
+    // The live connection with this id, or null.
+    Connection* Find(ConnectionId id);
+    // Ends raw connections that have sent nothing for too long: ENet no longer keeps them alive.
+    void EndSilent(std::uint64_t now, std::vector<TransportEvent>& out);
     // Narrows ENet's peer walks to the slots in use and a spare band above them.
     void FitPeerWalk();
     static bool TakeRaw(void* self, std::span<const std::uint8_t> datagram, const ENetAddress& from);
@@ -103,12 +114,13 @@ private:
 
     ENetHost* host_;
     std::function<void(const std::string&)> log_;
-    std::unordered_map<ConnectionId, Connection> peers_;
-    std::unordered_map<std::uint64_t, Connection*> by_token_;  // into peers_, whose nodes stay put
-    std::vector<TransportEvent>* receiving_ = nullptr;         // during Service: where raw bundles go
+    std::vector<Connection> slots_;                     // by ENet peer index
+    std::vector<TransportEvent>* receiving_ = nullptr;  // during Service: where raw bundles go
     std::vector<std::uint8_t> raw_out_;
     std::vector<RawSend> raw_sends_;
-    ConnectionId next_connection_ = 1;
+    std::uint64_t round_ms_ = 0;  // when the round's raw batch was read
+    std::uint64_t next_silence_scan_ms_ = 0;
+    std::uint64_t raw_silent_ms_;
     DatagramFilterCounts filter_;  // unused once the guard is in: HardenHost wants one
     ConnectGuard guard_;
     std::uint64_t next_half_open_scan_ms_ = 0;
@@ -120,6 +132,7 @@ private:
     int raw_fd_ = -1;                // raw bundles, when the port is split
     int wait_fd_ = -1;               // epoll over both sockets, for WaitHandle
     std::uint64_t last_enet_ms_ = 0;
+    bool raw_full_ = false;     // the last raw read filled its batch
     bool enet_queued_ = false;  // packets handed to ENet since the last flush
     // Receive batch of the raw socket.
     std::vector<std::uint8_t> raw_in_;

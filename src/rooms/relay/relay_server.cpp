@@ -91,7 +91,7 @@ void RelayServer::Service(int wait_ms) {
     for (TransportEvent& e : events_) {
         switch (e.kind) {
             case TransportEventKind::Connected:
-                links_[e.connection];
+                links_[e.connection].link.ShareScratch(&scratch_);
                 core_.Connect(e.connection, e.address, now, output_);
                 break;
             case TransportEventKind::Received:
@@ -102,7 +102,7 @@ void RelayServer::Service(int wait_ms) {
                 break;
             case TransportEventKind::Disconnected:
                 core_.Disconnect(e.connection, now, output_);
-                links_.erase(e.connection);
+                links_.Erase(e.connection);
                 break;
         }
     }
@@ -113,14 +113,13 @@ void RelayServer::Service(int wait_ms) {
     for (std::size_t i = 0; i < output_.messages.size(); ++i) Route(i);
     messages_out_ += output_.messages.size();
     for (ConnectionId id : touched_) {
-        auto it = links_.find(id);
-        if (it != links_.end()) FlushLink(id, it->second, now);
+        if (Link* link = links_.Find(id)) FlushLink(id, *link, now);
     }
     touched_.clear();
     RunTimers(now);
     for (const Kick& k : output_.kicks) {
         transport_->Disconnect(k.client, static_cast<std::uint32_t>(k.cause));
-        links_.erase(k.client);
+        links_.Erase(k.client);
     }
     if (log_)
         for (const std::string& line : output_.log) log_(line);
@@ -153,9 +152,9 @@ void RelayServer::WatchLoad(std::uint64_t now) {
 }
 
 void RelayServer::ReceiveBundle(ConnectionId id, std::span<const std::uint8_t> bytes, std::uint64_t now) {
-    auto it = links_.find(id);
-    if (it == links_.end()) return;  // ended already
-    Link& link = it->second;
+    Link* found = links_.Find(id);
+    if (found == nullptr) return;  // ended already
+    Link& link = *found;
     if (!core_.Charge(id, bytes.size(), now, output_)) return;
     if (DecodeError e = Decode(bytes, bundle_); e != DecodeError::None)
         return core_.Kick(id, DisconnectCause::MalformedMessage, std::string("Bundle: ") + DecodeErrorName(e), output_);
@@ -176,13 +175,13 @@ void RelayServer::ReceiveBundle(ConnectionId id, std::span<const std::uint8_t> b
 
 void RelayServer::Route(std::size_t index) {
     const Outgoing& m = output_.messages[index];
-    auto it = links_.find(m.to);
-    if (it == links_.end() || !it->second.bundles || m.bulk) {
-        if (it != links_.end() && m.channel == kReliableChannel) ++it->second.reliable_sent;
+    Link* found = links_.Find(m.to);
+    if (found == nullptr || !found->bundles || m.bulk) {
+        if (found != nullptr && m.channel == kReliableChannel) ++found->reliable_sent;
         transport_->Send(m.to, m.channel, m.bytes);
         return;
     }
-    Link& link = it->second;
+    Link& link = *found;
     if (m.channel == kReliableChannel) {
         // A client that leaves this much unacknowledged is not reading: let it go.
         if (!link.link.QueueOrdered(m.bytes)) {
@@ -208,6 +207,9 @@ void RelayServer::FlushLink(ConnectionId id, Link& link, std::uint64_t now) {
 
 void RelayServer::Schedule(ConnectionId id, Link& link) {
     std::uint64_t due = link.link.NextDueMs();
+    // Nothing owed any more (the acknowledgement rode on a bundle): a timer still queued for it
+    // is stale and skipped when it comes up, instead of flushing a link with nothing to send.
+    if (due == BundleLink::kNever) link.timer_ms = BundleLink::kNever;
     if (due >= link.timer_ms) return;
     link.timer_ms = due;
     timers_.push({due, id});
@@ -223,10 +225,10 @@ void RelayServer::RunTimers(std::uint64_t now) {
         timers_.pop();
     }
     for (auto [due, id] : due_) {
-        auto it = links_.find(id);
-        if (it == links_.end() || it->second.timer_ms != due) continue;
-        it->second.timer_ms = BundleLink::kNever;
-        FlushLink(id, it->second, now);
+        Link* link = links_.Find(id);
+        if (link == nullptr || link->timer_ms != due) continue;
+        link->timer_ms = BundleLink::kNever;
+        FlushLink(id, *link, now);
     }
 }
 

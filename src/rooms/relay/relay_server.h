@@ -2,11 +2,12 @@
 // core's replies, kicks and log lines back. A client that talks in bundles gets bundles: one per
 // service round with everything for it, its acknowledgements inside; a join's history goes on the
 // reliable channel as it is. Runs over ENet or the in-memory hub alike.
-// Single-threaded: whoever calls Service() owns it. Depends on room_core.h, transport.h,
+// Single-threaded: whoever calls Service() owns it. Depends on room_core.h, transport.h, connection_map.h,
 // bundle_link.h.
 #pragma once
 
 #include "rooms/bundle_link.h"
+#include "rooms/relay/connection_map.h"
 #include "rooms/relay/room_core.h"
 #include "rooms/relay/room_directory.h"
 #include "rooms/transport.h"
@@ -54,8 +55,8 @@ private:
         bool bundles = false;             // the client has sent one; until then it gets messages as they are
         std::uint32_t reliable_sent = 0;  // messages sent on the reliable channel, for the barrier
         bool touched = false;             // has something to flush this round
-        BundleLink link;
         std::uint64_t timer_ms = BundleLink::kNever;  // when it is next looked at unasked (in timers_)
+        BundleLink link;
     };
     using Timer = std::pair<std::uint64_t, ConnectionId>;  // due, link
 
@@ -71,7 +72,7 @@ private:
 
     std::unique_ptr<ServerTransport> transport_;
     RoomCore core_;
-    std::unordered_map<ConnectionId, Link> links_;
+    ConnectionMap<Link> links_;
     std::vector<ConnectionId> touched_;
     // Links owed an acknowledgement or a resend, soonest first; an entry whose time is no longer
     // its link's timer_ms is stale and skipped.
@@ -80,6 +81,7 @@ private:
     std::uint64_t load_since_ms_ = 0;
     double load_since_cpu_ = 0;
     BundleView bundle_;
+    BundleScratch scratch_;  // every link's bundles are built here
     LogSink log_;
     std::vector<TransportEvent> events_;
     CoreOutput output_;

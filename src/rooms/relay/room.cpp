@@ -22,6 +22,18 @@ bool Room::Offers(const std::string& client_version, const Properties& expected,
     return true;
 }
 
+const NetObject* Room::FindObject(std::int32_t view_id) const {
+    auto it = std::lower_bound(objects.begin(), objects.end(), view_id,
+                               [](const NetObject& o, std::int32_t id) { return o.view_id < id; });
+    return it != objects.end() && it->view_id == view_id ? &*it : nullptr;
+}
+
+void Room::AddObject(NetObject object) {
+    auto it = std::lower_bound(objects.begin(), objects.end(), object.view_id,
+                               [](const NetObject& o, std::int32_t id) { return o.view_id < id; });
+    objects.insert(it, object);
+}
+
 void Room::DropCache(std::int32_t actor, const std::vector<std::int32_t>& destroyed) {
     auto gone = [&](const CacheEntry& e) {
         return e.sender == actor || std::find(destroyed.begin(), destroyed.end(), e.view_id) != destroyed.end();

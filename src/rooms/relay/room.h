@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -46,11 +45,16 @@ struct Room {
     std::int32_t master_actor = 0;
     std::int32_t next_actor = 1;
 
-    std::map<std::int32_t, NetObject> objects;  // by view id
-    std::vector<CacheEntry> cache;              // in send order
+    std::vector<NetObject> objects;  // by view id, ascending: a few, read for every record and call
+    std::vector<CacheEntry> cache;   // in send order
     std::size_t cache_bytes = 0;
 
     bool Full() const { return members.size() >= max_players; }
+
+    // The object with this view id, or null.
+    const NetObject* FindObject(std::int32_t view_id) const;
+    // Adds one whose view id is not in use yet.
+    void AddObject(NetObject object);
 
     // A random join may land here: open, visible, not full, of the same version, the expected
     // maximum (0: any), and every expected property listed for the lobby with exactly that value.

@@ -65,16 +65,16 @@ RoomCore::RoomCore(RoomCoreSettings settings) : settings_(std::move(settings)) {
 }
 
 const Room* RoomCore::RoomOf(ClientId id) const {
-    auto it = clients_.find(id);
-    if (it == clients_.end() || it->second.phase != Phase::InRoom) return nullptr;
-    auto r = rooms_.find(it->second.room);
+    const ClientRecord* c = clients_.Find(id);
+    if (c == nullptr || c->phase != Phase::InRoom) return nullptr;
+    auto r = rooms_.find(c->room);
     return r == rooms_.end() ? nullptr : &r->second;
 }
 
 void RoomCore::Connect(ClientId id, const std::string& address, std::uint64_t now_ms, CoreOutput& out) {
-    if (clients_.count(id) != 0) return;  // a transport never reuses an id; ignore if it does
+    if (clients_.Find(id) != nullptr) return;  // a transport never reuses an id; ignore if it does
     DisconnectCause refuse = DisconnectCause::None;
-    if (clients_.size() >= settings_.max_clients) refuse = DisconnectCause::ServerFull;
+    if (clients_.Size() >= settings_.max_clients) refuse = DisconnectCause::ServerFull;
     else if (per_address_[address] >= settings_.max_clients_per_address) refuse = DisconnectCause::AddressLimit;
     if (refuse != DisconnectCause::None) {
         if (per_address_[address] == 0) per_address_.erase(address);
@@ -87,33 +87,33 @@ void RoomCore::Connect(ClientId id, const std::string& address, std::uint64_t no
     c.connected_at = now_ms;
     c.messages = RateLimiter(settings_.messages_per_second, settings_.message_burst, now_ms);
     c.bytes = RateLimiter(settings_.bytes_per_second, settings_.byte_burst, now_ms);
-    clients_.emplace(id, std::move(c));
+    clients_[id] = std::move(c);
     ++per_address_[address];
     out.log.push_back(ClientLabel(id) + " connected from " + address);
 }
 
 void RoomCore::Disconnect(ClientId id, std::uint64_t, CoreOutput& out) {
-    auto it = clients_.find(id);
-    if (it == clients_.end()) return;
-    ClientRecord& c = it->second;
+    ClientRecord* found = clients_.Find(id);
+    if (found == nullptr) return;
+    ClientRecord& c = *found;
     if (c.phase == Phase::InRoom) Leave(id, c, out);
     Forget(c, out);
     out.log.push_back(ClientLabel(id) + " disconnected" +
                       (c.drops ? " (" + std::to_string(c.drops) + " messages dropped)" : std::string()));
     if (--per_address_[c.address] == 0) per_address_.erase(c.address);
-    clients_.erase(it);
+    clients_.Erase(id);
 }
 
 void RoomCore::Kick(ClientId id, DisconnectCause cause, const std::string& why, CoreOutput& out) {
-    auto it = clients_.find(id);
-    if (it == clients_.end()) return;
-    ClientRecord& c = it->second;
+    ClientRecord* found = clients_.Find(id);
+    if (found == nullptr) return;
+    ClientRecord& c = *found;
     out.log.push_back("kicked " + ClientLabel(id) + " (" + c.address + "): " + DisconnectCauseName(cause) + ", " + why);
     // The room carries on without it: the others see it leave now.
     if (c.phase == Phase::InRoom) Leave(id, c, out);
     Forget(c, out);
     if (--per_address_[c.address] == 0) per_address_.erase(c.address);
-    clients_.erase(it);
+    clients_.Erase(id);
     out.kicks.push_back({id, cause});
 }
 
@@ -131,17 +131,18 @@ void RoomCore::Tick(std::uint64_t now_ms, CoreOutput& out) {
     if (now_ms < last_hello_scan_ms_ + 250) return;
     last_hello_scan_ms_ = now_ms;
     std::vector<ClientId> late;
-    for (const auto& [id, c] : clients_)
+    clients_.ForEach([&](ClientId id, const ClientRecord& c) {
         if (c.phase == Phase::AwaitingHello && now_ms >= c.connected_at + settings_.hello_timeout_ms)
             late.push_back(id);
+    });
     std::sort(late.begin(), late.end());  // a stable order for the log and the kicks
     for (ClientId id : late) Kick(id, DisconnectCause::HelloTimeout, "no hello in time", out);
 }
 
 bool RoomCore::Charge(ClientId id, std::size_t bytes, std::uint64_t now_ms, CoreOutput& out) {
-    auto it = clients_.find(id);
-    if (it == clients_.end()) return false;
-    ClientRecord& c = it->second;
+    ClientRecord* found = clients_.Find(id);
+    if (found == nullptr) return false;
+    ClientRecord& c = *found;
     // A bundle counts as a message of its own and so do the messages in it: an empty or repeated
     // bundle is not free.
     if (!c.messages.Take(1, now_ms)) {
@@ -157,9 +158,9 @@ bool RoomCore::Charge(ClientId id, std::size_t bytes, std::uint64_t now_ms, Core
 
 void RoomCore::Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes, std::uint64_t now_ms,
                        CoreOutput& out) {
-    auto it = clients_.find(id);
-    if (it == clients_.end()) return;  // ended already
-    ClientRecord& c = it->second;
+    ClientRecord* found = clients_.Find(id);
+    if (found == nullptr) return;  // ended already
+    ClientRecord& c = *found;
     if (!c.messages.Take(1, now_ms)) return Kick(id, DisconnectCause::RateLimit, "too many messages", out);
     if (!c.bytes.Take(static_cast<double>(bytes.size()), now_ms))
         return Kick(id, DisconnectCause::RateLimit, "too many bytes", out);
@@ -257,9 +258,9 @@ void RoomCore::JoinHere(ClientId id, ClientRecord& c, const JoinRandom& m, CoreO
 
 void RoomCore::DirectoryAnswered(ClientId id, const std::string& address, const std::string& room_name, bool failed,
                                  CoreOutput& out) {
-    auto it = clients_.find(id);
-    if (it == clients_.end() || !it->second.placing) return;  // gone meanwhile
-    ClientRecord& c = it->second;
+    ClientRecord* found = clients_.Find(id);
+    if (found == nullptr || !found->placing) return;  // gone meanwhile
+    ClientRecord& c = *found;
     c.placing = false;
     if (c.creating != 0) return CreatePlaced(id, c, address, room_name, failed, out);
     if (c.phase == Phase::InRoom) return;
@@ -426,7 +427,7 @@ void RoomCore::OnCloseRoom(ClientId id, ClientRecord& c, std::span<const std::ui
     if (!Decoded(id, bytes, m, out)) return;
     if (c.phase != Phase::InRoom)
         return Reject(id, c, static_cast<std::uint8_t>(MessageKind::CloseRoom), "not in a room", out);
-    Room& room = rooms_.at(c.room);
+    Room& room = *c.in_room;
     if (room.open) out.log.push_back(ClientLabel(id) + " closed " + room.name);
     room.open = false;
     Changed(room, out);
@@ -437,12 +438,12 @@ void RoomCore::OnCreateObject(ClientId id, ClientRecord& c, std::span<const std:
     if (!Decoded(id, bytes, m, out)) return;
     constexpr auto kind = static_cast<std::uint8_t>(MessageKind::CreateObject);
     if (c.phase != Phase::InRoom) return Reject(id, c, kind, "not in a room", out);
-    Room& room = rooms_.at(c.room);
+    Room& room = *c.in_room;
     if (m.view_id <= 0 || ActorOfView(m.view_id) != c.actor || m.view_id % kViewIdsPerActor == 0)
         return Reject(id, c, kind,
                       "view id " + std::to_string(m.view_id) + " is not one of actor " + std::to_string(c.actor) + "'s",
                       out);
-    if (room.objects.count(m.view_id) != 0)
+    if (room.FindObject(m.view_id) != nullptr)
         return Reject(id, c, kind, "view id " + std::to_string(m.view_id) + " is in use", out);
     if (m.group != 0) return Reject(id, c, kind, "only interest group 0 exists", out);
 
@@ -450,7 +451,7 @@ void RoomCore::OnCreateObject(ClientId id, ClientRecord& c, std::span<const std:
         Encode(ObjectCreated{m.view_id, c.actor, m.template_name, m.position, m.rotation, m.group});
     if (!CacheHasRoom(room, created.size()))
         return Kick(id, DisconnectCause::CacheLimit, room.name + " cache is full", out);
-    room.objects.emplace(m.view_id, NetObject{m.view_id, c.actor});
+    room.AddObject(NetObject{m.view_id, c.actor});
     room.cache_bytes += created.size();
     room.cache.push_back({c.actor, m.view_id, created});
     Broadcast(out, room, id, created);
@@ -462,13 +463,13 @@ void RoomCore::OnRemoteCall(ClientId id, ClientRecord& c, std::span<const std::u
     if (!Decoded(id, bytes, m, out)) return;
     constexpr auto kind = static_cast<std::uint8_t>(MessageKind::RemoteCall);
     if (c.phase != Phase::InRoom) return Reject(id, c, kind, "not in a room", out);
-    Room& room = rooms_.at(c.room);
+    Room& room = *c.in_room;
     if (!IsSceneView(m.view_id)) {
-        auto obj = room.objects.find(m.view_id);
-        if (obj == room.objects.end())
+        const NetObject* obj = room.FindObject(m.view_id);
+        if (obj == nullptr)
             return Reject(id, c, kind,
                           "call " + std::string(m.method) + " on unknown view id " + std::to_string(m.view_id), out);
-        if (obj->second.owner != c.actor && !AnyMemberMayCall(m.method))
+        if (obj->owner != c.actor && !AnyMemberMayCall(m.method))
             return Reject(
                 id, c, kind,
                 "call " + std::string(m.method) + " on view id " + std::to_string(m.view_id) + " it does not own", out);
@@ -488,14 +489,13 @@ void RoomCore::OnStateRecord(ClientId id, ClientRecord& c, std::span<const std::
     if (!Decoded(id, bytes, m, out)) return;
     // State records are unreliable and frequent: refusals are dropped silently, never answered.
     if (c.phase != Phase::InRoom) return Drop(id, c, "state record outside a room", out);
-    Room& room = rooms_.at(c.room);
+    Room& room = *c.in_room;
     if (IsSceneView(m.view_id)) {
         if (c.actor != room.master_actor) return Drop(id, c, "scene state record from a non-master", out);
     } else {
-        auto obj = room.objects.find(m.view_id);
-        if (obj == room.objects.end())
-            return Drop(id, c, "state record for unknown view id " + std::to_string(m.view_id), out);
-        if (obj->second.owner != c.actor)
+        const NetObject* obj = room.FindObject(m.view_id);
+        if (obj == nullptr) return Drop(id, c, "state record for unknown view id " + std::to_string(m.view_id), out);
+        if (obj->owner != c.actor)
             return Drop(id, c, "state record for view id " + std::to_string(m.view_id) + " it does not own", out);
     }
     std::vector<std::uint8_t> relayed = out.Buffer();
@@ -509,6 +509,7 @@ void RoomCore::Join(ClientId id, ClientRecord& c, Room& room, CoreOutput& out, b
     if (room.members.size() == 1) room.master_actor = actor;
     c.phase = Phase::InRoom;
     c.room = room.serial;
+    c.in_room = &room;
     c.actor = actor;
 
     JoinedRoom joined;
@@ -531,6 +532,7 @@ void RoomCore::Leave(ClientId id, ClientRecord& c, CoreOutput& out) {
     auto rit = rooms_.find(c.room);
     c.phase = Phase::InService;
     c.room = 0;
+    c.in_room = nullptr;
     if (rit == rooms_.end()) return;
     Room& room = rit->second;
     std::int32_t actor = c.actor;
@@ -540,14 +542,11 @@ void RoomCore::Leave(ClientId id, ClientRecord& c, CoreOutput& out) {
         room.members.end());
 
     std::vector<std::int32_t> destroyed;
-    for (auto it = room.objects.begin(); it != room.objects.end();) {
-        if (it->second.owner == actor) {
-            destroyed.push_back(it->first);
-            it = room.objects.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (const NetObject& o : room.objects)
+        if (o.owner == actor) destroyed.push_back(o.view_id);
+    room.objects.erase(
+        std::remove_if(room.objects.begin(), room.objects.end(), [&](const NetObject& o) { return o.owner == actor; }),
+        room.objects.end());
     room.DropCache(actor, destroyed);
     for (std::int32_t view_id : destroyed) Broadcast(out, room, id, Encode(ObjectDestroyed{view_id}));
     Broadcast(out, room, id, Encode(PlayerLeft{actor}));

@@ -1,11 +1,12 @@
 // The relay's logic with no sockets: clients, version partitions, rooms, serial matching, the
 // per-room replay cache, view id checks, ownership checks, rate limits and leave handling.
 // A transport steps it with (client, message) and sends what it returns; time is the caller's.
-// Depends on room.h, room_directory.h, rate_limiter.h, disconnect_cause.h, protocol.h.
+// Depends on room.h, room_directory.h, rate_limiter.h, connection_map.h, disconnect_cause.h, protocol.h.
 #pragma once
 
 #include "rooms/disconnect_cause.h"
 #include "rooms/protocol.h"
+#include "rooms/relay/connection_map.h"
 #include "rooms/relay/rate_limiter.h"
 #include "rooms/relay/room.h"
 #include "rooms/relay/room_directory.h"
@@ -106,6 +107,9 @@ struct CoreOutput {
 class RoomCore {
 public:
     explicit RoomCore(RoomCoreSettings settings = {});
+    // Its clients point into its rooms: not to be copied.
+    RoomCore(const RoomCore&) = delete;
+    RoomCore& operator=(const RoomCore&) = delete;
 
     void Connect(ClientId id, const std::string& address, std::uint64_t now_ms, CoreOutput& out);
     void Receive(ClientId id, std::uint8_t channel, std::span<const std::uint8_t> bytes, std::uint64_t now_ms,
@@ -130,7 +134,7 @@ public:
     // Counts one datagram against the client's message and byte limits; false when it was ended.
     bool Charge(ClientId id, std::size_t bytes, std::uint64_t now_ms, CoreOutput& out);
 
-    std::size_t ClientCount() const { return clients_.size(); }
+    std::size_t ClientCount() const { return clients_.Size(); }
     std::size_t RoomCount() const { return rooms_.size(); }
     // The room a client is in, or null (for tests and status).
     const Room* RoomOf(ClientId id) const;
@@ -140,14 +144,16 @@ private:
     enum class Phase : std::uint8_t { AwaitingHello, InService, InRoom };
 
     struct ClientRecord {
-        std::string address;
+        // What every message reads first, side by side (two cache lines instead of three).
         Phase phase = Phase::AwaitingHello;
-        std::string version;
-        std::uint64_t connected_at = 0;
+        std::int32_t actor = 0;
+        Room* in_room = nullptr;  // its room while InRoom (rooms_ keeps its nodes in place; one goes only once empty)
         RateLimiter messages;
         RateLimiter bytes;
-        std::uint64_t room = 0;  // serial of its room while InRoom
-        std::int32_t actor = 0;
+        std::uint64_t room = 0;  // that room's serial
+        std::string address;
+        std::string version;
+        std::uint64_t connected_at = 0;
         std::uint64_t drops = 0;
         bool placing = false;        // its random join or new room is with the directory
         JoinRandom join;             // that join, to match here when the directory cannot
@@ -193,7 +199,7 @@ private:
     bool AnyMemberMayCall(std::string_view method) const;
 
     RoomCoreSettings settings_;
-    std::unordered_map<ClientId, ClientRecord> clients_;
+    ConnectionMap<ClientRecord> clients_;  // a record is moved when another is erased
     std::unordered_map<std::string, std::size_t> per_address_;
     std::map<std::uint64_t, Room> rooms_;  // by serial: creation order
     std::uint64_t next_room_serial_ = 1;
