@@ -39,14 +39,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// CPU time of the whole process (every llvmpipe thread included), in milliseconds: steadier than
-// the wall clock on a machine that is busy with other work.
-double ProcessCpuMs() {
+double CpuMs(int who) {
     rusage u{};
-    if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
+    if (getrusage(who, &u) != 0) return 0;
     return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
            (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
 }
+// CPU time of the whole process (every llvmpipe thread included), in milliseconds: steadier than
+// the wall clock on a machine that is busy with other work.
+double ProcessCpuMs() { return CpuMs(RUSAGE_SELF); }
+// CPU time of this thread, the one that submits: with a software rasteriser it shades and bins
+// the vertices, while the worker threads shade the pixels.
+double MainThreadCpuMs() { return CpuMs(RUSAGE_THREAD); }
 
 MeshRenderer& Part(World& w, GameObject* parent, const MeshPtr& mesh, Vector3 at, Color c) {
     GameObject& o = w.CreateObject("Part", parent);
@@ -187,7 +191,7 @@ void BuildFight(World& w) {
 struct Result {
     std::string name;
     double msPerFrame = 0;
-    double cpuMsPerFrame = 0;
+    double cpuMsPerFrame = 0, mainCpuMsPerFrame = 0;
     double gpuMs = 0;
     int meshes = 0, postPasses = 0, uiItems = 0;
 };
@@ -195,7 +199,7 @@ struct Result {
 struct Case {
     std::string name;
     std::unique_ptr<World> world;
-    std::vector<double> blockMs, blockCpuMs;  // per frame, one entry per block
+    std::vector<double> blockMs, blockCpuMs, blockMainMs;  // per frame, one entry per block
     double gpuSum = 0;
     int gpuCount = 0;
 };
@@ -215,7 +219,7 @@ double Median(std::vector<double> v) {
 // One block of frames of a case: its wall and process CPU time per frame.
 void RunBlock(GameWindow& window, Case& c, int frames) {
     Clock::time_point start = Clock::now();
-    double cpuStart = ProcessCpuMs();
+    double cpuStart = ProcessCpuMs(), mainStart = MainThreadCpuMs();
     for (int i = 0; i < frames; ++i) {
         Frame(window, *c.world);
         FrameTiming t[1];
@@ -228,6 +232,7 @@ void RunBlock(GameWindow& window, Case& c, int frames) {
     }
     c.blockMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames);
     c.blockCpuMs.push_back((ProcessCpuMs() - cpuStart) / frames);
+    c.blockMainMs.push_back((MainThreadCpuMs() - mainStart) / frames);
 }
 
 // The cases take turns in blocks, so a burst of load from elsewhere on a shared machine falls on
@@ -245,6 +250,7 @@ std::vector<Result> Run(GameWindow& window, std::vector<Case>& cases, int frames
         r.name = c.name;
         r.msPerFrame = Median(c.blockMs);
         r.cpuMsPerFrame = Median(c.blockCpuMs);
+        r.mainCpuMsPerFrame = Median(c.blockMainMs);
         r.gpuMs = c.gpuCount ? c.gpuSum / c.gpuCount : 0;
         Frame(window, *c.world);
         r.meshes = window.lastFrame().meshesDrawn;
@@ -314,11 +320,12 @@ int main(int argc, char** argv) {
     const double empty = results[0].msPerFrame, off = results[1].msPerFrame;
     std::printf("%d frames of %d x %d per case (%s)\n", frames, window->drawableWidth(), window->drawableHeight(),
                 display.started() ? "private Xvfb" : "DISPLAY");
-    std::printf("%-24s %10s %10s %10s %7s %7s %5s %8s %8s\n", "case", "ms/frame", "gpu ms", "cpu ms", "meshes",
-                "passes", "ui", "x empty", "x off");
+    std::printf("%-24s %10s %10s %10s %10s %7s %7s %5s %8s %8s\n", "case", "ms/frame", "gpu ms", "cpu ms", "main cpu",
+                "meshes", "passes", "ui", "x empty", "x off");
     for (const Result& r : results)
-        std::printf("%-24s %10.2f %10.2f %10.2f %7d %7d %5d %8.2f %8.2f\n", r.name.c_str(), r.msPerFrame, r.gpuMs,
-                    r.cpuMsPerFrame, r.meshes, r.postPasses, r.uiItems, r.msPerFrame / empty, r.msPerFrame / off);
+        std::printf("%-24s %10.2f %10.2f %10.2f %10.2f %7d %7d %5d %8.2f %8.2f\n", r.name.c_str(), r.msPerFrame,
+                    r.gpuMs, r.cpuMsPerFrame, r.mainCpuMsPerFrame, r.meshes, r.postPasses, r.uiItems,
+                    r.msPerFrame / empty, r.msPerFrame / off);
     const char* keys[] = {"empty_frame", "all_off", "colour_grading", "dof_2x", "all_five_2x"};
     for (size_t i = 0; i < results.size(); ++i)
         std::printf("%s_ms_per_frame: %.3f ms\n", keys[i], results[i].msPerFrame);

@@ -21,6 +21,10 @@ struct Mesh {
     std::vector<Color> colors;      // one per position, or empty (white); multiplied into the material
     std::vector<uint32_t> indices;  // triangle list
     Vector3 boundsMin, boundsMax;   // local axis-aligned bounds (RecalculateBounds)
+    // The triangles enclose a volume: seen from outside, an inward-facing triangle is never the
+    // nearest surface, so depth-only passes may skip them. Set by the solid shapes and by Merge
+    // when every part is closed; a plane or a hand-made mesh keeps both sides.
+    bool closed = false;
 
     void RecalculateBounds();
     // False with a reason for mismatched array sizes or an index past the vertices.

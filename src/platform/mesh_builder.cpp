@@ -31,8 +31,9 @@ struct Builder {
         Triangle(a, b, c);
         Triangle(a, c, d);
     }
-    MeshPtr Finish(std::string name) {
+    MeshPtr Finish(std::string name, bool closed) {
         mesh->name = std::move(name);
+        mesh->closed = closed;
         mesh->RecalculateBounds();
         return mesh;
     }
@@ -80,7 +81,7 @@ MeshPtr MakeBox(Vector3 size) {
         uint32_t c3 = b.Vertex(corner(-1, 1), n, {0, 1});
         b.Quad(a, c1, c2, c3);
     }
-    return b.Finish("box");
+    return b.Finish("box", true);
 }
 
 MeshPtr MakeSphere(float radius, int segments, int rings) {
@@ -96,7 +97,7 @@ MeshPtr MakeSphere(float radius, int segments, int rings) {
         }
     }
     JoinRows(b, 0, rings + 1, segments);
-    return b.Finish("sphere");
+    return b.Finish("sphere", true);
 }
 
 MeshPtr MakeCapsule(float radius, float height, int segments, int capRings) {
@@ -119,7 +120,7 @@ MeshPtr MakeCapsule(float radius, float height, int segments, int capRings) {
             ++rows;
         }
     JoinRows(b, 0, rows, segments);
-    return b.Finish("capsule");
+    return b.Finish("capsule", true);
 }
 
 MeshPtr MakeCylinder(float radius, float height, int segments) {
@@ -136,7 +137,7 @@ MeshPtr MakeCylinder(float radius, float height, int segments) {
     JoinRows(b, 0, 2, segments);
     Disc(b, radius, h, 1, segments);
     Disc(b, radius, -h, -1, segments);
-    return b.Finish("cylinder");
+    return b.Finish("cylinder", true);
 }
 
 MeshPtr MakeCone(float radius, float height, int segments) {
@@ -158,7 +159,7 @@ MeshPtr MakeCone(float radius, float height, int segments) {
         b.Triangle(tip, a, c);
     }
     Disc(b, radius, -h, -1, segments);
-    return b.Finish("cone");
+    return b.Finish("cone", true);
 }
 
 MeshPtr MakeTorus(float majorRadius, float minorRadius, int majorSegments, int minorSegments) {
@@ -176,7 +177,7 @@ MeshPtr MakeTorus(float majorRadius, float minorRadius, int majorSegments, int m
         }
     }
     JoinRows(b, 0, majorSegments + 1, minorSegments);
-    return b.Finish("torus");
+    return b.Finish("torus", true);
 }
 
 MeshPtr MakePlane(float width, float depth, int subdivisions) {
@@ -188,15 +189,18 @@ MeshPtr MakePlane(float width, float depth, int subdivisions) {
             b.Vertex({(fx - 0.5f) * width, 0, (fz - 0.5f) * depth}, {0, 1, 0}, {fx, fz});
         }
     JoinRows(b, 0, subdivisions + 1, subdivisions);
-    return b.Finish("plane");
+    return b.Finish("plane", false);
 }
 
 MeshPtr MergeMeshes(const std::vector<MeshPart>& parts, std::string name) {
     auto out = std::make_shared<Mesh>();
     out->name = std::move(name);
-    bool anyUvs = false;
+    bool anyUvs = false, allClosed = true;
     for (const MeshPart& part : parts)
-        if (part.mesh && !part.mesh->uvs.empty()) anyUvs = true;
+        if (part.mesh) {
+            anyUvs = anyUvs || !part.mesh->uvs.empty();
+            allClosed = allClosed && part.mesh->closed;
+        }
     for (const MeshPart& part : parts) {
         if (!part.mesh) continue;
         const Mesh& m = *part.mesh;
@@ -223,6 +227,7 @@ MeshPtr MergeMeshes(const std::vector<MeshPart>& parts, std::string name) {
             out->indices.insert(out->indices.end(), {a, b, c});
         }
     }
+    out->closed = allClosed && !out->indices.empty();
     out->RecalculateBounds();
     return out;
 }

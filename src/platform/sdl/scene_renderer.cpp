@@ -109,17 +109,32 @@ bool SceneRenderer::DrawShadowMap(World& world, Vector3 lightDir, const Matrix4&
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);  // thin parts (planes, blades) cast from either side
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
     shadow_.Use();
+    bool culling = false;
+    GLenum frontFace = 0;
     for (const MeshRenderer* r : renderers_) {
         if (!r->castShadows || r->material.unlit || r->material.transparent()) continue;
         Matrix4 model = r->transform().LocalToWorld();
         if (!BoundsVisible(lightVp, TransformBounds(model, r->mesh->boundsMin, r->mesh->boundsMax))) continue;
         const GpuMesh* g = meshes_.Get(r->mesh);
         if (!g) continue;
-        shadow_.Set("uLightModelViewProjection", lightVp * model);
+        Matrix4 mvp = lightVp * model;
+        // A closed mesh's faces turned from the light are never the nearest: skipping them halves
+        // its rasterised triangles and keeps the map as it was. Open ones (planes, single-sided
+        // blades) cast from either side.
+        if (r->mesh->closed != culling) {
+            culling = r->mesh->closed;
+            culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        }
+        // The light's projection is orthographic: the sign of the 3 x 3 part tells whether the
+        // outward-wound triangles come out clockwise, as they do through the camera.
+        GLenum front = Determinant3(mvp) < 0 ? GL_CCW : GL_CW;
+        if (culling && front != frontFace) glFrontFace(frontFace = front);
+        shadow_.Set("uLightModelViewProjection", mvp);
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats_.shadowCasters;

@@ -31,6 +31,7 @@ void ExpectOutwardAndValid(const Mesh& m, bool torus = false) {
         ASSERT_GT(Dot(Cross(b - a, c - a), from), 0) << m.name << " triangle " << i / 3;
     }
     for (const Vector3& n : m.normals) ASSERT_NEAR(n.Magnitude(), 1, 1e-4) << m.name;
+    EXPECT_TRUE(m.closed) << m.name;
 }
 
 TEST(MeshBuilder, ShapesAreClosedOutwardAndSized) {
@@ -50,6 +51,7 @@ TEST(MeshBuilder, ShapesAreClosedOutwardAndSized) {
     EXPECT_EQ(plane->positions.size(), 16u);
     EXPECT_EQ(plane->triangleCount(), 18u);
     for (const Vector3& n : plane->normals) EXPECT_EQ(n, Vector3::Up());
+    EXPECT_FALSE(plane->closed);
 }
 
 TEST(MeshBuilder, MergeBakesTransformsAndColoursAndKeepsMirroredPartsOutward) {
@@ -64,6 +66,10 @@ TEST(MeshBuilder, MergeBakesTransformsAndColoursAndKeepsMirroredPartsOutward) {
     EXPECT_EQ(merged->boundsMax.x, 2.5f);
     EXPECT_EQ(merged->colors.front(), (Color{1, 0, 0, 1}));
     EXPECT_EQ(merged->colors.back(), (Color{0, 0, 1, 1}));
+    // Closed only when every part is: a plane among the parts leaves open edges.
+    EXPECT_TRUE(merged->closed);
+    EXPECT_FALSE(MergeMeshes({{box, right, {}}, {MakePlane(), {}, {}}})->closed);
+    EXPECT_FALSE(MergeMeshes({{nullptr, {}, {}}})->closed);
     for (size_t i = 0; i < merged->indices.size(); i += 3) {
         Vector3 a = merged->positions[merged->indices[i]], b = merged->positions[merged->indices[i + 1]];
         Vector3 c = merged->positions[merged->indices[i + 2]];

@@ -232,6 +232,57 @@ TEST_F(RenderTest, ShadowFallsWhereTheBlockerHidesTheLightUnlessTheSurfaceTakesN
     }
 }
 
+// The shadow pass skips the faces a closed mesh turns from the light. A still life of closed parts
+// (one mirrored, one sunk into another, one resting on the floor) and an open plane turned away
+// from the light must shade exactly as when every mesh is drawn two-sided into the shadow map:
+// culling the wrong faces (the far ones) loses the shadows where parts touch or cross.
+TEST_F(RenderTest, ClosedCastersShadeAsWhenDrawnTwoSided) {
+    auto build = [&](bool keepClosed) {
+        world = std::make_unique<World>(Prefs::InMemory(), WorldSettings{1, false});
+        Camera& camera = AddCamera();
+        camera.transform().localPosition = {0, 1.6f, -3.2f};
+        camera.transform().SetLocalEulerAngles({24, 0, 0});
+        auto part = [&](MeshPtr mesh, Vector3 at, Vector3 scale, Color c) {
+            if (!keepClosed) {
+                auto open = std::make_shared<Mesh>(*mesh);
+                open->closed = false;
+                mesh = open;
+            }
+            GameObject& o = world->CreateObject("Part");
+            o.transform().localPosition = at;
+            o.transform().SetLocalEulerAngles({0, 25, 0});
+            o.transform().localScale = scale;
+            MeshRenderer& r = o.AddComponent<MeshRenderer>();
+            r.mesh = mesh;
+            r.material.baseColor = c;
+            return &r;
+        };
+        part(MakeBox({4, 0.2f, 4}), {0, -0.1f, 0}, {1, 1, 1}, {0.6f, 0.6f, 0.6f, 1});
+        part(MakeBox({0.5f, 0.8f, 0.5f}), {-0.5f, 0.4f, 0}, {1, 1, 1}, kCubeColour);
+        part(MakeCapsule(0.12f, 0.9f), {-0.25f, 0.45f, -0.1f}, {-1, 1, 1}, {0.2f, 0.4f, 0.8f, 1});
+        part(MakeSphere(0.3f), {0.55f, 0.3f, -0.2f}, {1, 1, -1}, {0.3f, 0.7f, 0.3f, 1});
+        part(MakeTorus(0.3f, 0.08f), {0.5f, 0.62f, -0.2f}, {1, 1, 1}, {0.9f, 0.7f, 0.2f, 1});
+        MeshRenderer* plane = part(MakePlane(0.6f, 0.6f), {0.1f, 1.3f, 0.3f}, {1, 1, 1}, {0.8f, 0.8f, 0.8f, 1});
+        plane->transform().SetLocalEulerAngles({180, 0, 0});  // faces down, away from the light
+        Light& sun = world->CreateObject("Sun").AddComponent<Light>();
+        sun.transform().SetLocalEulerAngles({50, 30, 0});
+        sun.shadowStrength = 1;
+        world->graphics().renderSettings.ambientLight = {0.2f, 0.2f, 0.2f, 1};
+    };
+    build(false);
+    Pixels twoSided = Render();
+    build(true);
+    Pixels culled = Render();
+    int differ = 0;
+    for (size_t i = 0; i < culled.rgba.size(); i += 4)
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(int(culled.rgba[i + size_t(k)]) - int(twoSided.rgba[i + size_t(k)])) > 2) {
+                ++differ;
+                break;
+            }
+    EXPECT_LE(differ, 3) << "pixels that differ by more than 2 levels";
+}
+
 // A white box tilted on a black background: without multisampling every pixel is either the box
 // or the background; 4x multisampling leaves intermediate values along the slanted edges.
 int IntermediatePixels(const Pixels& p) {
