@@ -13,6 +13,7 @@
 #include "app/simulate_command.h"
 #include "content/content.h"
 #include "frontend/desktop_settings.h"
+#include "frontend/menu.h"
 #include "platform/graphics.h"
 #include "platform/internal/scenario_runner.h"
 #include "platform/open_url.h"
@@ -114,6 +115,9 @@ int RunGame(const AppOptions& options) {
     if (!options.scene.empty() && world->prefs.GetString(pref::kModeGame).empty())
         world->prefs.SetString(pref::kModeGame, pref::kModeVersusComputer);
     if (!options.scene.empty() && world->prefs.GetInt(pref::kLevelAI) == 0) world->prefs.SetInt(pref::kLevelAI, 3);
+    // ... and the main menu's first-start defaults, which would otherwise come later, over what the
+    // scene wrote (a rating won or lost), and leave the fight silent until then.
+    if (!options.scene.empty()) Menu::WriteFirstRunDefaults(*world);
     world->openUrl = OpenUrlWithXdgOpen;
     ApplyDesktopSettings(*world);
     // Loaded by the first frame of the window, once its offscreen renderer can draw the screens' pictures.

@@ -25,6 +25,9 @@ public:
 
     // The current scene's menu controller, set on creation; null before one exists.
     static Menu* Instance();
+    // The defaults of the game's first start ("Elo" 1000, both volumes full), written once per store
+    // by the main menu's start; a scene opened directly on a fresh store takes them first.
+    static void WriteFirstRunDefaults(World& world);
 
     Ref<GameObject> androidUI, iosUI;
     Ref<GameObject> buttonAndroidForEnglish, buttonAndroidForChina;

@@ -46,12 +46,7 @@ void Menu::StartMainMenu() {
     w.prefs.SetInt(pref::kScoreEnemy, 0);
     w.time.timeScale = 1;
     ShowOnly(listCharacter, w.prefs.GetInt(pref::kMainIDSkin));
-    if (w.prefs.GetString(pref::kFirstElo).empty()) {
-        w.prefs.SetInt(pref::kElo, 1000);
-        w.prefs.SetFloat(pref::kEffectSoundVolume, 1.0f);
-        w.prefs.SetFloat(pref::kBackgroundSoundVolume, 1.0f);
-        w.prefs.SetString(pref::kFirstElo, pref::kOK);
-    }
+    WriteFirstRunDefaults(w);
     const std::string elo = std::to_string(w.prefs.GetInt(pref::kElo));
     const std::string victories = std::to_string(w.prefs.GetInt(pref::kVictory));
     for (const Ref<Text>* label : {&eloText, &eloTextIOS, &eloTextForChina}) SetText(*label, elo);
@@ -86,6 +81,14 @@ void Menu::EnterMultiplayer() { EnterMode(pref::kModeMultiplayer); }
 void Menu::ShowPanel(const Ref<GameObject>& panel) {
     SetActive(panel, true);
     PlayClick();
+}
+
+void Menu::WriteFirstRunDefaults(World& w) {
+    if (!w.prefs.GetString(pref::kFirstElo).empty()) return;
+    w.prefs.SetInt(pref::kElo, 1000);
+    w.prefs.SetFloat(pref::kEffectSoundVolume, 1.0f);
+    w.prefs.SetFloat(pref::kBackgroundSoundVolume, 1.0f);
+    w.prefs.SetString(pref::kFirstElo, pref::kOK);
 }
 
 void Menu::PanelSetting() { ShowPanel(panelSetting); }
