@@ -2,10 +2,14 @@
 // the HUD mirror, the seat race, a late joiner's history, the ready handshake, a leaver, the quit
 // penalty, the searching clock and the matchmaking key.
 #include <cmath>
+#include <functional>
+#include <set>
 
 #include "frontend/menu.h"
 #include "frontend/ui_navigation.h"
+#include "online/network_status_label.h"
 #include "online/random_match_connector.h"
+#include "platform/network_state.h"
 #include "platform/button.h"
 #include "online_fixture.h"
 #include "platform/game_object.h"
@@ -515,6 +519,37 @@ TEST(MatchFlow, AnOpenPanelKeepsTheKeysFromTheFighter) {
     key(KeyCode::E, true);
     EXPECT_TRUE(fighter->animator->GetBool("Evade")) << "and so are the fight keys";
     EXPECT_FLOAT_EQ(a->world->time.timeScale, 1);
+}
+
+// Until the room is entered the status line is the connection state's name, a blank before each
+// capital, with 0 to 3 " ." dots; then the label stops and the search line takes over. The ping
+// label reads "PING: " and the round-trip time every frame.
+TEST(Matchmaking, StatusLineAndPingLabel) {
+    EXPECT_EQ(NetworkStatusLabel::SpacedName("ConnectedToMaster"), " Connected To Master");
+    EXPECT_EQ(NetworkStatusLabel::SpacedName("Joined"), " Joined");
+    OnlineRig rig;
+    Phone& lone = rig.Add();
+    auto* label = lone.world->FindObjectOfType<NetworkStatusLabel>();
+    Text* ping = lone.world->Find("PingText")->GetComponent<Text>();
+    ASSERT_TRUE(label && ping);
+    std::set<std::string> states;
+    while (!lone.net().InRoom() && states.size() < 20) {
+        rig.Step();
+        const std::string& line = lone.gm()->statusNetworkText->text;
+        if (lone.net().InRoom()) break;
+        std::string name = NetworkStatusLabel::SpacedName(ConnectionStateName(lone.net().connectionState()));
+        ASSERT_EQ(line.rfind(name, 0), 0u) << line;
+        std::string dots = line.substr(name.size());
+        EXPECT_TRUE(dots == "" || dots == " ." || dots == " . ." || dots == " . . .") << line;
+        states.insert(name);
+        EXPECT_EQ(ping->text, "PING: " + std::to_string(lone.net().GetPing()));
+    }
+    EXPECT_GE(states.size(), 2u) << "the line follows the state";
+    rig.Run(2);
+    EXPECT_FALSE(label->enabled()) << "in the room the label stops";
+    EXPECT_EQ(lone.gm()->statusGame, StatusGame::SearchingForPlayer);
+    EXPECT_TRUE(lone.gm()->timeSearchingForPlayer->activeSelf());
+    EXPECT_EQ(ping->text, "PING: " + std::to_string(lone.net().GetPing()));
 }
 
 // The controls under `top` that a pointer at their middle misses (named with what it lands on).
