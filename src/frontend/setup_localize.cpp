@@ -1,6 +1,7 @@
 // Filling a label from the text lists.
 #include "frontend/setup_localize.h"
 
+#include "frontend/bilingual_text.h"
 #include "frontend/localize_text.h"
 #include "platform/game_object.h"
 #include "platform/reflect.h"
@@ -56,6 +57,7 @@ void RefreshLocalizedLabels(World& world) {
             GameObject* o = todo.back();
             todo.pop_back();
             if (SetupLocalize* s = o->GetComponent<SetupLocalize>(); s && s->enabled()) s->Refresh();
+            if (BilingualText* b = o->GetComponent<BilingualText>(); b && b->enabled()) b->Refresh();
             for (GameObject* c : o->children()) todo.push_back(c);
         }
     }

@@ -31,7 +31,7 @@ public:
     void Refresh();
 };
 
-// Every started label of the World shows the chosen language again.
+// Every started label of the World (BilingualText ones too) shows the chosen language again.
 void RefreshLocalizedLabels(World& world);
 
 }  // namespace kestrune

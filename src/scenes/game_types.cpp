@@ -10,6 +10,7 @@
 #include "fighters/throw_weapon.h"
 #include "frontend/auto_destroy.h"
 #include "frontend/background_logo.h"
+#include "frontend/bilingual_text.h"
 #include "frontend/chang_stage.h"
 #include "frontend/character_select.h"
 #include "frontend/desktop_settings.h"
@@ -72,6 +73,7 @@ void RegisterGameTypes(World& world) {
                                  &UINavigation::StaticType(),
                                  &BackgroundLogo::StaticType(),
                                  &ChangStage::StaticType(),
+                                 &BilingualText::StaticType(),
                                  &DesktopSettings::StaticType(),
                                  &DynamicResolution::StaticType(),
                                  &KeyBindingsPanel::StaticType(),

@@ -1,6 +1,8 @@
 // The pause panel, the move list and the Training overlay of the fight scene.
 #include "scenes/gameplay_panels.h"
 
+#include "frontend/bilingual_text.h"
+#include "frontend/interface_texts.h"
 #include "frontend/sound_manager.h"
 #include "frontend/ui_builder.h"
 #include "match/game_manager.h"
@@ -27,11 +29,12 @@ GameObject& Dimmer(World& w, GameObject& canvas, const std::string& name) {
     return panel;
 }
 
-// A line of a page: a text of the lists (it follows a language change) or one made up here.
+// A line of a page: a text of the lists or one made up here in both languages; either follows a
+// language change.
 struct Line {
-    std::string text;
+    std::string english, chinese;
     int id = -1;
-    Line(std::string t) : text(std::move(t)) {}
+    Line(std::string en, std::string zh) : english(std::move(en)), chinese(std::move(zh)) {}
     Line(TextId i) : id(int(i)) {}
 };
 
@@ -40,15 +43,24 @@ void WriteLines(World& w, GameObject& parent, const std::vector<Line>& lines, fl
                 const TextStyle& style) {
     for (size_t i = 0; i < lines.size(); ++i) {
         Text& text = MakeText(w, parent, "Line" + std::to_string(i),
-                              {kTop, {0.5f, 1}, {0, top - step * float(i)}, {width, step}}, lines[i].text, style);
-        if (lines[i].id >= 0) Localized(text, TextId(lines[i].id));
+                              {kTop, {0.5f, 1}, {0, top - step * float(i)}, {width, step}}, "", style);
+        if (lines[i].id >= 0) {
+            Localized(text, TextId(lines[i].id));
+            continue;
+        }
+        auto& both = text.gameObject().AddComponent<BilingualText>();
+        both.englishText = lines[i].english;
+        both.chinaText = lines[i].chinese;
+        both.Refresh();
     }
 }
 
-// The attack buttons' names as the buttons show them in the chosen language.
-ButtonLabels ShownButtonLabels(const World& w) {
-    return {InterfaceText(w, TextId::Combo1), InterfaceText(w, TextId::Combo2), InterfaceText(w, TextId::Heavy),
-            InterfaceText(w, TextId::Skill)};
+const std::string& TextIn(bool chinese, TextId id) { return (chinese ? ChineseTexts() : EnglishTexts())[size_t(id)]; }
+
+// The attack buttons' names as the buttons show them in that language.
+ButtonLabels ButtonLabelsIn(bool chinese) {
+    return {TextIn(chinese, TextId::Combo1), TextIn(chinese, TextId::Combo2), TextIn(chinese, TextId::Heavy),
+            TextIn(chinese, TextId::Skill)};
 }
 
 }  // namespace
@@ -97,7 +109,9 @@ void BuildMoveList(World& w, GameObject& canvas, GameManager& gm, const std::vec
         MakeText(w, page, "Style", {kTop, {0.5f, 1}, {0, -186}, {1400, 50}}, sheet.style + "  -  " + sheet.weapon,
                  TextStyle{32, TextFont::Body, FontStyle::Normal, TextAnchor::MiddleCenter, Rgba(200, 206, 226)});
         std::vector<Line> lines;
-        for (const std::string& chain : MoveListLines(sheet.combos, ShownButtonLabels(w))) lines.emplace_back(chain);
+        const std::vector<std::string> english = MoveListLines(sheet.combos, ButtonLabelsIn(false));
+        const std::vector<std::string> chinese = MoveListLines(sheet.combos, ButtonLabelsIn(true));
+        for (size_t k = 0; k < english.size() && k < chinese.size(); ++k) lines.emplace_back(english[k], chinese[k]);
         lines.emplace_back(TextId::MoveListFooter);
         TextStyle style = kLine;
         style.fontSize = 26;
@@ -128,11 +142,15 @@ void BuildTutorial(World& w, GameObject& canvas, GameManager& gm, const std::vec
         Image& page = MakeImage(w, tutorial, "Tutorial" + std::to_string(i), {kCenter, kCenter, {}, size},
                                 Rgba(12, 14, 24, 0.72f), 20);
         std::vector<std::vector<int>> chains = MoveChains(sheet.combos, 1);
-        const std::string tryChain =
-            chains.empty() ? InterfaceText(w, TextId::Combo1) : ButtonsOfChain(chains.front(), ShownButtonLabels(w));
+        auto tryChain = [&chains](bool chinese) {
+            return TextIn(chinese, TextId::TutorialTry) + (chains.empty() ? TextIn(chinese, TextId::Combo1)
+                                                                          : ButtonsOfChain(chains.front(),
+                                                                                           ButtonLabelsIn(chinese)));
+        };
+        auto title = [&sheet](bool chinese) { return TextIn(chinese, TextId::Training) + ": " + sheet.name; };
         std::vector<Line> lines = {
-            InterfaceText(w, TextId::Training) + ": " + sheet.name, TextId::TutorialMoves, TextId::TutorialGuard,
-            InterfaceText(w, TextId::TutorialTry) + tryChain,       TextId::TutorialMana,
+            Line(title(false), title(true)),       TextId::TutorialMoves, TextId::TutorialGuard,
+            Line(tryChain(false), tryChain(true)), TextId::TutorialMana,
         };
         WriteLines(w, page.gameObject(), lines, -12, 520, 37, style);
         page.gameObject().SetActive(false);

@@ -103,6 +103,38 @@ TEST(FightTexts, TheFightSceneSpeaksTheChosenLanguage) {
     }
 }
 
+TEST(FightTexts, TheMoveListAndTheTrainingOverlayFollowALanguageSwitch) {
+    ASSERT_TRUE(Shipped());
+    std::unique_ptr<World> world = ShippedGameWorld();
+    World& w = *world;
+    w.prefs.SetInt(pref::kLanguage, 1);
+    w.prefs.SetString(pref::kModeGame, pref::kModeTraining);
+    w.LoadScene("Gameplay");
+    for (int i = 0; i < 3; ++i) w.Step(1.0f / 60);
+    // As the pause's LANGUAGE button does: English at once, the chains in the buttons' English names.
+    w.prefs.SetInt(pref::kLanguage, 0);
+    RefreshLocalizedLabels(w);
+    int lines = 0;
+    for (const char* root : {"Tutorial", "CommandListPanel"}) {
+        GameObject* o = w.FindIncludingInactive(root);
+        ASSERT_NE(o, nullptr) << root;
+        std::vector<Text*> texts;
+        CollectTexts(*o, texts);
+        for (Text* t : texts) {
+            if (t->gameObject().name.rfind("Line", 0) != 0) continue;
+            ++lines;
+            for (TextId id : {TextId::Combo1, TextId::Combo2, TextId::Heavy, TextId::Skill, TextId::Training,
+                              TextId::TutorialTry})
+                EXPECT_EQ(t->text.find(Zh(id)), std::string::npos)
+                    << root << "/" << t->gameObject().name << " still reads \"" << t->text << "\"";
+        }
+    }
+    EXPECT_GE(lines, 10) << "the overlay's and the move list's lines were not found";
+    GameObject* firstTutorial = w.FindIncludingInactive("Tutorial0");
+    ASSERT_NE(firstTutorial, nullptr);
+    EXPECT_EQ(firstTutorial->FindChild("Line3")->GetComponent<Text>()->text.rfind("Try: ", 0), 0u);
+}
+
 TEST(FightTexts, TheNameTypedInTheMenuStandsOnTheLocalSide) {
     ASSERT_TRUE(Shipped());
     for (const char* typed : {"Ann", "   "}) {
