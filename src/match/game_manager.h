@@ -136,6 +136,7 @@ private:
     void StartOnlineRound();
     void RunOnlinePlaying();
     void CheckDeparture();
+    void GiveBackTheViewOfACinematicCutShort();
     // This phone's own connection to the room ended during the round: no result here.
     void EndWithoutRoom();
     void ChooseStage(int key);

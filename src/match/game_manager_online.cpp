@@ -18,6 +18,7 @@
 #include "platform/network_client.h"
 #include "platform/network_state.h"
 #include "platform/network_view.h"
+#include "platform/post_process_volume.h"
 #include "platform/text.h"
 #include "platform/world.h"
 #include "state/game_prefs.h"
@@ -170,6 +171,7 @@ void GameManager::CheckDeparture() {
     }
     if (seats.size() != 1) return;
     // The opponent has left: the local player wins.
+    GiveBackTheViewOfACinematicCutShort();
     GamePrefs prefs(world());
     if (CameraFollow* camera = FightCamera()) camera->SetEnabled(false);
     ChangeElo(kEloWin);
@@ -194,11 +196,23 @@ void GameManager::EndWithoutRoom() {
         statusNetworkText->text = state;
         SetShown(statusNetworkText->gameObject().parent(), true);
     }
+    GiveBackTheViewOfACinematicCutShort();
     // No winner, no round counted, no rating change, whatever arrives or runs out later.
     isHandleEnd = false;
     onceTimeScore = false;
     onceTimeElo = false;
     statusGame = StatusGame::End;
+}
+
+void GameManager::GiveBackTheViewOfACinematicCutShort() {
+    // The other player's copy goes with its owner, also inside its skill's cinematic, whose end then
+    // never comes: the main camera, the stage's look and this phone's frozen fighter come back here.
+    // This phone's own cinematic ends by its own clip.
+    if (!mainCamera || mainCamera->activeSelf() || (player && player->valueCamera != 0)) return;
+    mainCamera->SetActive(true);
+    if (postProcessVolume && idStage >= 0 && size_t(idStage) < listProfile.size())
+        postProcessVolume->profile = listProfile[size_t(idStage)];
+    if (animatorPlayer) animatorPlayer->speed = 1;
 }
 
 void GameManager::SetStage_RPC(int idStage) {

@@ -9,6 +9,7 @@
 #include "online_fixture.h"
 #include "platform/animator.h"
 #include "platform/game_object.h"
+#include "platform/post_process_volume.h"
 #include "platform/rect_transform.h"
 #include "platform/rigidbody.h"
 #include "platform/reflect.h"
@@ -301,6 +302,33 @@ TEST(OnlineCopy, ACinematicFreezesTheOtherFighterOnEachPhone) {
         EXPECT_EQ(follow.firstPosition2, pose);
         rig.Run(30);
         EXPECT_TRUE(follow.isNormal) << "the blend hands over after 0.27 s";
+    }
+}
+
+// The other player's copy goes with its owner, also inside its skill's cinematic, whose end then
+// never comes: the round's end gives this phone its main view, the stage's look and its own
+// fighter back, whether the other player left or this phone lost the room.
+TEST(OnlineCopy, ACinematicCutShortByTheOwnersDepartureGivesTheViewBack) {
+    for (bool thisPhoneLeaves : {false, true}) {
+        SCOPED_TRACE(thisPhoneLeaves ? "this phone loses the room" : "the other player leaves");
+        OnlineRig rig;
+        auto [a, b] = rig.Meet();
+        ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
+        {
+            World::Scope scope(*b->world);
+            b->world->CallOperation(b->copy()->gameObject(), "SetActiveCameraMain", Value::Int(1));
+        }
+        rig.Run(5);
+        GameManager& gm = *b->gm();
+        ASSERT_FALSE(gm.mainCamera->activeSelf());
+        ASSERT_EQ(gm.postProcessVolume->profile.get(), gm.skillProfile.get());
+        (thisPhoneLeaves ? b : a)->net().Disconnect();
+        ASSERT_TRUE(rig.RunUntil([&] { return gm.statusGame == StatusGame::End; }, 300));
+        rig.Run(2);
+        if (!thisPhoneLeaves) EXPECT_EQ(gm.titleText->text, "WIN!");
+        EXPECT_TRUE(gm.mainCamera->activeSelf());
+        EXPECT_EQ(gm.postProcessVolume->profile.get(), gm.listProfile[size_t(gm.idStage)].get());
+        EXPECT_FLOAT_EQ(b->mine()->animator->speed, 1);
     }
 }
 
