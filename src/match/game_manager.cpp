@@ -176,6 +176,14 @@ void GameManager::SetUpOffline() {
             if (!player) w.log.Error("GameManager: template \"" + made->name + "\" has no Player");
         }
     }
+    // A match already decided cannot go on (a direct load after one; the online round leaves a 2):
+    // this fight starts a new one.
+    if (prefs.ScorePlayer() >= kRoundsToWin || prefs.ScoreEnemy() >= kRoundsToWin) {
+        w.log.Info("GameManager: the stored match is over (" + std::to_string(prefs.ScorePlayer()) + "-" +
+                   std::to_string(prefs.ScoreEnemy()) + "); a new one starts");
+        prefs.SetScorePlayer(0);
+        prefs.SetScoreEnemy(0);
+    }
     HandleScoreUI();
 
     std::string mode = prefs.ModeGame();

@@ -114,6 +114,24 @@ TEST(GameManager, ScoreMarksFollowTheScores) {
     }
 }
 
+// A fight loaded with a match already decided in the store (opened directly after an online
+// round, which leaves a 2) starts a new match instead of ending it after one round.
+TEST(GameManager, AStoredMatchAlreadyDecidedStartsAgainAtNil) {
+    struct Case {
+        int player, enemy, playerAfter, enemyAfter;
+    };
+    for (const Case& c : {Case{2, 1, 0, 0}, Case{1, 2, 0, 0}, Case{1, 1, 1, 1}, Case{1, 0, 1, 0}}) {
+        SCOPED_TRACE(std::to_string(c.player) + "-" + std::to_string(c.enemy));
+        FightWorld m;
+        m.world->prefs.SetInt("ScorePlayer", c.player);
+        m.world->prefs.SetInt("ScoreEnemy", c.enemy);
+        GameManager& gm = LoadFight(m, "VersusComputer");
+        EXPECT_EQ(m.world->prefs.GetInt("ScorePlayer"), c.playerAfter);
+        EXPECT_EQ(m.world->prefs.GetInt("ScoreEnemy"), c.enemyAfter);
+        EXPECT_EQ(gm.listScorePlayer[0]->GetChild(0)->activeSelf(), c.playerAfter > 0);
+    }
+}
+
 TEST(ComputerLevel, LadderAndVersusTables) {
     const LevelAI ladder[12] = {LevelAI::Level1, LevelAI::Level2, LevelAI::Level3, LevelAI::Level3,
                                 LevelAI::Level4, LevelAI::Level4, LevelAI::Level5, LevelAI::Level5,
