@@ -9,12 +9,14 @@
 namespace kestrune {
 
 class GameObject;
+class Image;
 
 class ReadoutSwitch : public Behaviour {
     KESTRUNE_COMPONENT(ReadoutSwitch)
 public:
     Ref<GameObject> fpsReadout;         // the object of the ShowFPS label
     Ref<GameObject> resolutionReadout;  // the object of the DynamicResolution label
+    Ref<Image> fpsPlate, resolutionPlate;  // the dark plates under them, shown with them
     bool resolutionShown = false;
 
     void Update() override;

@@ -15,6 +15,7 @@
 #include "frontend/text_field.h"
 #include "platform/button.h"
 #include "platform/game_object.h"
+#include "platform/input.h"
 #include "platform/internal/event_system.h"
 #include "platform/rect_transform.h"
 #include "platform/sdl/game_window.h"
@@ -186,6 +187,31 @@ TEST_F(FrontRender, TheLongestNameStaysInsideTheNameField) {
     // Either side of the field, inside the panel's window, only the window's dark colour.
     EXPECT_EQ(bright(r.x - r.width * 0.15f, r.x - 1) + bright(r.x + r.width + 1, r.x + r.width * 1.15f), 0)
         << "the name spills out of its field";
+}
+
+TEST_F(FrontRender, TheRenderScaleReadoutReadsOverTheMenusTitle) {
+    World::Scope scope(*world);
+    world->LoadSceneNow("Menu");
+    Frames(70);
+    GameObject* readout = world->Find("ResolutionReadout");
+    ASSERT_NE(readout, nullptr);
+    const Rect r = world->events().ScreenRect(*readout->GetComponent<RectTransform>());
+    auto white = [&r](const Shot& shot) {  // the title's white; the readout's letters are yellow
+        int n = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(shot.height, int(r.y + r.height * 0.6f)); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(shot.width, int(r.x + r.width * 0.5f)); ++x) {
+                const uint8_t* p = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+                n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return n;
+    };
+    const int titleAlone = white(Take());
+    ASSERT_GT(titleAlone, 40) << "the title lies under the readout's place";
+    world->input.QueueKey(KeyCode::F3, true);
+    Frames(1);
+    world->input.QueueKey(KeyCode::F3, false);
+    Frames(2);
+    EXPECT_LT(white(Take()), titleAlone / 4) << "the title runs through the readout's letters";
 }
 
 }  // namespace
