@@ -35,7 +35,7 @@ void BundleLink::QueueLoose(std::span<const std::uint8_t> message) {
 }
 
 bool BundleLink::ResendDue(std::uint64_t now_ms) const {
-    return first_unsent_ > 0 && now_ms >= pending_.front().sent_ms + settings_.resend_ms;
+    return first_unsent_ > 0 && now_ms >= pending_.front().sent_ms + ResendMs();
 }
 
 bool BundleLink::Due(std::uint64_t now_ms) const {
@@ -48,16 +48,41 @@ std::uint64_t BundleLink::NextDueMs() const {
     if (loose_next_ < loose_.size() || first_unsent_ < pending_.size()) return 0;
     std::uint64_t due = kNever;
     if (owe_ack_) due = owe_since_ms_ + settings_.ack_delay_ms;
-    if (first_unsent_ > 0) due = std::min(due, pending_.front().sent_ms + settings_.resend_ms);
+    if (first_unsent_ > 0) due = std::min(due, pending_.front().sent_ms + ResendMs());
     return due;
 }
 
-bool BundleLink::TakeAck(std::uint32_t ack, std::string& error) {
+std::uint64_t BundleLink::ResendMs() const {
+    std::uint64_t measured = std::uint64_t{rtt_ms_} + 4 * std::uint64_t{rtt_deviation_ms_};
+    return std::clamp<std::uint64_t>(measured, settings_.resend_ms,
+                                     std::max(settings_.resend_ms, settings_.max_resend_ms));
+}
+
+void BundleLink::SampleRoundTrip(std::uint64_t sample_ms) {
+    auto sample = static_cast<std::uint32_t>(std::min<std::uint64_t>(sample_ms, 60'000));
+    if (rtt_ms_ == 0 && rtt_deviation_ms_ == 0) {
+        rtt_ms_ = sample;
+        rtt_deviation_ms_ = sample / 2;
+        return;
+    }
+    std::uint32_t off = sample > rtt_ms_ ? sample - rtt_ms_ : rtt_ms_ - sample;
+    rtt_deviation_ms_ = (3 * rtt_deviation_ms_ + off) / 4;
+    rtt_ms_ = (7 * rtt_ms_ + sample) / 8;
+}
+
+bool BundleLink::TakeAck(std::uint32_t ack, std::uint64_t now_ms, std::string& error) {
     if (static_cast<std::int32_t>(ack - next_seq_) > 0) {
         error = "acknowledges message " + std::to_string(ack) + ", only " + std::to_string(next_seq_) + " were sent";
         return false;
     }
+    bool sampled = false;
     while (!pending_.empty() && static_cast<std::int32_t>(pending_.front().seq - ack) < 0) {
+        // One sample an acknowledgement, from a message sent once: a resent one's could be
+        // timed from either sending.
+        if (!sampled && pending_.front().sends == 1 && now_ms >= pending_.front().sent_ms) {
+            SampleRoundTrip(now_ms - pending_.front().sent_ms);
+            sampled = true;
+        }
         pending_bytes_ -= pending_.front().bytes.size();
         spare_.push_back(std::move(pending_.front().bytes));
         pending_.pop_front();
@@ -85,6 +110,7 @@ void BundleLink::Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool 
             break;
         ordered_view.emplace_back(p.bytes);
         p.sent_ms = now_ms;
+        ++p.sends;
         bytes += size;
         ++first_unsent_;
     }

@@ -27,8 +27,11 @@ struct BundleLinkSettings {
     // next bundle instead of taking a datagram of its own.
     std::uint32_t ack_delay_ms = 40;
     // An ordered message unacknowledged this long goes again, with all after it: above the other
-    // end's acknowledgement delay plus a round trip.
+    // end's acknowledgement delay plus a round trip. The least: when the measured round trip (its
+    // mean plus four deviations) is longer, that is waited, up to max_resend_ms, so a slow path
+    // (an overloaded relay, a long link) is not sent everything again every resend_ms.
     std::uint32_t resend_ms = 100;
+    std::uint32_t max_resend_ms = 400;
 };
 
 // Where bundles are built before they are handed on: one per thread can serve every link it
@@ -81,7 +84,7 @@ public:
     template <class Deliver>
     bool Receive(const BundleView& bundle, std::uint64_t now_ms, bool take_ordered, Deliver&& deliver,
                  std::string& error) {
-        if (!TakeAck(bundle.header.ack, error)) return false;
+        if (!TakeAck(bundle.header.ack, now_ms, error)) return false;
         if (take_ordered && !bundle.ordered.empty()) {
             std::uint32_t first = bundle.header.first;
             // Past a gap (a bundle before it was lost): nothing of it is taken, it all comes again.
@@ -107,13 +110,17 @@ private:
     struct Pending {
         std::uint32_t seq = 0;
         std::uint64_t sent_ms = 0;  // last sent
+        std::uint32_t sends = 0;
         std::vector<std::uint8_t> bytes;
     };
 
     // Bundles with ordered messages in one flush, so a burst of calls does not wait for acks.
     static constexpr int kMaxOrderedBundles = 4;
 
-    bool TakeAck(std::uint32_t ack, std::string& error);
+    bool TakeAck(std::uint32_t ack, std::uint64_t now_ms, std::string& error);
+    // Folds in the time from sending a message (sent once only) to its acknowledgement.
+    void SampleRoundTrip(std::uint64_t sample_ms);
+    std::uint64_t ResendMs() const;
     bool ResendDue(std::uint64_t now_ms) const;
     void Build(std::uint64_t now_ms, std::uint32_t after_reliable, bool with_ordered);
 
@@ -129,6 +136,9 @@ private:
     bool owe_ack_ = false;
     std::uint64_t owe_since_ms_ = 0;
     std::size_t loose_next_ = 0;
+    // The round trip, smoothed: mean and mean deviation in ms (no sample yet: both 0).
+    std::uint32_t rtt_ms_ = 0;
+    std::uint32_t rtt_deviation_ms_ = 0;
     std::deque<Pending> pending_;
     std::vector<std::pair<std::size_t, std::size_t>> loose_;  // offset and length in loose_bytes_
     std::vector<std::uint8_t> loose_bytes_;

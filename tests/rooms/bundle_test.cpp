@@ -82,5 +82,54 @@ TEST(Bundles, ABundleThatBreaksTheNumberingEndsItsSender) {
     }
 }
 
+// Calls wait for the measured round trip before they go again: on a path slower than the resend
+// time (an overloaded relay, a long link) a resend every 100 ms would send every unacknowledged
+// call again and again, more load for what is already late. A call that is really lost still goes
+// again once the measured time has passed.
+TEST(Bundles, ResendsWaitForTheMeasuredRoundTrip) {
+    constexpr std::uint64_t kOneWayMs = 150;
+    BundleLink a, b;
+    std::vector<std::vector<std::uint8_t>> a_sent;
+    auto flush_a = [&](std::uint64_t now) {
+        a.Flush(now, 0,
+                [&](std::span<const std::uint8_t> bundle) { a_sent.emplace_back(bundle.begin(), bundle.end()); });
+    };
+    // Delivers a bundle to `to`, and returns what `to` sends back at `reply_ms`.
+    auto deliver = [](BundleLink& to, const std::vector<std::uint8_t>& bundle, std::uint64_t at_ms,
+                      std::uint64_t reply_ms) {
+        BundleView view;
+        EXPECT_EQ(Decode(bundle, view), DecodeError::None);
+        std::string error;
+        EXPECT_TRUE(to.Receive(
+            view, at_ms, true, [](bool, std::span<const std::uint8_t>) {}, error))
+            << error;
+        std::vector<std::uint8_t> reply;
+        to.Flush(reply_ms, 0, [&](std::span<const std::uint8_t> r) { reply.assign(r.begin(), r.end()); });
+        return reply;
+    };
+    std::vector<std::uint8_t> call = Encode(CloseRoom{});
+
+    // A first call, acknowledged a round trip (and the other end's acknowledgement delay) later.
+    ASSERT_TRUE(a.QueueOrdered(call));
+    flush_a(0);
+    ASSERT_EQ(a_sent.size(), 1u);
+    std::vector<std::uint8_t> ack = deliver(b, a_sent[0], kOneWayMs, kOneWayMs + 40);
+    ASSERT_FALSE(ack.empty());
+    deliver(a, ack, 2 * kOneWayMs + 40, 2 * kOneWayMs + 40);
+    EXPECT_EQ(a.PendingCount(), 0u);
+
+    // The next call, lost: nothing goes again at the old 100 ms, it does once the round trip passed.
+    a_sent.clear();
+    ASSERT_TRUE(a.QueueOrdered(call));
+    flush_a(1000);
+    ASSERT_EQ(a_sent.size(), 1u);
+    for (std::uint64_t t = 1000; t <= 1000 + 2 * kOneWayMs + 40; t += 10) flush_a(t);
+    EXPECT_EQ(a_sent.size(), 1u) << "resent before an acknowledgement could have come";
+    for (std::uint64_t t = 1000; t <= 1000 + BundleLinkSettings{}.max_resend_ms && a_sent.size() == 1; t += 10)
+        flush_a(t);
+    EXPECT_EQ(a_sent.size(), 2u) << "a lost call is not sent again within the longest resend time";
+    EXPECT_EQ(a.PendingCount(), 1u);
+}
+
 }  // namespace
 }  // namespace kestrune::rooms::testing
