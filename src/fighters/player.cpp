@@ -12,6 +12,7 @@
 #include "fighters/status_character.h"
 #include "frontend/desktop_settings.h"
 #include "frontend/menu.h"
+#include "frontend/setup_localize.h"
 #include "frontend/ui_navigation.h"
 #include "match/camera_follow.h"
 #include "match/game_manager.h"
@@ -165,8 +166,15 @@ void Player::Start() {
             int seat = room ? room->currentID : -1;
             Text* mine = seat == 0 ? gm->namePlayerText.Get() : seat == 1 ? gm->nameEnemyText.Get() : nullptr;
             Text* theirs = seat == 0 ? gm->nameEnemyText.Get() : seat == 1 ? gm->namePlayerText.Get() : nullptr;
-            if (mine) mine->text = Localized(world(), TextId::You);
-            if (theirs) theirs->text = Localized(world(), TextId::Opponent);
+            // The label keeps its entry too, so a language chosen later in the fight's settings
+            // writes the name of the side it now stands for.
+            auto name = [this](Text* label, TextId id) {
+                if (!label) return;
+                label->text = Localized(world(), id);
+                if (SetupLocalize* localize = label->GetComponent<SetupLocalize>()) localize->idLocalize = int(id);
+            };
+            name(mine, TextId::You);
+            name(theirs, TextId::Opponent);
         }
     }
     HashParameterIds();

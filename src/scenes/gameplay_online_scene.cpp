@@ -91,7 +91,10 @@ void BuildGameplayOnline(World& w, const OnlineAssets& assets) {
     gm.statusGame = StatusGame::Nothing;
 
     GameObject& hudCanvas = MakeCanvas(w, "HUDCanvas", kFightHudCanvasOrder);
-    BuildFightHud(w, hudCanvas, gm, InterfaceText(w, TextId::You), InterfaceText(w, TextId::Opponent));
+    BuildFightHud(w, hudCanvas, gm, "", "");
+    // The side names follow a language chosen on the fight's settings.
+    if (gm.namePlayerText) Localized(*gm.namePlayerText, TextId::You);
+    if (gm.nameEnemyText) Localized(*gm.nameEnemyText, TextId::Opponent);
     GameObject& hud = *gm.hudGO;
     // The back button stands beside the HUD, not in it: it is the way out while the HUD is hidden
     // during the search (the round's start hides it).

@@ -5,7 +5,10 @@
 #include <functional>
 #include <set>
 
+#include "frontend/desktop_settings.h"
 #include "frontend/menu.h"
+#include "frontend/interface_texts.h"
+#include "frontend/setup_localize.h"
 #include "frontend/ui_navigation.h"
 #include "online/network_status_label.h"
 #include "online/random_match_connector.h"
@@ -17,6 +20,7 @@
 #include "platform/pointer_handlers.h"
 #include "platform/rect_transform.h"
 #include "platform/text.h"
+#include "state/settings_keys.h"
 #include "platform/transform.h"
 
 namespace kestrune::test {
@@ -29,6 +33,25 @@ int SeatOf(const Phone& p) {
     for (size_t i = 0; i < seats.size(); ++i)
         if (seats[i] && seats[i].Get() == p.mine()) return int(i);
     return -1;
+}
+
+// Each phone names its own side "YOU", on seat 1 the right-hand label; a language chosen later on
+// the fight's settings renames the sides where they stand.
+TEST(RoomStart, TheSideNamesFollowTheSeatAndALanguageSwitch) {
+    OnlineRig rig;
+    auto [a, b] = rig.Meet({0, 0, 2}, {1, 0, 5});
+    for (Phone* p : {a, b}) {
+        const bool seat1 = p == b;
+        GameManager& gm = *p->gm();
+        for (int language : {0, 1, 0}) {
+            p->world->prefs.SetInt(pref::kLanguage, language);
+            RefreshLocalizedLabels(*p->world);
+            const std::string you = Localized(*p->world, TextId::You);
+            const std::string opponent = Localized(*p->world, TextId::Opponent);
+            EXPECT_EQ(gm.namePlayerText->text, seat1 ? opponent : you) << "seat " << seat1 << ", language " << language;
+            EXPECT_EQ(gm.nameEnemyText->text, seat1 ? you : opponent) << "seat " << seat1 << ", language " << language;
+        }
+    }
 }
 
 TEST(RoomStart, SeatsPositionsStageAndHudMirror) {
