@@ -15,6 +15,7 @@
 #include "platform/network_state.h"
 #include "platform/button.h"
 #include "online_fixture.h"
+#include "support/pointer_reach.h"
 #include "platform/game_object.h"
 #include "platform/internal/event_system.h"
 #include "platform/pointer_handlers.h"
@@ -575,32 +576,6 @@ TEST(Matchmaking, StatusLineAndPingLabel) {
     EXPECT_EQ(ping->text, "PING: " + std::to_string(lone.net().GetPing()));
 }
 
-// The controls under `top` that a pointer at their middle misses (named with what it lands on).
-std::string Unreachable(World& w, GameObject& top) {
-    std::vector<GameObject*> controls;
-    std::function<void(GameObject&)> collect = [&](GameObject& o) {
-        if (!o.activeSelf()) return;
-        Button* b = o.GetComponent<Button>();
-        PointerHandlers* h = o.GetComponent<PointerHandlers>();
-        if ((b && b->IsUsable()) || (h && h->isActiveAndEnabled())) controls.push_back(&o);
-        for (GameObject* c : o.children()) collect(*c);
-    };
-    collect(top);
-    if (controls.empty()) return "no control to reach";
-    std::string out;
-    for (GameObject* c : controls) {
-        RectTransform* rect = c->GetComponent<RectTransform>();
-        if (!rect) continue;
-        Rect r = w.events().ScreenRect(*rect);
-        GameObject* hit = w.events().Raycast({r.x + r.width / 2, r.y + r.height / 2});
-        bool inside = false;
-        for (Transform* t = hit ? &hit->transform() : nullptr; t && !inside; t = t->parent())
-            inside = &t->gameObject() == c;
-        if (!inside) out += " " + c->name + " (under " + (hit ? hit->name : std::string("nothing")) + ")";
-    }
-    return out;
-}
-
 // The online screens with the mouse: the back button and the exit panel while searching, the
 // on-screen controls in the round, on both seats.
 TEST(MatchFlow, EveryControlTakesThePointer) {
@@ -613,7 +588,7 @@ TEST(MatchFlow, EveryControlTakesThePointer) {
     ASSERT_TRUE(back && back->activeInHierarchy());
     GameObject* hudCanvas = a.world->Find("HUDCanvas");
     ASSERT_NE(hudCanvas, nullptr);
-    EXPECT_EQ(Unreachable(*a.world, *hudCanvas), "") << "searching";
+    EXPECT_EQ(Unreachable(*a.world, hudCanvas), "") << "searching";
     {
         World::Scope scope(*a.world);
         ASSERT_TRUE(a.world->events().Click(*back));
@@ -621,7 +596,7 @@ TEST(MatchFlow, EveryControlTakesThePointer) {
     rig.Step();
     GameObject* pause = a.world->GetInstance<Menu>()->panelExitGame.Get();
     ASSERT_TRUE(pause->activeSelf()) << "the back button opens the exit panel";
-    EXPECT_EQ(Unreachable(*a.world, *pause), "") << "the exit panel";
+    EXPECT_EQ(Unreachable(*a.world, pause), "") << "the exit panel";
     {
         World::Scope scope(*a.world);
         ASSERT_TRUE(a.world->events().Click(*pause->FindDeep("ButtonResume")));
@@ -641,7 +616,7 @@ TEST(MatchFlow, EveryControlTakesThePointer) {
         EXPECT_TRUE(fighter->isPressRight);
         ASSERT_TRUE(p->world->events().PointerUp(*right));
         rig.Run(20);
-        EXPECT_EQ(Unreachable(*p->world, *p->world->Find("HUDCanvas")), "") << (p == &a ? "seat 0" : "seat 1");
+        EXPECT_EQ(Unreachable(*p->world, p->world->Find("HUDCanvas")), "") << (p == &a ? "seat 0" : "seat 1");
     }
 }
 
