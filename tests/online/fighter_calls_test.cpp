@@ -290,7 +290,9 @@ TEST(OnlineCopy, ACinematicFreezesTheOtherFighterOnEachPhone) {
         for (int i = 0; i < 20; ++i) {
             s.frozen->rigidbody->SetVelocity({3, 0, 0});
             rig.Step();
-            if (s.phone == b) EXPECT_FLOAT_EQ(s.frozen->rigidbody->velocity().x, 0) << "held still, frame " << i;
+            if (s.phone == b) {
+                EXPECT_FLOAT_EQ(s.frozen->rigidbody->velocity().x, 0) << "held still, frame " << i;
+            }
         }
         Vector3 pose = shown->transform().position();
         event(0);
@@ -325,7 +327,9 @@ TEST(OnlineCopy, ACinematicCutShortByTheOwnersDepartureGivesTheViewBack) {
         (thisPhoneLeaves ? b : a)->net().Disconnect();
         ASSERT_TRUE(rig.RunUntil([&] { return gm.statusGame == StatusGame::End; }, 300));
         rig.Run(2);
-        if (!thisPhoneLeaves) EXPECT_EQ(gm.titleText->text, "WIN!");
+        if (!thisPhoneLeaves) {
+            EXPECT_EQ(gm.titleText->text, "WIN!");
+        }
         EXPECT_TRUE(gm.mainCamera->activeSelf());
         EXPECT_EQ(gm.postProcessVolume->profile.get(), gm.listProfile[size_t(gm.idStage)].get());
         EXPECT_FLOAT_EQ(b->mine()->animator->speed, 1);

@@ -224,7 +224,9 @@ TEST(MatchFlow, TheRoundsOpeningByTheAnnouncementClock) {
             readySent = true;
             EXPECT_GE(gm.countReady, 1) << "its own message counts at once";
         }
-        if (gm.countReady < 2) EXPECT_TRUE(gm.FightCamera()->isReadyCamera);
+        if (gm.countReady < 2) {
+            EXPECT_TRUE(gm.FightCamera()->isReadyCamera);
+        }
     }
     EXPECT_NEAR(clockAtStart - gm.timeGameplay, gm.timeStart, 0.05f) << "the clock runs from the start of Playing";
     ASSERT_TRUE(rig.RunUntilFighting(*a, *b));
@@ -499,7 +501,9 @@ TEST(MatchFlow, TheRoundStartClosesTheExitPanelAndWhatWasOpenedFromIt) {
         ASSERT_TRUE(rig.RunUntil([&] { return OnlineRig::Playing(a) && OnlineRig::Playing(b); }));
         rig.Step();
         EXPECT_FALSE(pause->activeSelf());
-        if (sub) EXPECT_FALSE(sub->activeSelf()) << sub->name << " stays over the fight";
+        if (sub) {
+            EXPECT_FALSE(sub->activeSelf()) << sub->name << " stays over the fight";
+        }
         EXPECT_FALSE(a.world->FindObjectOfType<UINavigation>()->PanelOpen());
     }
 }

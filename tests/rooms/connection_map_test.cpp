@@ -36,7 +36,9 @@ TEST(ConnectionMap, AgreesWithAStdMapThroughGrowthAndErases) {
             auto it = expected.find(probe);
             std::uint64_t* found = map.Find(probe);
             ASSERT_EQ(found != nullptr, it != expected.end()) << "id " << probe << " at step " << step;
-            if (found) ASSERT_EQ(*found, it->second) << "id " << probe;
+            if (found) {
+                ASSERT_EQ(*found, it->second) << "id " << probe;
+            }
         }
     }
 }
