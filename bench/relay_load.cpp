@@ -807,10 +807,11 @@ bool RunRelay(const Options& options, int threads, const std::vector<int>& cores
     return true;
 }
 
-// The floor under the same load: as many rooms, the same frame loop, datagrams of the relay's size.
-// Pinned like the first relay node: the forwarder on the highest core, the clients on the others.
-bool RunFloor(const Options& options, int threads, const std::vector<int>& cores, std::size_t bytes, double& cpu,
-              double& p99) {
+// The floor under the same load: as many rooms as a node held, the same frame loop, datagrams of
+// the relay's size. Pinned like the first relay node: the forwarder on the highest core, the
+// clients on the others.
+bool RunFloor(const Options& options, int rooms, int threads, const std::vector<int>& cores, std::size_t bytes,
+              double& cpu, double& p99) {
     FloorForwarder forwarder;
     if (!forwarder.Open()) {
         std::fprintf(stderr, "bench_relay_load: floor forwarder: %s\n", forwarder.error().c_str());
@@ -819,7 +820,7 @@ bool RunFloor(const Options& options, int threads, const std::vector<int>& cores
     std::atomic<int> phase{static_cast<int>(Phase::Setup)};
     std::vector<std::unique_ptr<FloorWorker>> workers;
     for (int t = 0; t < threads; ++t) {
-        int count = options.rooms / threads + (t < options.rooms % threads ? 1 : 0);
+        int count = rooms / threads + (t < rooms % threads ? 1 : 0);
         workers.push_back(std::make_unique<FloorWorker>(count, bytes, phase, options.calls, 77 + t));
         if (!workers.back()->Open(forwarder)) {
             std::fprintf(stderr, "bench_relay_load: floor sockets could not be opened\n");
@@ -849,7 +850,7 @@ bool RunFloor(const Options& options, int threads, const std::vector<int>& cores
     cpu = (after - before) / seconds;
     p99 = PercentileMs(us, 0.99);
     std::printf("floor: %.0f datagrams per room per second (in + out), %zu bytes each, p50 %.3f ms, p99 %.3f ms\n",
-                2.0 * static_cast<double>(forwarded_after - forwarded_before) / seconds / options.rooms, bytes,
+                2.0 * static_cast<double>(forwarded_after - forwarded_before) / seconds / rooms, bytes,
                 PercentileMs(us, 0.5), p99);
     return true;
 }
@@ -868,15 +869,20 @@ int main(int argc, char** argv) {
     std::vector<int> cores = AllowedCores();
     RelayFigures f;
     if (!RunRelay(options, threads, cores, f)) return 1;
-    // The floor at one node's load: --rooms rooms.
+    // The floor at one node's load: the rooms a node held, so a run in which the overload guard
+    // refused some compares like with like.
+    const int floor_rooms = std::max(1, f.rooms / options.nodes);
     double floor_cpu = 0, floor_p99 = 0;
-    bool floor = options.floor && RunFloor(options, std::min(threads, options.rooms), cores,
+    bool floor = options.floor && RunFloor(options, floor_rooms, std::min(threads, floor_rooms), cores,
                                            static_cast<std::size_t>(f.bytes_per_datagram), floor_cpu, floor_p99);
 
     double cpu_max = *std::max_element(f.cpu.begin(), f.cpu.end());
     double cpu_mean = 0;
     for (double c : f.cpu) cpu_mean += c / static_cast<double>(f.cpu.size());
     std::printf("rooms: %d rooms\n", f.rooms);
+    if (f.rooms < options.rooms * options.nodes)
+        std::printf("rooms_refused: %d rooms (the relay was full; the floor ran at %d)\n",
+                    options.rooms * options.nodes - f.rooms, floor_rooms);
     if (f.cpu.size() > 1) {
         std::printf("nodes: %zu nodes\n", f.cpu.size());
         for (std::size_t n = 0; n < f.cpu.size(); ++n) std::printf("node%zu_cpu: %.3f cores\n", n, f.cpu[n]);
