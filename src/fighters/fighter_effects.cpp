@@ -12,7 +12,6 @@
 #include "platform/animator.h"
 #include "platform/game_object.h"
 #include "platform/network_view.h"
-#include "platform/post_process_volume.h"
 #include "platform/transform.h"
 #include "platform/world.h"
 
@@ -21,15 +20,6 @@ namespace kestrune {
 namespace {
 
 constexpr float kEffectLifetime = 1.0f;
-
-void UseLook(GameManager& gm, bool skill) {
-    if (!gm.postProcessVolume) return;
-    if (skill) {
-        gm.postProcessVolume->profile = gm.skillProfile;
-    } else if (gm.idStage >= 0 && size_t(gm.idStage) < gm.listProfile.size()) {
-        gm.postProcessVolume->profile = gm.listProfile[size_t(gm.idStage)];
-    }
-}
 
 void SetActive(const Ref<GameObject>& object, bool active) {
     if (GameObject* o = object.Get()) o->SetActive(active);
@@ -75,7 +65,7 @@ void Fighter::StartCinematic(Animator* frozen, bool holdOpponent) {
     if (frozen) frozen->speed = 0;
     if (holdOpponent) StartCoroutine(HandleStopCameraEffect());
     isPauseTimeCombo = true;
-    if (gm) UseLook(*gm, true);
+    if (gm) gm->UseSkillLook();
     bool left = transform().localScale.z > 0;
     SetActive(cinematicCameraLeft, left);
     SetActive(cinematicCameraRight, !left);
@@ -87,7 +77,7 @@ void Fighter::EndCinematic(Animator* frozen) {
     if (gm) SetActive(gm->mainCamera, true);
     if (follow) follow->isNormal = false;
     isPauseTimeCombo = false;
-    if (gm) UseLook(*gm, false);
+    if (gm) gm->UseStageLook();
     GameObject* shown = (transform().localScale.z > 0 ? cinematicCameraLeft : cinematicCameraRight).Get();
     if (follow && shown) {
         follow->firstPosition2 = shown->transform().position();

@@ -16,7 +16,6 @@
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/game_object.h"
-#include "platform/post_process_volume.h"
 #include "platform/rigidbody.h"
 #include "platform/text.h"
 #include "platform/transform.h"
@@ -46,16 +45,6 @@ constexpr int kLightReactionCount = 4;
 void SetFieldOfView(GameManager& gm, float degrees) {
     if (!gm.mainCamera) return;
     if (Camera* camera = gm.mainCamera->GetComponent<Camera>()) camera->fieldOfView = degrees;
-}
-
-void UseStageLook(GameManager& gm) {
-    if (!gm.postProcessVolume) return;
-    if (gm.idStage >= 0 && size_t(gm.idStage) < gm.listProfile.size())
-        gm.postProcessVolume->profile = gm.listProfile[size_t(gm.idStage)];
-}
-
-void UseSkillLook(GameManager& gm) {
-    if (gm.postProcessVolume) gm.postProcessVolume->profile = gm.skillProfile;
 }
 
 void SetAnimatorSpeed(Fighter* fighter, float speed) {
@@ -239,7 +228,7 @@ void EndHit(Fighter& victim, Fighter* attacker) {
     SetAnimatorSpeed(attacker, 1);
     if (GameManager* gm = MatchOf(victim)) {
         SetFieldOfView(*gm, kNormalFieldOfView);
-        UseStageLook(*gm);
+        gm->UseStageLook();
     }
     victim.world().time.timeScale = 1;
     // Pushed away from the attacker.
@@ -275,7 +264,7 @@ void StartDeath(Fighter& victim, Fighter* attacker, const char* winnerScoreKey) 
             gm->onceTimeScore = false;
         }
         gm->HandleScoreUI();
-        UseSkillLook(*gm);
+        gm->UseSkillLook();
     }
     victim.onceTimeHit2 = false;
 }

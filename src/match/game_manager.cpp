@@ -146,6 +146,15 @@ GameManager* GameManager::Instance() {
     return w ? w->GetInstance<GameManager>() : nullptr;
 }
 
+void GameManager::UseStageLook() {
+    if (postProcessVolume && idStage >= 0 && size_t(idStage) < listProfile.size())
+        postProcessVolume->profile = listProfile[size_t(idStage)];
+}
+
+void GameManager::UseSkillLook() {
+    if (postProcessVolume) postProcessVolume->profile = skillProfile;
+}
+
 CameraFollow* GameManager::FightCamera() const {
     if (cameraFollow) return cameraFollow.Get();
     return mainCamera ? mainCamera->GetComponent<CameraFollow>() : nullptr;
@@ -239,7 +248,7 @@ void GameManager::ShowStage(int key, bool destroyOthers) {
         }
         stage->SetActive(true);
         idStage = int(i);
-        if (postProcessVolume && i < listProfile.size()) postProcessVolume->profile = listProfile[i];
+        UseStageLook();
     }
 }
 

@@ -107,6 +107,10 @@ public:
     // Online: the seat of this phone's fighter in the room (0 or 1), -1 before it has one.
     int OwnSeat() const;
 
+    // The look in force: the chosen stage's (none chosen yet: left as it is), or the skill's.
+    void UseStageLook();
+    void UseSkillLook();
+
     // The fight camera: `cameraFollow`, or before first enable the one on `mainCamera`.
     CameraFollow* FightCamera() const;
 

@@ -18,7 +18,6 @@
 #include "platform/network_client.h"
 #include "platform/network_state.h"
 #include "platform/network_view.h"
-#include "platform/post_process_volume.h"
 #include "platform/text.h"
 #include "platform/world.h"
 #include "state/game_prefs.h"
@@ -210,8 +209,7 @@ void GameManager::GiveBackTheViewOfACinematicCutShort() {
     // This phone's own cinematic ends by its own clip.
     if (!mainCamera || mainCamera->activeSelf() || (player && player->valueCamera != 0)) return;
     mainCamera->SetActive(true);
-    if (postProcessVolume && idStage >= 0 && size_t(idStage) < listProfile.size())
-        postProcessVolume->profile = listProfile[size_t(idStage)];
+    UseStageLook();
     if (animatorPlayer) animatorPlayer->speed = 1;
 }
 
